@@ -1,0 +1,34 @@
+#include "dirops/change_to_node.h"
+
+#include "frame/dos/dos.h"
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "screen/console.h"
+#include "screen/text.h"
+
+std::string promptText;
+
+void ReadPrompt() {
+  promptText = UpperCase(CutToBytes(DosGetEnv("PROMPT"), 255));
+}
+
+void ChangeToNode(DirNode* target) {
+  if (target == cursorNode) {
+    ConsoleWrite("Already on good directory");
+    return;
+  }
+  cursorNode = target;
+  CursorPath();
+  lastDirError = DosChangeDir(workPath);
+  if (lastDirError != 0) {
+    chdirSite = kSiteFoundByName;
+    ShowDirDiagnostic(workPath);
+    ReportError("Unable to change directory");
+    return;
+  }
+  ReadPrompt();
+  // A prompt that shows the path ($P) already tells the user where they are.
+  bool promptShowsPath = promptText.find("$P") != std::string::npos &&
+                         promptText.find("$G") != std::string::npos;
+  if (!promptShowsPath) ConsoleWrite("Changing to " + workPath);
+}

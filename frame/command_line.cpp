@@ -1,0 +1,62 @@
+#include "frame/command_line.h"
+
+#include "frame/globals.h"
+#include "screen/text.h"
+
+namespace {
+
+// Options look at their second character only: /FILES counts as /F.
+// Returns false when reading must stop (the usage note).
+bool ReadOption(const std::string& arg) {
+  char32_t option = arg.size() > 1 ? UpperChar(static_cast<unsigned char>(arg[1])) : 0;
+  switch (option) {
+    case U'B': forceScan = true; break;
+    case U'F': runMode = kModeFileSearch; break;
+    case U'N': saveEnabled = false; break;
+    case U'U': runMode = kModeDiskUsage; break;
+    case U'H':
+    case U'?':
+      runMode = kModeUsage;
+      return false;
+    default: break;  // unknown options and a lone slash are ignored
+  }
+  return true;
+}
+
+}  // namespace
+
+void ParseCommandLine(const std::vector<std::string>& args) {
+  runMode = kModeUndecided;
+  for (const std::string& raw : args) {
+    // Arguments keep their full length: a long name cut short would jump to
+    // the wrong directory or miss the file.
+    std::string arg = UpperCase(raw);
+    if (!arg.empty() && (arg[0] == '/' || arg[0] == '-')) {
+      if (!ReadOption(arg)) return;
+    } else if (arg == "?") {
+      runMode = kModeUsage;
+      return;
+    } else if (arg.size() >= 2 && arg[1] == ':') {
+      argDrive = arg[0];
+      if (arg.size() > 2) argName = arg.substr(2);
+    } else if (!arg.empty()) {
+      argName = arg;
+    }
+  }
+  if (runMode == kModeUndecided) {
+    if (!argName.empty()) {
+      jumpName = argName;
+      runMode = kModeJump;
+    } else {
+      runMode = kModeBrowse;
+    }
+  }
+}
+
+std::string ProgramNameFrom(const std::string& argv0) {
+  size_t slash = argv0.find_last_of('/');
+  std::string name = slash == std::string::npos ? argv0 : argv0.substr(slash + 1);
+  size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name.empty() ? "ZAV" : name;
+}

@@ -1,0 +1,65 @@
+#include "frame/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "frame/globals.h"
+
+namespace {
+
+struct CommandLineCase {
+  std::vector<std::string> args;
+  RunMode mode;
+  char drive;
+  std::string name;
+  bool forceScan;
+  bool saveEnabled;
+};
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, ChoosesModeAndFlags) {
+  const CommandLineCase& c = GetParam();
+  InitGlobals();
+  ParseCommandLine(c.args);
+  EXPECT_EQ(runMode, c.mode);
+  EXPECT_EQ(argDrive, c.drive);
+  EXPECT_EQ(argName, c.name);
+  EXPECT_EQ(forceScan, c.forceScan);
+  EXPECT_EQ(saveEnabled, c.saveEnabled);
+  if (c.mode == kModeJump) {
+    EXPECT_EQ(jumpName, c.name);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{{}, kModeBrowse, ' ', "", false, true},
+        CommandLineCase{{"D:"}, kModeBrowse, 'D', "", false, true},
+        CommandLineCase{{"d:games"}, kModeJump, 'D', "GAMES", false, true},
+        CommandLineCase{{"src"}, kModeJump, ' ', "SRC", false, true},
+        CommandLineCase{{"/f", "x.txt"}, kModeFileSearch, ' ', "X.TXT", false, true},
+        CommandLineCase{{"-F", "x"}, kModeFileSearch, ' ', "X", false, true},
+        CommandLineCase{{"/FILES", "x"}, kModeFileSearch, ' ', "X", false, true},
+        CommandLineCase{{"/X", "/"}, kModeBrowse, ' ', "", false, true},
+        CommandLineCase{{"/b", "-n"}, kModeBrowse, ' ', "", true, false},
+        CommandLineCase{{"/U", "/F"}, kModeFileSearch, ' ', "", false, true},
+        CommandLineCase{{"/F", "/U"}, kModeDiskUsage, ' ', "", false, true},
+        CommandLineCase{{"/B", "?", "/N"}, kModeUsage, ' ', "", true, true},
+        CommandLineCase{{"/n", "/h", "/b"}, kModeUsage, ' ', "", false, false},
+        CommandLineCase{{"-h"}, kModeUsage, ' ', "", false, true},
+        CommandLineCase{{"/?"}, kModeUsage, ' ', "", false, true},
+        CommandLineCase{{"a", "b"}, kModeJump, ' ', "B", false, true},
+        // Long names are kept whole: cutting them would jump elsewhere.
+        CommandLineCase{{"C:LONGDIRNAME1"}, kModeJump, 'C', "LONGDIRNAME1", false, true},
+        CommandLineCase{{"a-very-long-directory-name"}, kModeJump, ' ',
+                        "A-VERY-LONG-DIRECTORY-NAME", false, true}));
+
+TEST(ProgramName, IsTheExecutablesNameWithoutFolderOrExtension) {
+  EXPECT_EQ(ProgramNameFrom("/usr/local/bin/zav"), "zav");
+  EXPECT_EQ(ProgramNameFrom("C:\\TOOLS\\NAVIGATE.EXE"), "C:\\TOOLS\\NAVIGATE");
+  EXPECT_EQ(ProgramNameFrom("./navigate.exe"), "navigate");
+  EXPECT_EQ(ProgramNameFrom(""), "ZAV");
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#include "frame/current_dir.h"
+
+#include "frame/dos/dos.h"
+#include "frame/errors.h"
+#include "frame/globals.h"
+
+void ChangeDir(std::string_view path) {
+  lastDirError = DosChangeDir(path);
+  if (lastDirError != 0) {
+    ShowDirDiagnostic(path);
+    ReportError("Unable to change directory");
+  }
+}
+
+void ReadCurrentDir(int drive, std::string& path) {
+  lastDirError = DosGetCurrentDir(drive, path);
+  if (lastDirError != 0) {
+    // DOS hands back the root when it refuses; keep a usable path.
+    char letter = drive == 0 ? DosCurrentDrive() : static_cast<char>('A' + drive - 1);
+    path = std::string(1, letter) + ":\\";
+    ReportError("Error reading directory name");
+  }
+}

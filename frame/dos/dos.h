@@ -1,0 +1,187 @@
+// The DOS services the program is written against, provided over POSIX.
+//
+// The program sees DOS paths ("H:\src\zav"): a drive letter, a colon, a
+// backslash and components separated by backslashes.  Each drive letter maps
+// to a host directory (its root); names are the host's own (long, case kept).
+// Every call returns a DOS error code (0 = success) and never throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// DOS error codes used by the program.
+enum DosError : int {
+  kDosOk = 0,
+  kDosInvalidFunction = 1,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosInvalidHandle = 6,
+  kDosNotEnoughMemory = 8,
+  kDosInvalidDrive = 15,
+  kDosCurrentDirectory = 16,  // cannot remove the current directory
+  kDosNotSameDevice = 17,
+  kDosNoMoreFiles = 18,
+  kDosWriteProtect = 19,
+  kDosDiskFull = 39,          // reported as a short write by DOS; kept distinct here
+  kDosFileExists = 80,
+};
+
+// DOS attribute bits.
+enum : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+  // A bit DOS leaves unused: the directory lies on another file system than
+  // its drive's root.  It is listed, but never scanned into or deleted from.
+  kAttrOtherVolume = 0x40,
+};
+
+// Host limits that replace DOS's 8.3 names and 79-character paths.
+constexpr size_t kMaxNameBytes = 255;
+constexpr size_t kMaxPathBytes = 4095;
+
+// ---- Drives --------------------------------------------------------------
+
+// Reads the drive map from ZAV_DRIVES (or the defaults) and the current drive
+// and directory from the process's working directory.  Called once at start;
+// tests call it again with their own map.  Bad map entries are ignored.
+void DosInit();
+// Replaces the drive map ("C=/;H=~;D=/mnt/data") and re-derives the current
+// drive from the working directory.  Used by DosInit and by tests.
+void DosSetDriveMap(std::string_view map);
+
+struct DriveMapping {
+  char letter;            // 'A'..'Z'
+  std::string hostRoot;   // absolute host directory, no trailing '/' except "/"
+};
+const std::vector<DriveMapping>& DosDrives();
+
+// Current drive as a letter ('C'); DosSelectDrive returns the number of
+// logical drive letters (26), as DOS function 0Eh does, and leaves the current
+// drive unchanged when the letter is not mapped (the caller reads it back).
+char DosCurrentDrive();
+int DosSelectDrive(char letter);
+bool DosDriveExists(char letter);
+
+// ---- Current directory ---------------------------------------------------
+
+// drive: 0 = current drive, 1 = A, 2 = B, ...  path receives "C:\DIR\SUB".
+int DosGetCurrentDir(int drive, std::string& path);
+// Selects path's drive (if it names one) and reads it back (15 when that
+// fails), then makes path the current directory of that drive.  A bare
+// drive ("D:") changes only the drive.  The process's working directory
+// follows the current drive's current directory.
+int DosChangeDir(std::string_view path);
+
+// ---- Path translation ----------------------------------------------------
+
+// Turns a DOS path (absolute "C:\X", drive-relative "\X", or relative "X",
+// "..", "C:X") into an absolute DOS path "C:\X\Y" with "." and ".." resolved.
+int DosFullPath(std::string_view path, std::string& full);
+// DOS path → host path (structure file path → its cache file).
+int DosToHostPath(std::string_view path, std::string& host);
+// Host absolute path → DOS path on the drive whose root is its longest prefix.
+int HostToDosPath(std::string_view host, std::string& dosPath);
+
+// ---- Directory search ----------------------------------------------------
+
+struct FoundEntry {
+  std::string name;
+  uint8_t attr = 0;
+  uint32_t time = 0;   // DOS packed date (high 16 bits) and time (low 16 bits)
+  uint64_t size = 0;
+};
+
+// The record of a directory search: the entry found last, and the state.
+struct SearchRec {
+  std::string name;
+  uint8_t attr = 0;
+  uint32_t time = 0;
+  uint64_t size = 0;
+  std::vector<FoundEntry> found;  // every matching entry, in delivery order
+  size_t next = 0;                // index of the entry DosFindNext delivers
+};
+
+// pattern: a directory followed by a DOS wildcard ("C:\UTIL\*.*", "\*.*",
+// "\ZOZADUR.DAT").  Entries come in one stable order: names compared in
+// upper case, ties in byte order.  "." and ".." come first, as on DOS.
+// The mask follows DOS: plain files always, hidden/system/directory entries
+// only when their bit is in the mask.  Names holding a backslash are left out.
+int DosFindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
+int DosFindNext(SearchRec& rec);
+void DosFindClose(SearchRec& rec);
+
+// DOS wildcard match, case-insensitive, long names: "*.*" matches every name.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// ---- Directories and files ----------------------------------------------
+
+int DosMakeDir(std::string_view path);
+int DosRemoveDir(std::string_view path);
+int DosRename(std::string_view oldPath, std::string_view newPath);
+int DosGetAttr(std::string_view path, uint8_t& attr);
+int DosSetAttr(std::string_view path, uint8_t attr);
+int DosDelete(std::string_view path);
+
+using DosHandle = int;
+enum DosOpenMode { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
+int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle);
+int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle);
+int DosRead(DosHandle handle, void* buffer, size_t count, size_t& done);
+int DosWrite(DosHandle handle, const void* buffer, size_t count, size_t& done);
+int DosClose(DosHandle handle);
+int DosGetFileTime(DosHandle handle, uint32_t& packed);
+int DosSetFileTime(DosHandle handle, uint32_t packed);
+uint64_t DosFileSize(DosHandle handle);
+
+// Writes data to path atomically: a temporary file in the same folder, then a
+// rename over the old file.  On any failure the old file is left as it was.
+int DosWriteFileAtomic(std::string_view path, const void* data, size_t count);
+
+// ---- Disk, country, environment, programs --------------------------------
+
+struct DiskSpace {
+  uint32_t bytesPerSector = 0;
+  uint32_t sectorsPerCluster = 0;
+  uint64_t freeClusters = 0;
+  uint64_t totalClusters = 0;
+};
+// drive: 0 = current, 1 = A, ...  Fails with kDosInvalidDrive.
+int DosDiskFree(int drive, DiskSpace& space);
+
+struct CountryInfo {
+  int dateFormat = 0;      // 0 month/day/year, 1 day/month/year, 2 year/month/day
+  bool clock24 = true;
+  char dateSeparator = '/';
+  char timeSeparator = ':';
+};
+CountryInfo DosCountryInfo();
+
+// The program's environment: value of name, empty if absent.
+std::string DosGetEnv(std::string_view name);
+
+// Runs command through COMSPEC (else $SHELL, else /bin/sh) with "-c", in the
+// current directory.  exitCode receives the command's exit status.  extraEnv
+// entries ("NAME=value") replace or add variables for the child only.
+int DosRunCommand(std::string_view command, int& exitCode,
+                  const std::vector<std::string>& extraEnv = {});
+
+// Logical-drive map and equipment word: no diskette drives on the host.
+int DosLogicalDriveMap(int drive);   // always 0
+int DosDisketteDrives();             // always 0
+void DosSetKeyRepeat(int delayCode, int rateCode);  // no-op on the host
+void DosIdle();                      // yields the processor briefly
+
+// Writes the current drive's current directory, as a host path, to the file
+// named by ZAV_CWD_FILE (if set).  Called once as the program ends.
+void DosWriteLastingDirectory();
+
+// Maps an errno value to a DOS error code.
+int DosErrorFromErrno(int err, bool forPath = false);

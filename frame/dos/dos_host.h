@@ -1,0 +1,65 @@
+// The host side of the DOS layer, shared by its own files only: the drive
+// table, path resolution, the structure-file mapping, attributes and times.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "frame/dos/dos.h"
+
+// One drive letter's state.  The current directory is kept as a DOS path
+// ("C:\SRC"), as DOS keeps it, and translated when the host needs it.
+struct DriveState {
+  bool mapped = false;
+  std::string hostRoot;    // canonical, no trailing '/' except "/"
+  std::string currentDir;  // "C:\" or "C:\DIR\SUB"
+  dev_t rootDevice = 0;    // the volume: directories elsewhere are marked
+};
+
+// Reads ZAV_DRIVES the first time any service needs the drives, so that a
+// caller that forgot DosInit still sees a working map.
+void EnsureDrives();
+// nullptr when the letter (either case) is not mapped.
+DriveState* FindDriveState(char letter);
+
+// A DOS path resolved for the host.
+struct HostPath {
+  char drive = 0;
+  std::string dosPath;      // full DOS path
+  std::string host;         // host path (the cache file for the structure file)
+  bool isRoot = false;
+  bool structureFile = false;
+};
+// DOS path → full DOS path and host path.  mapStructureFile: whether
+// "X:\ZOZADUR.DAT" goes to its cache file (every file service) or stays a
+// plain name (changing directory).
+int ResolvePath(std::string_view path, HostPath& out, bool mapStructureFile = true);
+// Makes the folder that holds the structure files (0700), with its parents.
+int EnsureStructureFolder();
+
+bool IsStructureFileName(std::string_view name);
+// "ZOZADUR.DAT": the name the structure file is listed under.
+extern const char kStructureFileName[];
+
+// DOS attribute of an entry from its lstat record and name.
+uint8_t AttrFromStat(const struct stat& st, std::string_view name, dev_t rootDevice);
+// DOS packed date (high word) and time (low word) of a host time; before
+// 1980 gives 1980-01-01 00:00.
+uint32_t PackDosTime(time_t when);
+time_t UnpackDosTime(uint32_t packed);
+
+// The error for ENOENT on host: 2 when its directory exists, else 3.
+int MissingEntryError(const std::string& host);
+
+// Folds one code point to upper case (ASCII, Latin-1, Latin Extended-A,
+// Greek, Cyrillic); others unchanged.
+uint32_t FoldChar(uint32_t ch);
+// The name in upper case as UTF-8: the sort key of directory listings.
+// UTF-8 keeps code point order, so comparing keys bytewise compares letters.
+std::string FoldName(std::string_view name);
+// Sorts entries by upper-case name, ties in byte order.
+void SortEntries(std::vector<FoundEntry>& entries);

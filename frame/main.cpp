@@ -1,0 +1,30 @@
+// ZAV: a directory-tree navigator that leaves the shell where the user
+// chooses.
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "frame/command_line.h"
+#include "frame/dos/dos.h"
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "frame/run_modes.h"
+#include "frame/settings.h"
+#include "screen/screen.h"
+#include "screen/windows.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+  DosInit();
+  UseTerminalScreen();
+  InitGlobals();
+  shadowsOn = true;
+  DefaultSettings();
+  if (argc > 0 && argv[0]) programName = ProgramNameFrom(argv[0]);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ParseCommandLine(args);
+  RunSelectedMode();
+  WriteVersionLine();
+  EndProgram(0);
+}

@@ -1,0 +1,77 @@
+#include "frame/screen_modes.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "frame/dos/dos.h"
+#include "frame/errors.h"
+#include "frame/settings.h"
+#include "screen/colors.h"
+#include "screen/console.h"
+#include "screen/dialogs.h"
+#include "screen/screen.h"
+#include "screen/windows.h"
+
+int screenLines = 0;
+
+namespace {
+bool fullScreen = false;
+}
+
+void LoadColorSet(int kind) {
+  screenLines = screenRows;
+  colors = kind == 0 ? kMonochromeColors : kColourColors;
+  shadowAttr = colors[13];
+}
+
+void SelectTextMode() {
+  if (!ScreenActive()) {
+    std::string error;
+    if (!ScreenBegin(error)) {
+      PrintLine(error);
+      EndProgram(1);
+    }
+    fullScreen = true;
+  }
+  LoadColorSet(TerminalHasColours() ? 1 : 0);
+}
+
+void UseLines25() {
+  SetScreenLines(25);
+  screenLines = screenRows;
+}
+
+void UseLinesFull() {
+  SetScreenLines(terminalRows);
+  screenLines = screenRows;
+}
+
+void ApplyLineMode() {
+  // The terminal's full height plays the part of the 43/50-line mode.
+  if (screenLines > 25) {
+    UseLinesFull();
+  } else {
+    UseLines25();
+  }
+}
+
+void EnterFullScreen() {
+  SelectTextMode();
+  if (lineRequest == 25) screenLines = 25;
+  ApplyLineMode();
+  DosSetKeyRepeat(0, 8);
+}
+
+void LeaveFullScreen() {
+  if (!fullScreen) return;
+  fullScreen = false;
+  ScreenEnd();
+  DosSetKeyRepeat(1, 0x0A);
+}
+
+bool FullScreenActive() { return fullScreen; }
+
+void ShowUserScreen() {
+  ShowUserScreenUntilKey();
+  FlushKeys();
+}

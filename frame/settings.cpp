@@ -1,0 +1,101 @@
+#include "frame/settings.h"
+
+#include "frame/dos/dos.h"
+#include "screen/line_editor.h"
+#include "screen/text.h"
+
+Settings settings;
+int lineRequest = 0;
+
+namespace {
+
+// Commands are host command lines; 255 characters hold any sensible one.
+constexpr size_t kCommandCapacity = 255;
+constexpr size_t kSortCapacity = 6;
+
+std::string EnvOr(std::string_view name, std::string_view fallback) {
+  std::string value = DosGetEnv(name);
+  return value.empty() ? std::string(fallback) : value;
+}
+
+// Finds key in text ignoring case; npos when absent.
+size_t FindKey(const std::string& text, const std::string& key) {
+  std::string upperText = UpperCase(text);
+  std::string upperKey = UpperCase(key);
+  // Upper-casing keeps byte offsets only for text whose capitals are as long
+  // as its small letters; fall back to a scan by offsets otherwise.
+  if (upperText.size() == text.size()) return upperText.find(upperKey);
+  for (size_t i = 0; i + key.size() <= text.size(); ++i) {
+    if (SameIgnoringCase(std::string_view(text).substr(i, key.size()), key)) return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+void DefaultSettings() {
+  // The programs a DOS user would have had, in their host form: a pager to
+  // view a file, an archive lister, the user's own editor.
+  settings.browserCmd = EnvOr("PAGER", "less") + " %";
+  settings.archiverCmd = "bsdtar -tvf % | " + EnvOr("PAGER", "less");
+  settings.editorCmd = EnvOr("VISUAL", EnvOr("EDITOR", "vi")) + " %";
+  settings.sortOrder.clear();
+  lineRequest = 0;
+}
+
+void ExtractSetting(const std::string& key, std::string& text, std::string& value,
+                    size_t maxLen) {
+  size_t at = FindKey(text, key);
+  if (at == std::string::npos) return;
+  size_t start = at + key.size();
+  size_t end = text.find(';', start);
+  if (end == std::string::npos) end = text.size();
+  std::string found = text.substr(start, end - start);
+  if (!found.empty()) value = TextLeft(found, maxLen);
+  size_t eraseEnd = end < text.size() ? end + 1 : end;
+  text.erase(at, eraseEnd - at);
+}
+
+void ReadSettings() {
+  std::string text = CutToBytes(DosGetEnv("ZAV"), 4095);
+  if (text.empty()) return;
+  std::string lines = "25";
+  ExtractSetting("H:", text, lines, 2);
+  if (lines == "43" || lines == "50") {
+    lineRequest = 50;
+  } else {
+    lineRequest = 25;
+  }
+  ExtractSetting("BROWSER:", text, settings.browserCmd, kCommandCapacity);
+  ExtractSetting("ARCHIVER:", text, settings.archiverCmd, kCommandCapacity);
+  ExtractSetting("EDITOR:", text, settings.editorCmd, kCommandCapacity);
+  ExtractSetting("SORT:", text, settings.sortOrder, kSortCapacity);
+  settings.sortOrder = UpperCase(settings.sortOrder);
+}
+
+bool IsNameChar(char32_t ch) {
+  if (ch == 0x08) return true;
+  if (ch < 0x20 || ch == 0x7F) return false;
+  switch (ch) {
+    case U'"': case U'+': case U',': case U'/': case U':': case U';':
+    case U'<': case U'=': case U'>': case U'[': case U'\\': case U']':
+    case U'|':
+      return false;
+    default:
+      return true;
+  }
+}
+
+void SetEditorOptions() {
+  editorOptions = EditorOptions{};
+  // Names and parameters keep the case they are typed in (host names and
+  // commands are case-sensitive); inputs that only match switch capitals on.
+  editorOptions.upperCase = false;
+  editorOptions.cursorAtEnd = true;
+  editorOptions.trimBlanks = true;
+  editorOptions.insertMode = true;
+  editorOptions.clearOnFirstKey = false;
+  editorOptions.ctrlAsLetters = false;
+  editorOptions.padChar = U'\u2592';
+  editorOptions.extraColumn = false;
+}

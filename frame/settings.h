@@ -1,0 +1,27 @@
+// Settings from the environment variable ZAV.
+#pragma once
+
+#include <set>
+#include <string>
+
+struct Settings {
+  std::string browserCmd;
+  std::string archiverCmd;
+  std::string editorCmd;
+  std::string sortOrder;
+};
+extern Settings settings;
+extern int lineRequest;  // H: in ZAV (25, 43 or 50); 0 when not given
+
+// Resets the settings to their defaults (host programs; see README).
+void DefaultSettings();
+void ReadSettings();
+// Takes the first item with key (found ignoring case) out of text; value
+// keeps its case and is cut to maxLen characters.
+void ExtractSetting(const std::string& key, std::string& text,
+                    std::string& value, size_t maxLen);
+// Sets the line editor's options and nameChars.
+void SetEditorOptions();
+// The characters the jump by name takes: Backspace and every character from
+// the blank up, except " + , / : ; < = > [ \ ] |.
+bool IsNameChar(char32_t ch);

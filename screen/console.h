@@ -1,0 +1,15 @@
+// Console output: lines at the cursor while the program does not own the
+// full screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The interactive browse runs: status texts and errors go to windows
+// instead of console lines.
+extern bool browseActive;
+
+void ConsoleWrite(std::string_view text);  // no line end
+void PrintLine(std::string_view text);     // text and a line end
+// Tests: console text goes to sink instead of standard output (nullptr: back).
+void CaptureConsole(std::string* sink);

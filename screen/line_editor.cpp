@@ -1,0 +1,166 @@
+// The one-line editor.  The text is edited as code points so that lengths
+// and the cursor count characters; a field narrower than the capacity
+// scrolls sideways to keep the cursor in it.
+#include "screen/line_editor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "screen/screen.h"
+#include "screen/text.h"
+
+EditorOptions editorOptions;
+
+namespace {
+
+constexpr char32_t kCtrlY = 0x19;
+
+struct EditState {
+  std::u32string text;
+  size_t pos = 0;     // cursor: index of the character under it
+  size_t shift = 0;   // index of the first character shown
+  size_t maxLen = 0;
+  int row = 1, col = 1, width = 1;
+  bool insert = true;
+  bool clearPending = false;  // the first typed character replaces the text
+};
+
+// Characters that end a word for Ctrl-Left and Ctrl-Right.
+bool IsWordBreak(char32_t ch) {
+  return ch == U' ' || ch == U'\\' || ch == U'/' || ch == U'.' || ch == U',' ||
+         ch == U';' || ch == U':';
+}
+
+// A field as wide as the capacity never scrolls: with the text full the
+// cursor rests on the last cell.
+void KeepCursorInField(EditState& e) {
+  const size_t width = static_cast<size_t>(e.width);
+  if (width >= e.maxLen) {
+    e.shift = 0;
+    return;
+  }
+  if (e.pos < e.shift) e.shift = e.pos;
+  if (e.pos >= e.shift + width) e.shift = e.pos - width + 1;
+}
+
+// Control characters show as the PC shows them.
+char32_t Shown(char32_t ch) {
+  return ch < 0x20 ? Cp437ToUnicode(static_cast<uint8_t>(ch)) : ch;
+}
+
+void DrawField(const EditState& e, uint8_t attr) {
+  for (int k = 0; k < e.width; ++k) {
+    const size_t index = e.shift + static_cast<size_t>(k);
+    const char32_t ch = index < e.text.size() ? Shown(e.text[index]) : editorOptions.padChar;
+    WriteCharAt(ch, e.row, e.col + k, attr);
+  }
+  const int cursorCol = std::min(static_cast<int>(e.pos - e.shift), e.width - 1);
+  CursorTo(e.col + cursorCol, e.row);
+}
+
+void TypeChar(EditState& e, char32_t ch) {
+  if (editorOptions.upperCase) ch = UpperChar(ch);
+  if (e.clearPending) {
+    e.text.clear();
+    e.pos = 0;
+    e.clearPending = false;
+  }
+  if (!e.insert && e.pos < e.text.size()) {
+    e.text[e.pos++] = ch;
+  } else if (e.text.size() < e.maxLen) {
+    e.text.insert(e.pos++, 1, ch);
+  } else {
+    Beep();
+  }
+}
+
+void WordLeft(EditState& e) {
+  while (e.pos > 0 && IsWordBreak(e.text[e.pos - 1])) --e.pos;
+  while (e.pos > 0 && !IsWordBreak(e.text[e.pos - 1])) --e.pos;
+}
+
+void WordRight(EditState& e) {
+  while (e.pos < e.text.size() && !IsWordBreak(e.text[e.pos])) ++e.pos;
+  while (e.pos < e.text.size() && IsWordBreak(e.text[e.pos])) ++e.pos;
+}
+
+// An editing key other than a typed character; false when key is none.
+bool EditKey(EditState& e, KeyWord key) {
+  const char32_t ch = KeyChar(key);
+  if (ch == 0x08) {
+    if (e.pos > 0) e.text.erase(--e.pos, 1);
+    return true;
+  }
+  if (ch == kCtrlY) {
+    e.text.clear();
+    e.pos = 0;
+    return true;
+  }
+  if (ch != 0) return false;
+  switch (KeyScan(key)) {
+    case kScanLeft: if (e.pos > 0) --e.pos; break;
+    case kScanRight: if (e.pos < e.text.size()) ++e.pos; break;
+    case kScanHome: e.pos = 0; break;
+    case kScanEnd: e.pos = e.text.size(); break;
+    case kScanDelete: if (e.pos < e.text.size()) e.text.erase(e.pos, 1); break;
+    case kScanInsert: e.insert = !e.insert; break;
+    case kScanCtrlLeft: WordLeft(e); break;
+    case kScanCtrlRight: WordRight(e); break;
+    case kScanCtrlEnd: e.text.erase(e.pos); break;
+    default: return false;
+  }
+  return true;
+}
+
+bool IsTypedChar(char32_t ch) {
+  if (ch == 0 || ch == 0x7F || ch > 0x10FFFF) return false;
+  return ch >= 0x20 || editorOptions.ctrlAsLetters;
+}
+
+}  // namespace
+
+void ReadLine(std::string_view prompt, int row, int col, int maxLen,
+              uint8_t promptAttr, uint8_t textAttr, bool& escaped,
+              std::string& text) {
+  escaped = false;
+  WriteAt(prompt, row, col, promptAttr);
+
+  EditState e;
+  e.maxLen = static_cast<size_t>(std::max(maxLen, 0));
+  e.text = DecodeUtf8(text).substr(0, e.maxLen);
+  e.pos = editorOptions.cursorAtEnd ? e.text.size() : 0;
+  e.row = row;
+  e.col = col + static_cast<int>(TextLength(prompt));
+  e.width = editorOptions.fieldWidth > 0 ? editorOptions.fieldWidth : maxLen;
+  if (editorOptions.extraColumn) ++e.width;
+  e.width = std::max(e.width, 1);
+  e.insert = editorOptions.insertMode;
+  e.clearPending = editorOptions.clearOnFirstKey;
+
+  const CursorState callerCursor = CursorSave();
+  CursorNormal();
+  for (;;) {
+    KeepCursorInField(e);
+    DrawField(e, textAttr);
+    const KeyWord key = ReadKeyWord();
+    const char32_t ch = KeyChar(key);
+    if (ch == 0x0D) {
+      const std::string result = EncodeUtf8(e.text);
+      text = editorOptions.trimBlanks ? Trim(result) : result;
+      break;
+    }
+    if (ch == 0x1B) {
+      escaped = true;  // text is still the caller's; the field shows it again
+      e.text = DecodeUtf8(text).substr(0, e.maxLen);
+      e.pos = e.shift = 0;
+      DrawField(e, textAttr);
+      break;
+    }
+    if (EditKey(e, key)) {
+      e.clearPending = false;
+    } else if (IsTypedChar(ch)) {
+      TypeChar(e, ch);
+    }
+  }
+  CursorRestore(callerCursor);
+}

@@ -1,0 +1,160 @@
+// The text screen and keyboard: a virtual screen of cells that every write
+// goes into, read back by ReadScreen, and shown by one of two back ends: the
+// terminal (ncursesw) or a headless one for tests (scripted keys, a virtual
+// clock, every cell readable).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Key words -------------------------------------------------------------
+// A key word holds the scan code in bits 24..31 and the character (a Unicode
+// code point, 0 for extended keys) in bits 0..20.
+using KeyWord = uint32_t;
+constexpr KeyWord MakeKey(uint8_t scan, char32_t ch) {
+  return (static_cast<KeyWord>(scan) << 24) | (static_cast<KeyWord>(ch) & 0x1FFFFF);
+}
+constexpr char32_t KeyChar(KeyWord k) { return k & 0x1FFFFF; }
+constexpr uint8_t KeyScan(KeyWord k) { return static_cast<uint8_t>(k >> 24); }
+
+// Scan codes of the extended keys.
+enum : uint8_t {
+  kScanEsc = 0x01, kScanBackspace = 0x0E, kScanTab = 0x0F, kScanEnter = 0x1C,
+  kScanF1 = 0x3B, kScanF2, kScanF3, kScanF4, kScanF5, kScanF6, kScanF7, kScanF8,
+  kScanF9, kScanF10,
+  kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B,
+  kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51,
+  kScanInsert = 0x52, kScanDelete = 0x53,
+  kScanAltF5 = 0x6C, kScanAltF8 = 0x6F,
+  kScanCtrlLeft = 0x73, kScanCtrlRight = 0x74, kScanCtrlEnd = 0x75,
+  kScanCtrlPgDn = 0x76, kScanCtrlHome = 0x77, kScanCtrlPgUp = 0x84,
+  kScanResize = 0xFE,   // the terminal changed size (host only)
+};
+
+constexpr KeyWord kKeyEnter = MakeKey(kScanEnter, 0x0D);
+constexpr KeyWord kKeyEsc = MakeKey(kScanEsc, 0x1B);
+constexpr KeyWord kKeyBackspace = MakeKey(kScanBackspace, 0x08);
+constexpr KeyWord kKeyTab = MakeKey(kScanTab, 0x09);
+constexpr KeyWord kKeyResize = MakeKey(kScanResize, 0);
+constexpr KeyWord ExtendedKey(uint8_t scan) { return MakeKey(scan, 0); }
+// The scan code of a letter key ('A'..'Z'), as the PC keyboard numbers them.
+uint8_t LetterScanCode(char letter);
+// Alt+letter: character 0, the letter's scan code (Alt-X = 2D00h).
+KeyWord AltKey(char letter);
+// Ctrl+letter: character 1..26, the letter's scan code (Ctrl-D = 2004h).
+KeyWord CtrlKey(char letter);
+
+// ---- Cells and geometry -------------------------------------------------
+struct Cell {
+  char32_t ch = U' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// Screen size in use (rows may be fewer than the terminal's, see F10).
+extern int screenRows, screenCols;
+// The terminal's own size.
+extern int terminalRows, terminalCols;
+constexpr int kMinScreenRows = 25, kMinScreenCols = 80;
+
+// Boxes that sit at fixed columns of an 80-column screen are moved right by
+// this many columns on a wider screen, so that they stay centred.
+int ColShift();
+
+// ---- Back ends ------------------------------------------------------------
+// Headless: rows x cols of cells, keys from a script, a virtual clock.
+void UseHeadlessScreen(int rows = 25, int cols = 80);
+// Terminal: ncursesw on the controlling terminal.  The screen is taken over
+// (alternate screen) by ScreenBegin and given back by ScreenEnd.
+void UseTerminalScreen();
+bool ScreenIsHeadless();
+// Takes over the display.  False (with a message in error) when the terminal
+// cannot be used or is smaller than 80 x 25.
+bool ScreenBegin(std::string& error);
+void ScreenEnd();
+bool ScreenActive();
+// Shows the user's own screen until a key is pressed, then the program's.
+void ShowUserScreenUntilKey();
+// Uses rows lines of the terminal (at most its height, at least 25).
+void SetScreenLines(int rows);
+// Sends the changed cells and the cursor to the terminal.
+void ScreenFlush();
+void Beep();
+
+// ---- Writing and reading the screen ---------------------------------------
+// Positions count from 1.  Text is UTF-8; one code point takes one cell.
+// Writes outside the screen are cut off.
+void WriteAt(std::string_view text, int row, int col, uint8_t attr);
+void WriteCharAt(char32_t ch, int row, int col, uint8_t attr);
+// Control-A (01h) is not shown and switches between the two attributes,
+// the first one first.
+void WriteMarked(std::string_view text, int row, int col, uint8_t normalAttr,
+                 uint8_t markedAttr);
+// count cells from (row, col), as UTF-8 text.
+std::string ReadScreen(int count, int row, int col);
+Cell CellAt(int row, int col);
+void SetCell(int row, int col, Cell cell);
+void ClearScreen(uint8_t attr);
+// Scrolls the rectangle up (else down) by lines rows, filling with blanks in
+// attr; lines = 0 blanks the whole rectangle.
+void ScrollRect(bool up, int lines, uint8_t attr, int left, int top, int right,
+                int bottom);
+
+struct ScreenBlock {
+  int left = 1, top = 1, right = 0, bottom = 0;
+  std::vector<Cell> cells;
+};
+ScreenBlock ScreenSave(int left, int top, int right, int bottom);
+void ScreenRestore(const ScreenBlock& block);
+
+// ---- Cursor ---------------------------------------------------------------
+struct CursorState {
+  int row = 1, col = 1;
+  bool visible = true;
+};
+CursorState CursorSave();
+void CursorRestore(const CursorState& state);
+void CursorHide();
+void CursorNormal();
+void CursorTo(int col, int row);
+CursorState CurrentCursor();
+
+// ---- Keyboard -------------------------------------------------------------
+bool KeyWaiting();
+// Waits for a key (sending the screen first) and returns its key word.
+KeyWord ReadKeyWord();
+// The DOS way: an extended key gives 0 first, then its scan code.
+char32_t ReadKeyChar();
+// Puts a key word at the end of the keyboard buffer, as the BIOS does.
+void PushKey(KeyWord key);
+// Waits up to ms for a key to be waiting; true if one is.
+bool WaitForKey(int ms);
+
+// ---- Clock ----------------------------------------------------------------
+uint64_t NowMs();
+void Pause(int ms);
+
+// ---- Headless control (tests) --------------------------------------------
+// Keys to deliver; a key given a time arrives when the virtual clock reaches
+// it (keys without one are waiting at once).
+void HeadlessQueueKey(KeyWord key);
+void HeadlessQueueKeyAt(KeyWord key, uint64_t atMs);
+// Queues each character of text (UTF-8) as a typed key.
+void HeadlessQueueText(std::string_view text);
+int HeadlessBeeps();
+// The screen as rows of text, for tests and failure messages.
+std::string ScreenText();
+// Simulates a terminal resize (headless only).
+void HeadlessResize(int rows, int cols);
+
+// ---- Terminal key decoding (exposed for tests) ----------------------------
+// Decodes one key from the front of bytes (a terminal's input); consumed
+// receives the number of bytes used, 0 when bytes hold only the start of a
+// sequence (more may come).  A lone ESC is returned only when final is true.
+KeyWord DecodeTerminalKey(std::string_view bytes, bool final, size_t& consumed);
+
+// ---- Code page 437 --------------------------------------------------------
+// The Unicode character shown for a code page 437 byte (01h..FFh).
+char32_t Cp437ToUnicode(uint8_t byte);

@@ -1,0 +1,35 @@
+// String helpers over UTF-8 text; lengths count characters (code points),
+// never cutting inside one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+std::u32string DecodeUtf8(std::string_view text);  // bad bytes become U+FFFD
+std::string EncodeUtf8(std::u32string_view text);
+std::string EncodeUtf8(char32_t ch);
+size_t TextLength(std::string_view text);           // in characters
+std::string TextLeft(std::string_view text, size_t count);   // first count characters
+std::string TextRight(std::string_view text, size_t count);  // last count characters
+// At most maxBytes bytes, cut at a character boundary.
+std::string CutToBytes(std::string_view text, size_t maxBytes);
+
+std::string PadRight(std::string_view text, size_t width, char32_t fill = U' ');
+std::string PadLeft(std::string_view text, size_t width, char32_t fill = U' ');
+// (width - length) div 2 fill characters before, the rest after; text
+// unchanged when not shorter than width.
+std::string Center(std::string_view text, size_t width, char32_t fill = U' ');
+std::string CharString(size_t count, char32_t ch);
+std::string Trim(std::string_view text);
+std::string NumberToText(long long value, size_t width = 0);  // right-aligned
+// The extension of a file name (after its last dot), empty when none.
+std::string NameExtension(std::string_view name);
+
+// Upper case: a–z and the accented letters of Latin, Greek and Cyrillic.
+char32_t UpperChar(char32_t ch);
+std::string UpperCase(std::string_view text);
+// Comparisons of typed text with names, ignoring case.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
+bool ContainsIgnoringCase(std::string_view text, std::string_view part);

@@ -1,0 +1,46 @@
+// Test support: a temporary drive, and a trap for the end of the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Thrown by the EndProgram trap, so a test can watch the program end.
+struct ProgramEnded {
+  int code;
+};
+
+// A temporary folder mapped as drive C: (its "drive" subfolder), with
+// XDG_CACHE_HOME pointed at its "cache" subfolder and the current directory
+// at C:\.  The globals are reset, the screen is headless (25 x 80), the
+// console is captured into console, and EndProgram throws ProgramEnded.
+// Everything is removed again at the end of the test.
+struct TempDrive {
+  TempDrive();
+  ~TempDrive();
+  TempDrive(const TempDrive&) = delete;
+  TempDrive& operator=(const TempDrive&) = delete;
+
+  // Creates the directories (relative host paths, '/'-separated, parents
+  // included): MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"}).
+  void MakeDirs(const std::vector<std::string>& dirs) const;
+  void MakeFile(const std::string& relative, std::string_view content = "") const;
+  std::string HostPath(const std::string& relative = "") const;
+
+  std::string base;     // the temporary folder
+  std::string root;     // base + "/drive", the root of C:
+  std::string cache;    // base + "/cache"
+  std::string console;  // captured console output
+};
+
+// Runs fn and returns the exit code it ended the program with, or -1 when it
+// returned normally.
+template <typename Fn>
+int ExitCodeOf(Fn&& fn) {
+  try {
+    fn();
+  } catch (const ProgramEnded& ended) {
+    return ended.code;
+  }
+  return -1;
+}

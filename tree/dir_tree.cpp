@@ -1,0 +1,149 @@
+#include "tree/dir_tree.h"
+
+#include <vector>
+
+#include "frame/globals.h"
+
+DirNode* treeRoot = nullptr;
+DirNode* cursorNode = nullptr;
+DirNode* lastNode = nullptr;
+int32_t lineCount = 0;
+int32_t nodeCount = 0;
+int32_t builtNodeCount = 0;
+uint8_t levelWidth = 15;
+bool treeFromFile = false;
+uint8_t templateColor = 0;
+
+// ---- Paths ----------------------------------------------------------------
+
+void CutLastComponent(std::string& path) {
+  size_t slash = path.rfind('\\');
+  if (slash == std::string::npos) {
+    path.clear();
+    return;
+  }
+  bool afterColon = slash > 0 && path[slash - 1] == ':';
+  path.resize(afterColon ? slash + 1 : slash);
+}
+
+void AppendName(std::string& path, std::string_view name) {
+  if (path.empty() || path.back() != '\\') path.push_back('\\');
+  path.append(name);
+}
+
+std::string PathOfNode(const DirNode* node) {
+  std::string path = treeDrive;
+  if (!node || !node->parent) {
+    path.push_back('\\');
+    return path;
+  }
+  // Nearest ancestor first in the path, so collect the chain and append it
+  // from the top: one pass, no insertions.
+  std::vector<const DirNode*> chain;
+  size_t length = path.size();
+  for (const DirNode* n = node; n->parent; n = n->parent) {
+    chain.push_back(n);
+    length += 1 + n->nameLength;
+  }
+  path.reserve(length);
+  for (size_t i = chain.size(); i-- > 0;) {
+    path.push_back('\\');
+    path.append(NodeName(chain[i]));
+  }
+  return path;
+}
+
+void CursorPath() { workPath = PathOfNode(cursorNode); }
+
+void NextInOutline(DirNode*& node, std::string& path) {
+  if (node->firstChild) {
+    node = node->firstChild;
+  } else {
+    CutLastComponent(path);
+    while (!node->nextSibling && node->parent && node->parent->parent) {
+      node = node->parent;
+      CutLastComponent(path);
+    }
+    node = node->nextSibling;
+  }
+  if (node) AppendName(path, NodeName(node));
+}
+
+DirNode* FindNode(std::string_view path) {
+  std::string running = treeDrive.empty() ? workPath.substr(0, 3) : treeDrive + "\\";
+  DirNode* node = treeRoot;
+  while (node && running != path) NextInOutline(node, running);
+  return node;
+}
+
+void SetNodeColor(std::string_view path, uint8_t attribute) {
+  if (DirNode* node = FindNode(path)) node->color = attribute;
+}
+
+DirNode* LastInSubtree(DirNode* node) {
+  while (node->firstChild) {
+    node = node->firstChild;
+    while (node->nextSibling) node = node->nextSibling;
+  }
+  return node;
+}
+
+// ---- Layout check (tests) ---------------------------------------------------
+
+namespace {
+
+// The node after node in pre-order, following only the tree links.
+const DirNode* NextByTreeLinks(const DirNode* node) {
+  if (node->firstChild) return node->firstChild;
+  while (node && !node->nextSibling) node = node->parent;
+  return node ? node->nextSibling : nullptr;
+}
+
+std::string NodeLabel(const DirNode* node) {
+  return "node \"" + std::string(NodeName(node)) + "\" (line " +
+         std::to_string(node->line) + ")";
+}
+
+int32_t ColumnOfLevel(int level) {
+  return level == 0 ? 1 : levelWidth * (level - 1) + 5;
+}
+
+}  // namespace
+
+std::string CheckLayout() {
+  if (!treeRoot) return "no tree";
+  if (treeRoot->parent || treeRoot->prev || treeRoot->nextSibling)
+    return "the root has a parent, a predecessor or a sibling";
+  if (treeRoot->line != 1) return "the root is not on line 1";
+  int32_t count = 0;
+  const DirNode* previous = nullptr;
+  const DirNode* node = treeRoot;
+  // The outline chain and the pre-order by tree links must visit the same
+  // nodes in the same order.
+  for (const DirNode* byLinks = treeRoot; byLinks; byLinks = NextByTreeLinks(byLinks)) {
+    if (node != byLinks)
+      return "outline chain leaves pre-order before " + NodeLabel(byLinks);
+    if (node->prev != previous) return "wrong prev of " + NodeLabel(node);
+    ++count;
+    for (const DirNode* c = node->firstChild; c; c = c->nextSibling)
+      if (c->parent != node) return "wrong parent of " + NodeLabel(c);
+    int expectedLevel = node->parent ? node->parent->level + 1 : 0;
+    if (node->level != expectedLevel) return "wrong level of " + NodeLabel(node);
+    if (node->column != ColumnOfLevel(node->level)) return "wrong column of " + NodeLabel(node);
+    if (node->parent && node->nameLength == 0) return "a node without a name";
+    if (previous) {
+      int32_t expectedLine = previous->firstChild == node ? previous->line : previous->line + 1;
+      if (node->line != expectedLine) return "wrong line of " + NodeLabel(node);
+    }
+    previous = node;
+    node = node->next;
+  }
+  if (node) return "outline chain goes on after the last node in pre-order";
+  if (lastNode != previous) return "lastNode is not the last node";
+  if (nodeCount != count)
+    return "nodeCount is " + std::to_string(nodeCount) + ", nodes " + std::to_string(count);
+  if (lineCount != previous->line)
+    return "lineCount is " + std::to_string(lineCount) + ", last line " +
+           std::to_string(previous->line);
+  return "";
+}

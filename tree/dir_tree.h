@@ -1,0 +1,74 @@
+// The directory tree: one DirNode per directory of the tree's drive, laid out
+// as an outline (depth-first pre-order; a first child shares its parent's
+// line), with the path operations over it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// One directory.  Nodes come from the tree's pool and names from its name
+// arena, so a node is a small fixed record (64 bytes on 64-bit hosts).
+struct DirNode {
+  DirNode* parent;
+  DirNode* prev;         // previous node in outline order
+  DirNode* next;         // next node in outline order
+  DirNode* nextSibling;
+  DirNode* firstChild;
+  const char* nameBytes; // in the name arena, not NUL-terminated
+  int32_t line;          // outline line, from 1
+  int32_t column;        // 1 for the root, else levelWidth * (level - 1) + 5
+  uint16_t level;        // 0 for the root
+  uint8_t nameLength;    // 1..255 (host names hold up to 255 bytes)
+  uint8_t color;
+  uint8_t attr;          // DOS attribute byte as found (10h set)
+};
+
+std::string_view NodeName(const DirNode* node);
+// Gives node a new name (copied into the arena); false without memory.
+bool SetNodeName(DirNode* node, std::string_view name);
+
+// The tree's global state.
+extern DirNode* treeRoot;
+extern DirNode* cursorNode;
+extern DirNode* lastNode;
+extern int32_t lineCount;
+extern int32_t nodeCount;
+extern int32_t builtNodeCount;
+extern uint8_t levelWidth;      // 15
+extern bool treeFromFile;
+extern uint8_t templateColor;   // color of every new node (the tree colour)
+
+constexpr int kMaxEditLevel = 39;  // AddChild gives no children below this
+
+// ---- Node memory ----------------------------------------------------------
+// A new node copied from the template, or nullptr when the limit is reached
+// or memory is exhausted.
+DirNode* AllocateNode();
+void FreeNode(DirNode* node);
+// Frees every node and name of the tree at once; treeRoot := nullptr.
+void FreeTree();
+// Tests: at most limit nodes may be live at once (0 = no limit).
+void SetNodeLimit(int32_t limit);
+// Bytes held by the pool and arena (for the benchmarks).
+size_t TreeMemoryBytes();
+
+// ---- Paths ----------------------------------------------------------------
+// Removes the last component, keeping the backslash after the drive colon.
+void CutLastComponent(std::string& path);
+// Appends a backslash unless path ends with one, then name.
+void AppendName(std::string& path, std::string_view name);
+std::string PathOfNode(const DirNode* node);
+void CursorPath();  // workPath := PathOfNode(cursorNode)
+// Steps node to the next node in outline order, keeping path its path;
+// node becomes nullptr after the last node.
+void NextInOutline(DirNode*& node, std::string& path);
+// The first node in outline order whose path equals path (byte for byte).
+DirNode* FindNode(std::string_view path);
+void SetNodeColor(std::string_view path, uint8_t attribute);
+// The last node of node's subtree in outline order.
+DirNode* LastInSubtree(DirNode* node);
+
+// Tests: checks every layout invariant; returns an empty string when all
+// hold, else a description of the first broken one.
+std::string CheckLayout();

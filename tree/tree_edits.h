@@ -1,0 +1,17 @@
+// Edits that keep the tree in step with the disk, and loading the tree.
+#pragma once
+
+#include <string_view>
+
+#include "tree/dir_tree.h"
+
+void Renumber(DirNode* start, int level, int32_t line);
+DirNode* LastChild(DirNode* node);
+bool AddChild(DirNode*& node, std::string_view name);
+void RemoveCursorNode();
+bool AddPath(std::string_view path);
+void LoadTree(bool showProgress);
+
+// The tree view redraws after RemoveCursorNode; the view layer installs it
+// (the tree layer lies below the view).
+extern void (*treeChangedHook)();
