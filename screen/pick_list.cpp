@@ -207,3 +207,20 @@ void PickList(Window* w, const std::function<std::string(int)>& itemText,
   if (s.count > 0) choice = s.choice;
   firstShown = s.first;
 }
+
+bool PickWindow(int left, int top, int right, int bottom, std::string_view title,
+                const std::function<std::string(int)>& itemText, int count,
+                const PickColors& colours, int& choice, int& firstShown,
+                const PickOptions& options) {
+  Window* w = nullptr;
+  if (!WindowCreate(w, left, top, right, bottom, true, true, true, colours.window,
+                    colours.frame, colours.title, title)) {
+    EndList(kPickEscaped, 0);
+    return false;
+  }
+  WindowShow(w);
+  PickList(w, itemText, count, colours, choice, firstShown, options);
+  Window* shown = WindowRemoveTop();
+  WindowFree(shown);
+  return true;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "screen/screen.h"
 #include "screen/windows.h"
@@ -45,3 +46,11 @@ struct PickOptions {
 void PickList(Window* w, const std::function<std::string(int)>& itemText,
               int count, const PickColors& colours, int& choice,
               int& firstShown, const PickOptions& options = {});
+
+// A framed window in the frame and title colours of colours, PickList in
+// it, the window removed again.  False (pickEndCommand kPickEscaped,
+// nothing shown) when the window cannot be made.
+bool PickWindow(int left, int top, int right, int bottom, std::string_view title,
+                const std::function<std::string(int)>& itemText, int count,
+                const PickColors& colours, int& choice, int& firstShown,
+                const PickOptions& options = {});

@@ -79,6 +79,9 @@ bool ScreenActive();
 void ShowUserScreenUntilKey();
 // Uses rows lines of the terminal (at most its height, at least 25).
 void SetScreenLines(int rows);
+// Whether the terminal shows colours (false without colours or with NO_COLOR).
+// Known for sure once ScreenBegin has run; headless screens have colours.
+bool TerminalHasColours();
 // Sends the changed cells and the cursor to the terminal.
 void ScreenFlush();
 void Beep();
@@ -153,6 +156,8 @@ void HeadlessResize(int rows, int cols);
 // Decodes one key from the front of bytes (a terminal's input); consumed
 // receives the number of bytes used, 0 when bytes hold only the start of a
 // sequence (more may come).  A lone ESC is returned only when final is true.
+// Bytes that make no key (unknown sequences, bad UTF-8) are consumed whole
+// and give 0.
 KeyWord DecodeTerminalKey(std::string_view bytes, bool final, size_t& consumed);
 
 // ---- Code page 437 --------------------------------------------------------

@@ -11,6 +11,7 @@
 
 bool shadowsOn = false;
 uint8_t shadowAttr = 0x07;
+bool windowMemoryExhausted = false;
 
 struct Window {
   int left = 1, top = 1, right = 1, bottom = 1;
@@ -81,6 +82,7 @@ bool WindowCreate(Window*& w, int left, int top, int right, int bottom,
                   bool frame, bool clear, bool save, uint8_t textAttr,
                   uint8_t frameAttr, uint8_t titleAttr, std::string_view title) {
   w = nullptr;
+  if (windowMemoryExhausted) return false;
   if (!FitsOnScreen(left, top, right, bottom)) return false;
   if (frame && (right - left < 1 || bottom - top < 1)) return false;
   w = new Window;

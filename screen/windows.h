@@ -12,6 +12,8 @@ struct Window;  // owned by the caller from WindowCreate to WindowFree
 // shadow there (characters kept, attribute shadowAttr).
 extern bool shadowsOn;
 extern uint8_t shadowAttr;
+// Tests: while set, WindowCreate fails as it does when memory runs out.
+extern bool windowMemoryExhausted;
 
 // Corners are the frame's; frame ╒ ╕ ╘ ╛ ═ │.  Saves what lies beneath when
 // save is set.  Returns false (w = nullptr) when the window cannot be made.

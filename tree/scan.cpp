@@ -24,6 +24,7 @@ constexpr int kProgressWidth = 76;
 constexpr uint64_t kProgressFlushMs = 50;
 
 Window* scanStatus = nullptr;
+std::vector<FoundEntry> subdirs;  // one directory's listing, used again for the next
 uint64_t lastProgressFlush = 0;
 
 [[noreturn]] void EndForLackOfMemory() {
@@ -103,14 +104,13 @@ void ScanDirectory(const std::string& dirPath, int depth, DirNode* parent) {
   // A directory on another file system is listed but not searched, and a
   // directory whose children's paths could not be written gets none.
   if ((parent->attr & kAttrOtherVolume) || parentLength + 2 > kMaxPathBytes) return;
-  SearchRec rec;
-  for (int rc = DosFindFirst(dirPath + "*.*", 0x3F, rec); rc == kDosOk; rc = DosFindNext(rec)) {
-    FoundEntry entry{rec.name, rec.attr, rec.time, rec.size};
+  std::string listed = dirPath.size() > 1 ? dirPath.substr(0, dirPath.size() - 1) : dirPath;
+  if (DosListSubdirs(listed, subdirs) != kDosOk) return;
+  for (const FoundEntry& entry : subdirs) {
     if (!IsSubdirEntry(entry, parentLength)) continue;
     LinkChild(parent, depth, entry, first);
     first = false;
   }
-  DosFindClose(rec);
 }
 
 // Numbers the sibling chain that starts at first and builds each member's

@@ -118,6 +118,13 @@ int DosFindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
 int DosFindNext(SearchRec& rec);
 void DosFindClose(SearchRec& rec);
 
+// The scan's fast listing: only the subdirectories of dirPath (a DOS path),
+// in the same order as a search, with "." and ".." skipped and names holding
+// a backslash left out.  attr as a search gives it (directory, read-only,
+// hidden, other volume); time and size are 0.  A symbolic link is never
+// listed.  Errors as DosFindFirst (3 when dirPath is missing).
+int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs);
+
 // DOS wildcard match, case-insensitive, long names: "*.*" matches every name.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 

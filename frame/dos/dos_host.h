@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/dos/dos.h"
 
@@ -38,6 +39,9 @@ struct HostPath {
 // "X:\ZOZADUR.DAT" goes to its cache file (every file service) or stays a
 // plain name (changing directory).
 int ResolvePath(std::string_view path, HostPath& out, bool mapStructureFile = true);
+// The cache file that stands for "\ZOZADUR.DAT" of the drive rooted at
+// hostRoot: $XDG_CACHE_HOME/zav/ (else ~/.cache/zav/) and the escaped root.
+int StructureCachePath(const std::string& hostRoot, std::string& cacheFile);
 // Makes the folder that holds the structure files (0700), with its parents.
 int EnsureStructureFolder();
 
@@ -63,3 +67,7 @@ uint32_t FoldChar(uint32_t ch);
 std::string FoldName(std::string_view name);
 // Sorts entries by upper-case name, ties in byte order.
 void SortEntries(std::vector<FoundEntry>& entries);
+
+// Country information from strftime formats (the locale's D_FMT and T_FMT):
+// the order of the date's fields, the clock, the separators they use.
+CountryInfo CountryFromFormats(const char* dateFormat, const char* timeFormat);

@@ -1,0 +1,78 @@
+#include "dirops/change_to_node.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "frame/dos/dos.h"
+#include "frame/globals.h"
+#include "tests/support/test_support.h"
+#include "tree/scan.h"
+
+namespace {
+
+// C:\ with UTIL and DOS; the tree is scanned from the temporary drive.
+struct ChangeToNodeTest : ::testing::Test {
+  void SetUp() override {
+    drive.MakeDirs({"DOS", "UTIL"});
+    treeDrive = "C:";
+    workPath = "C:\\";
+    BuildTree(false);
+    cursorNode = treeRoot;
+    drive.console.clear();
+  }
+  void TearDown() override { ::unsetenv("PROMPT"); }
+  TempDrive drive;
+};
+
+struct PromptCase {
+  const char* prompt;  // nullptr: absent
+  bool saysChanging;
+};
+
+class PromptTest : public ChangeToNodeTest,
+                   public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(PromptTest, SaysWhereItWentUnlessThePromptShowsThePath) {
+  if (GetParam().prompt) ::setenv("PROMPT", GetParam().prompt, 1);
+  DirNode* util = FindNode("C:\\UTIL");
+  ASSERT_NE(util, nullptr);
+  ChangeToNode(util);
+  EXPECT_EQ(lastDirError, 0);
+  std::string cwd;
+  DosGetCurrentDir(0, cwd);
+  EXPECT_EQ(cwd, "C:\\UTIL");
+  EXPECT_EQ(drive.console, GetParam().saysChanging ? "Changing to C:\\UTIL" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, PromptTest,
+                         ::testing::Values(PromptCase{"$P$G", false}, PromptCase{"$p$g", false},
+                                           PromptCase{"$N$G $P", false}, PromptCase{"$P", true},
+                                           PromptCase{"$G", true}, PromptCase{"", true},
+                                           PromptCase{nullptr, true}));
+
+TEST_F(ChangeToNodeTest, TheCursorNodeIsAlreadyThere) {
+  ChangeToNode(cursorNode);
+  EXPECT_EQ(drive.console, "Already on good directory");
+}
+
+TEST_F(ChangeToNodeTest, TheRootIsWrittenWithItsBackslash) {
+  DirNode* util = FindNode("C:\\UTIL");
+  cursorNode = util;
+  ChangeToNode(treeRoot);
+  EXPECT_EQ(drive.console, "Changing to C:\\");
+}
+
+TEST_F(ChangeToNodeTest, ARemovedDirectoryEndsTheProgramWithTheDiagnostic) {
+  DirNode* dos = FindNode("C:\\DOS");
+  std::filesystem::remove(drive.HostPath("DOS"));
+  int code = ExitCodeOf([&] { ChangeToNode(dos); });
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(lastDirError, 0);
+  EXPECT_NE(drive.console.find("---------6---------\nDIR ==> C:\\DOS\n-------------------\n"),
+            std::string::npos);
+  EXPECT_NE(drive.console.find("Unable to change directory\n\nUsage:"), std::string::npos);
+}
+
+}  // namespace

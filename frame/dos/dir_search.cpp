@@ -1,0 +1,351 @@
+// Directory search: find first / next over a whole directory read at once,
+// the fast list of subdirectories for the scan, and DOS wildcards.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <numeric>
+
+#include "frame/dos/dos.h"
+#include "frame/dos/dos_host.h"
+
+// ---- Case folding ----------------------------------------------------------
+
+uint32_t FoldChar(uint32_t ch) {
+  if (ch < 0x80) return (ch >= 'a' && ch <= 'z') ? ch - 32 : ch;
+  if (ch >= 0xE0 && ch <= 0xFE && ch != 0xF7) return ch - 0x20;  // Latin-1
+  if (ch == 0xFF) return 0x178;
+  if ((ch >= 0x100 && ch <= 0x137) || (ch >= 0x14A && ch <= 0x177)) return ch & ~1u;
+  if ((ch >= 0x139 && ch <= 0x148) || (ch >= 0x179 && ch <= 0x17E)) {
+    return (ch & 1u) ? ch : ch - 1;  // Latin Extended-A pairs: odd upper
+  }
+  if (ch >= 0x3B1 && ch <= 0x3CB) return ch == 0x3C2 ? 0x3A3 : ch - 0x20;  // Greek
+  if (ch == 0x3AC) return 0x386;
+  if (ch >= 0x3AD && ch <= 0x3AF) return ch - 0x25;
+  if (ch == 0x3CC) return 0x38C;
+  if (ch == 0x3CD || ch == 0x3CE) return ch - 0x3F;
+  if (ch >= 0x430 && ch <= 0x44F) return ch - 0x20;  // Cyrillic
+  if (ch >= 0x450 && ch <= 0x45F) return ch - 0x50;
+  return ch;
+}
+
+namespace {
+
+// Every letter that folds is a two-byte UTF-8 character and folds to one,
+// so folding can work in place on those and copy the rest.
+void AppendTwoByte(std::string& out, uint32_t ch) {
+  out += static_cast<char>(0xC0 | (ch >> 6));
+  out += static_cast<char>(0x80 | (ch & 0x3F));
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Decodes one character at text[pos], advancing pos.  A byte that does not
+// start a valid character stands for itself as 0xDC00 + byte (a surrogate,
+// which no valid character decodes to), so bad names still compare.
+uint32_t DecodeChar(std::string_view text, size_t& pos) {
+  auto c = static_cast<unsigned char>(text[pos]);
+  size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (length == 1) {
+    ++pos;
+    return c;
+  }
+  if (length == 0 || pos + length > text.size()) {
+    ++pos;
+    return 0xDC00u + c;
+  }
+  uint32_t ch = c & (0x7Fu >> length);
+  for (size_t i = 1; i < length; ++i) {
+    auto next = static_cast<unsigned char>(text[pos + i]);
+    if (!IsContinuation(next)) {
+      ++pos;
+      return 0xDC00u + c;
+    }
+    ch = (ch << 6) | (next & 0x3Fu);
+  }
+  bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
+  if (overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+    ++pos;
+    return 0xDC00u + c;
+  }
+  pos += length;
+  return ch;
+}
+
+void DecodeFolded(std::string_view text, std::vector<uint32_t>& out) {
+  out.clear();
+  for (size_t pos = 0; pos < text.size();) out.push_back(FoldChar(DecodeChar(text, pos)));
+}
+
+}  // namespace
+
+std::string FoldName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t pos = 0; pos < name.size();) {
+    auto c = static_cast<unsigned char>(name[pos]);
+    if (c < 0x80) {
+      out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      ++pos;
+    } else if (c >= 0xC2 && c <= 0xDF && pos + 1 < name.size() &&
+               IsContinuation(static_cast<unsigned char>(name[pos + 1]))) {
+      uint32_t ch = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(name[pos + 1]) & 0x3Fu);
+      AppendTwoByte(out, FoldChar(ch));
+      pos += 2;
+    } else {
+      out += static_cast<char>(c);
+      ++pos;
+    }
+  }
+  return out;
+}
+
+void SortEntries(std::vector<FoundEntry>& entries) {
+  std::vector<std::string> keys;
+  keys.reserve(entries.size());
+  for (const FoundEntry& entry : entries) keys.push_back(FoldName(entry.name));
+  std::vector<size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    int byKey = keys[a].compare(keys[b]);
+    return byKey != 0 ? byKey < 0 : entries[a].name < entries[b].name;
+  });
+  std::vector<FoundEntry> sorted;
+  sorted.reserve(entries.size());
+  for (size_t index : order) sorted.push_back(std::move(entries[index]));
+  entries.swap(sorted);
+}
+
+// ---- Wildcards ---------------------------------------------------------------
+
+namespace {
+
+// A plain glob over characters: '*' any run, '?' exactly one character.
+bool GlobMatch(const uint32_t* pattern, size_t patternLength, const uint32_t* name,
+               size_t nameLength) {
+  size_t p = 0, n = 0;
+  size_t starP = SIZE_MAX, starN = 0;
+  while (n < nameLength) {
+    if (p < patternLength && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < patternLength && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != SIZE_MAX) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < patternLength && pattern[p] == '*') ++p;
+  return p == patternLength;
+}
+
+}  // namespace
+
+// Long names have no fixed 8.3 fields, so the pattern is a plain glob over
+// the whole name, ignoring case, with DOS's two extension rules kept:
+//  - "NAME.*" also matches "NAME" (an empty extension), so "*.*" matches
+//    every name, dotted or not;
+//  - "NAME." also matches "NAME" when the name has no dot ("*." picks the
+//    names without an extension).
+// "*.TXT" matches "a.txt" and "b.tar.txt"; '?' is one character, not one byte.
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (pattern == "*" || pattern == "*.*") return true;
+  std::vector<uint32_t> p, n;
+  DecodeFolded(pattern, p);
+  DecodeFolded(name, n);
+  if (GlobMatch(p.data(), p.size(), n.data(), n.size())) return true;
+  size_t length = p.size();
+  if (length >= 2 && p[length - 2] == '.' && p[length - 1] == '*') {
+    return GlobMatch(p.data(), length - 2, n.data(), n.size());
+  }
+  if (length >= 1 && p[length - 1] == '.' && std::find(n.begin(), n.end(), '.') == n.end()) {
+    return GlobMatch(p.data(), length - 1, n.data(), n.size());
+  }
+  return false;
+}
+
+// ---- Directory search ------------------------------------------------------
+
+namespace {
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+// Splits "C:\DIR\*.*" into "C:\DIR" and "*.*"; "\*.*" into "\" and "*.*";
+// "C:*.*" into "C:" and "*.*"; "*.*" into "" and "*.*".
+void SplitPattern(std::string_view pattern, std::string_view& dir, std::string_view& name) {
+  size_t cut = pattern.find_last_of("\\/");
+  size_t driveLength = pattern.size() >= 2 && pattern[1] == ':' ? 2 : 0;
+  if (cut == std::string_view::npos) {
+    dir = pattern.substr(0, driveLength);
+    name = pattern.substr(driveLength);
+    return;
+  }
+  dir = pattern.substr(0, cut == driveLength ? cut + 1 : cut);  // keep a root's '\'
+  name = pattern.substr(cut + 1);
+}
+
+// Opens a directory for reading its entries; a DOS error when that fails.
+int OpenDirectory(const std::string& host, DIR*& dir) {
+  int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, true);
+  dir = fdopendir(fd);
+  if (dir == nullptr) {
+    int err = errno;
+    close(fd);
+    return DosErrorFromErrno(err, true);
+  }
+  return kDosOk;
+}
+
+bool MaskAllows(uint8_t attr, uint8_t mask) {
+  return (attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) == 0;
+}
+
+// Whether the type alone already rules the entry out, saving its stat.
+bool TypeRulesOut(unsigned char type, const char* name, uint8_t mask) {
+  if (name[0] == '.' && (mask & kAttrHidden) == 0) return true;
+  if (type == DT_DIR) return (mask & kAttrDirectory) == 0;
+  if (type == DT_REG || type == DT_LNK || type == DT_UNKNOWN) return false;
+  return (mask & kAttrSystem) == 0;
+}
+
+FoundEntry EntryFromStat(std::string name, const struct stat& st, uint8_t attr) {
+  FoundEntry entry;
+  entry.name = std::move(name);
+  entry.attr = attr;
+  entry.time = PackDosTime(st.st_mtime);
+  entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  return entry;
+}
+
+// "." and "..", as DOS gives them in every directory but a root.
+void AddDotEntries(DIR* dir, std::string_view pattern, std::vector<FoundEntry>& out) {
+  struct stat st;
+  int fd = dirfd(dir);
+  if (WildcardMatch(pattern, ".") && fstat(fd, &st) == 0) {
+    out.push_back(EntryFromStat(".", st, kAttrDirectory));
+  }
+  if (WildcardMatch(pattern, "..") && fstatat(fd, "..", &st, 0) == 0) {
+    out.push_back(EntryFromStat("..", st, kAttrDirectory));
+  }
+}
+
+int ListMatching(const HostPath& where, std::string_view pattern, uint8_t mask,
+                 std::vector<FoundEntry>& out) {
+  DIR* dir = nullptr;
+  int err = OpenDirectory(where.host, dir);
+  if (err != kDosOk) return err;
+  dev_t rootDevice = FindDriveState(where.drive)->rootDevice;
+  std::vector<FoundEntry> entries;
+  errno = 0;
+  while (const dirent* item = readdir(dir)) {
+    const char* name = item->d_name;
+    if (IsDotOrDotDot(name) || strchr(name, '\\') != nullptr) continue;
+    if (TypeRulesOut(item->d_type, name, mask) || !WildcardMatch(pattern, name)) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    uint8_t attr = AttrFromStat(st, name, rootDevice);
+    if (MaskAllows(attr, mask)) entries.push_back(EntryFromStat(name, st, attr));
+  }
+  SortEntries(entries);
+  if (!where.isRoot && (mask & kAttrDirectory) != 0) AddDotEntries(dir, pattern, out);
+  closedir(dir);
+  for (FoundEntry& entry : entries) out.push_back(std::move(entry));
+  return kDosOk;
+}
+
+// The structure file is found in its cache, under its DOS name.
+void FindStructureFile(char drive, std::vector<FoundEntry>& out) {
+  std::string cacheFile;
+  struct stat st;
+  if (StructureCachePath(FindDriveState(drive)->hostRoot, cacheFile) != kDosOk) return;
+  if (stat(cacheFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  out.push_back(EntryFromStat(kStructureFileName, st, AttrFromStat(st, kStructureFileName, 0)));
+}
+
+void Deliver(SearchRec& rec) {
+  FoundEntry& entry = rec.found[rec.next++];
+  rec.name = entry.name;
+  rec.attr = entry.attr;
+  rec.time = entry.time;
+  rec.size = entry.size;
+}
+
+}  // namespace
+
+// Nothing matching gives 18, as the first search does on DOS from 3.0 on.
+int DosFindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
+  rec.found.clear();
+  rec.next = 0;
+  std::string_view dirPart, namePart;
+  SplitPattern(pattern, dirPart, namePart);
+  std::string current;
+  if (dirPart.empty()) {
+    DosGetCurrentDir(0, current);
+    dirPart = current;
+  }
+  HostPath where;
+  int err = ResolvePath(dirPart, where, false);
+  if (err != kDosOk) return err;
+  if (namePart.empty() || attrMask == kAttrVolume) return kDosNoMoreFiles;  // no labels here
+  if (where.isRoot && !HasWildcard(namePart) && IsStructureFileName(namePart)) {
+    FindStructureFile(where.drive, rec.found);
+  } else {
+    err = ListMatching(where, namePart, attrMask, rec.found);
+    if (err != kDosOk) return err;
+  }
+  if (rec.found.empty()) return kDosNoMoreFiles;
+  Deliver(rec);
+  return kDosOk;
+}
+
+int DosFindNext(SearchRec& rec) {
+  if (rec.next >= rec.found.size()) return kDosNoMoreFiles;
+  Deliver(rec);
+  return kDosOk;
+}
+
+void DosFindClose(SearchRec& rec) {
+  rec.found.clear();
+  rec.found.shrink_to_fit();
+  rec.next = 0;
+}
+
+// The scan's fast path: only directories, one fstatat each (device and
+// mode), no times or sizes.
+int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs) {
+  dirs.clear();
+  HostPath where;
+  int err = ResolvePath(dirPath, where, false);
+  if (err != kDosOk) return err;
+  DIR* dir = nullptr;
+  err = OpenDirectory(where.host, dir);
+  if (err != kDosOk) return err;
+  dev_t rootDevice = FindDriveState(where.drive)->rootDevice;
+  while (const dirent* item = readdir(dir)) {
+    if (item->d_type != DT_DIR && item->d_type != DT_UNKNOWN) continue;
+    const char* name = item->d_name;
+    if (IsDotOrDotDot(name) || strchr(name, '\\') != nullptr) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+    FoundEntry entry;
+    entry.name = name;
+    entry.attr = AttrFromStat(st, name, rootDevice);
+    dirs.push_back(std::move(entry));
+  }
+  closedir(dir);
+  SortEntries(dirs);
+  return kDosOk;
+}

@@ -1,0 +1,86 @@
+// Where "\ZOZADUR.DAT" of each drive really lives: a per-user cache file,
+// so that a drive's root (often "/" or a home folder) is never written.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "frame/dos/dos.h"
+#include "frame/dos/dos_host.h"
+
+namespace {
+
+// $XDG_CACHE_HOME when it is absolute (a relative one is ignored, as the
+// XDG rules say), else ~/.cache; empty when no home is known.
+std::string CacheBase() {
+  const char* xdg = getenv("XDG_CACHE_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return xdg;
+  const char* home = getenv("HOME");
+  std::string base = home != nullptr && home[0] == '/' ? home : "";
+  if (base.empty()) {
+    const passwd* user = getpwuid(getuid());
+    if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') base = user->pw_dir;
+  }
+  if (base.empty()) return {};
+  return base + "/.cache";
+}
+
+std::string StructureFolder() {
+  std::string base = CacheBase();
+  return base.empty() ? base : base + "/zav";
+}
+
+uint64_t NameHash(std::string_view text) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
+// The root with '%' and '/' escaped: an injective mapping, so two roots never
+// share a file.  A root too long for one file name keeps its first part and
+// gets a hash of the whole (collisions then become merely improbable).
+std::string CacheFileName(const std::string& hostRoot) {
+  std::string name;
+  for (char c : hostRoot) {
+    if (c == '%') {
+      name += "%25";
+    } else if (c == '/') {
+      name += "%2F";
+    } else {
+      name += c;
+    }
+  }
+  constexpr size_t kSuffixRoom = 30;
+  if (name.size() + kSuffixRoom > kMaxNameBytes) {
+    char hash[24];
+    snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(NameHash(hostRoot)));
+    name.resize(kMaxNameBytes - kSuffixRoom);
+    name += hash;
+  }
+  return name + ".tree";
+}
+
+}  // namespace
+
+int StructureCachePath(const std::string& hostRoot, std::string& cacheFile) {
+  std::string folder = StructureFolder();
+  if (folder.empty()) return kDosPathNotFound;
+  cacheFile = folder + "/" + CacheFileName(hostRoot);
+  return kDosOk;
+}
+
+int EnsureStructureFolder() {
+  std::string folder = StructureFolder();
+  if (folder.empty()) return kDosPathNotFound;
+  struct stat st;
+  if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? kDosOk : kDosPathNotFound;
+  // Make every missing level, the cache base included.
+  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    std::string level = folder.substr(0, slash);
+    if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return DosErrorFromErrno(errno, true);
+    if (slash == std::string::npos) break;
+  }
+  return kDosOk;
+}

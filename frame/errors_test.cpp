@@ -1,0 +1,57 @@
+#include "frame/errors.h"
+
+#include <gtest/gtest.h>
+
+#include "frame/globals.h"
+#include "screen/console.h"
+#include "screen/screen.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const char* const kUsage =
+    "\n"
+    "Usage:    ZAV [disk] [directory] [options]\n"
+    "\n"
+    "Options accepted:\n"
+    "\n"
+    "  /B          : build directory tree\n"
+    "  /F filename : jump in filename's directory\n"
+    "  /U          : show disk space usage\n"
+    "  /?          : show this note\n"
+    "\n";
+
+TEST(ReportError, OutsideTheBrowseWritesTheMessageAndTheUsageNoteAndEnds) {
+  TempDrive drive;
+  EXPECT_EQ(ExitCodeOf([] { ReportError("Unable to change directory"); }), 0);
+  EXPECT_EQ(drive.console, std::string("Unable to change directory\n") + kUsage);
+}
+
+TEST(ReportError, DuringTheBrowseBeepsShowsTheMessageAndReturns) {
+  TempDrive drive;
+  browseActive = true;
+  uint64_t before = NowMs();
+  EXPECT_EQ(ExitCodeOf([] { ReportError("ZAV level overflow"); }), -1);
+  EXPECT_EQ(HeadlessBeeps(), 1);
+  EXPECT_EQ(NowMs() - before, 1500u);  // the message stays up 1.5 s
+  EXPECT_EQ(drive.console, "");
+}
+
+TEST(ShowDirDiagnostic, WritesThreeRowsOnTheScreenAndWaitsTenSeconds) {
+  TempDrive drive;
+  std::string error;
+  ASSERT_TRUE(ScreenBegin(error));
+  WriteAt("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 7, 1, 0x1F);
+  chdirSite = 3;
+  uint64_t before = NowMs();
+  ShowDirDiagnostic("C:\\GONE");
+  EXPECT_EQ(NowMs() - before, 10000u);
+  EXPECT_EQ(ReadScreen(21, 6, 1), "---------3---------  ");
+  // The rest of each row is not cleared.
+  EXPECT_EQ(ReadScreen(20, 7, 1), "DIR ==> C:\\GONExxxxx");
+  EXPECT_EQ(CellAt(7, 1).attr, 0x07);
+  EXPECT_EQ(ReadScreen(19, 8, 1), "-------------------");
+  ScreenEnd();
+}
+
+}  // namespace

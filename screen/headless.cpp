@@ -1,0 +1,87 @@
+// The headless back end for tests: keys come from a script, time from a
+// virtual clock that only waits move, and nothing is shown.  A test that
+// reads more keys than its script holds fails at once with the screen in
+// the message, instead of hanging.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "screen/screen_internal.h"
+#include "screen/text.h"
+
+namespace {
+
+struct ScriptedKey {
+  KeyWord key;
+  uint64_t atMs;  // the key arrives when the clock reaches this
+};
+
+// Keys are delivered in the order they were queued; a key with a time holds
+// back the keys behind it until it has arrived, as a typist would.
+std::deque<ScriptedKey> script;
+uint64_t clockMs = 0;
+int beeps = 0;
+
+bool FrontHasArrived() { return !script.empty() && script.front().atMs <= clockMs; }
+
+[[noreturn]] void ScriptExhausted() {
+  std::fprintf(stderr, "headless key script exhausted; the screen:\n%s\n",
+               ScreenText().c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace
+
+void HeadlessReset(int /*rows*/, int /*cols*/) {
+  script.clear();
+  clockMs = 0;
+  beeps = 0;
+}
+
+bool HeadlessKeyWaiting() { return FrontHasArrived(); }
+
+KeyWord HeadlessReadKey() {
+  if (script.empty()) ScriptExhausted();
+  const ScriptedKey next = script.front();
+  script.pop_front();
+  if (next.atMs > clockMs) clockMs = next.atMs;  // waiting for it takes that long
+  return next.key;
+}
+
+bool HeadlessWaitForKey(int ms) {
+  if (FrontHasArrived()) return true;
+  const uint64_t deadline = clockMs + static_cast<uint64_t>(ms);
+  if (!script.empty() && script.front().atMs <= deadline) {
+    clockMs = script.front().atMs;
+    return true;
+  }
+  clockMs = deadline;
+  return false;
+}
+
+uint64_t HeadlessNowMs() { return clockMs; }
+void HeadlessPause(int ms) { clockMs += static_cast<uint64_t>(ms); }
+void HeadlessBeep() { ++beeps; }
+
+// There is no user screen to show: the wait for its key takes the next key
+// of the script.
+void HeadlessShowUserScreen() { (void)ReadKeyWord(); }
+
+void HeadlessQueueKey(KeyWord key) { script.push_back({key, 0}); }
+
+void HeadlessQueueKeyAt(KeyWord key, uint64_t atMs) { script.push_back({key, atMs}); }
+
+void HeadlessQueueText(std::string_view text) {
+  for (char32_t ch : DecodeUtf8(text))
+    if (const KeyWord key = KeyOfChar(ch); key != 0) HeadlessQueueKey(key);
+}
+
+int HeadlessBeeps() { return beeps; }
+
+void HeadlessResize(int rows, int cols) {
+  ApplyTerminalSize(rows, cols);
+  // The resize has happened now: its key comes before the keys still to be
+  // typed.
+  script.push_front({kKeyResize, clockMs});
+}

@@ -1,0 +1,90 @@
+// What the toolkit's own files share: the cell array, the geometry rule,
+// the back end in use and the entry points of each back end.  Not for use
+// outside screen/ (tests of the toolkit excepted).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "screen/screen.h"
+
+// ---- Back end in use -------------------------------------------------------
+enum BackEnd : uint8_t { kBackEndHeadless, kBackEndTerminal };
+extern BackEnd backEnd;
+
+// ---- Virtual screen (virtual_screen.cpp) ---------------------------------
+// screenRows x screenCols cells, row by row.
+extern std::vector<Cell> screenCells;
+extern CursorState screenCursor;
+// Takes a new terminal size: terminalRows/Cols follow it, screenRows follows
+// the selected line count (or the full height), and the virtual screen is
+// never smaller than 80 x 25, so a too small terminal only cuts drawing off.
+// Cells keep their place where the old and new screens overlap.
+void ApplyTerminalSize(int rows, int cols);
+// Blank cells in 07h, cursor at (1, 1) visible, the full height selected.
+void ResetVirtualScreen(int rows, int cols);
+
+// ---- Keyboard (keyboard.cpp) ------------------------------------------------
+// Empties the pushed keys and the pending scan code of ReadKeyChar.
+void ResetKeyboard();
+
+// ---- Key decoding (key_decoding.cpp) --------------------------------------
+// The key word of a character typed or sent as one byte: Enter, Esc, Tab,
+// Backspace, Ctrl-letters, or a typed character with its key's scan code.
+// 0 for a character that makes no key (NUL).
+KeyWord KeyOfChar(char32_t ch);
+
+// ---- UTF-8 (text.cpp) -------------------------------------------------------
+struct Utf8Step {
+  char32_t ch;      // U+FFFD for a bad or cut sequence
+  size_t length;    // bytes used, at least 1
+  bool valid;       // a whole, well-formed character
+  bool truncated;   // bytes end inside a sequence that may still be whole
+};
+// Decodes the character at text[pos] (pos < text.size()).  A bad sequence
+// uses its longest well-formed start (at least one byte), as Unicode
+// recommends, so one bad byte never swallows the next character.
+Utf8Step DecodeUtf8At(std::string_view text, size_t pos);
+
+// ---- Headless back end (headless.cpp) ------------------------------------
+void HeadlessReset(int rows, int cols);
+bool HeadlessKeyWaiting();
+KeyWord HeadlessReadKey();
+bool HeadlessWaitForKey(int ms);
+uint64_t HeadlessNowMs();
+void HeadlessPause(int ms);
+void HeadlessBeep();
+void HeadlessShowUserScreen();
+
+// ---- Terminal back end (terminal.cpp) --------------------------------------
+void TerminalSelect();
+bool TerminalBegin(std::string& error);
+void TerminalEnd();
+bool TerminalActive();
+void TerminalFlush();
+void TerminalBeep();
+void TerminalShowUserScreen();
+bool TerminalKeyWaiting();
+KeyWord TerminalReadKey();
+bool TerminalWaitForKey(int ms);
+uint64_t TerminalNowMs();
+bool TerminalColoursAvailable();
+void TerminalPause(int ms);
+
+// How a DOS attribute byte is shown on a terminal (terminal_style.cpp).
+enum TerminalColourMode : uint8_t {
+  kTerminalMono,       // no colours: normal, bold, reverse, underline
+  kTerminalColours8,   // 8 colours, A_BOLD gives the bright foreground
+  kTerminalColours16,  // 16 colours
+};
+struct TerminalStyle {
+  short fg = 7, bg = 0;  // curses colour numbers (unused in mono)
+  bool bold = false, blink = false, underline = false, reverse = false;
+  bool operator==(const TerminalStyle&) const = default;
+};
+TerminalStyle StyleOfAttribute(uint8_t attr, TerminalColourMode mode);
+// The character a terminal cell shows for ch: control characters as their
+// code page 437 glyphs, and anything not exactly one column wide as '?'.
+char32_t TerminalGlyph(char32_t ch, int width);

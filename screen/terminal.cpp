@@ -1,0 +1,498 @@
+// The terminal back end: ncursesw shows the virtual screen on the
+// controlling terminal (/dev/tty, so standard output stays free for the
+// caller), and keys are read as raw bytes from the same terminal and turned
+// into key words by DecodeTerminalKey, the decoder the tests cover.  ncurses
+// is used for output only; it never reads the keyboard.
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <string>
+
+#include "screen/screen_internal.h"
+
+namespace {
+
+// After an ESC the rest of an escape sequence follows within a few
+// milliseconds; a lone Esc key is delivered after this long.
+constexpr int kEscapeWaitMs = 30;
+constexpr const char* kTooSmall = "ZAV needs a terminal of at least 80 columns and 25 lines";
+
+int ttyFd = -1;
+SCREEN* cursesScreen = nullptr;
+FILE* cursesFile = nullptr;
+bool active = false;     // between ScreenBegin and ScreenEnd
+bool suspended = false;  // showing the user's screen meanwhile
+TerminalColourMode colourMode = kTerminalMono;
+
+// What the terminal shows, to send only the cells that changed.
+std::vector<Cell> sentCells;
+int sentCols = 0;
+bool repaintAll = true;
+int cursorShown = -1;  // curs_set state last sent; -1 unknown
+
+// Colour pairs are made as attributes need them: index bg * 16 + fg.
+short pairOf[8 * 16];
+short nextPair = 1;
+
+// Keyboard input: bytes not yet decoded, keys not yet read.
+std::string inputBytes;
+std::deque<KeyWord> typedKeys;
+termios savedTermios;
+bool rawInput = false;
+
+// SIGWINCH: a flag and a byte in a pipe, so a wait in poll() wakes up.
+volatile sig_atomic_t resizePending = 0;
+int resizePipe[2] = {-1, -1};
+bool resizeHandlerInstalled = false;
+
+// ---- Terminal device ------------------------------------------------------
+
+bool OpenTty() {
+  if (ttyFd < 0) ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return ttyFd >= 0;
+}
+
+bool QueryTerminalSize(int& rows, int& cols) {
+  winsize size{};
+  if (ttyFd < 0 || ioctl(ttyFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
+      size.ws_col == 0)
+    return false;
+  rows = size.ws_row;
+  cols = size.ws_col;
+  return true;
+}
+
+void OnResizeSignal(int) {
+  const int saved = errno;
+  resizePending = 1;
+  if (resizePipe[1] >= 0) {
+    const char byte = 'r';
+    [[maybe_unused]] const ssize_t n = write(resizePipe[1], &byte, 1);
+  }
+  errno = saved;
+}
+
+// Installed before ncurses starts, so ncurses leaves SIGWINCH to us.
+void InstallResizeHandler() {
+  if (resizeHandlerInstalled) return;
+  if (pipe(resizePipe) == 0) {
+    for (int fd : resizePipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  struct sigaction action {};
+  action.sa_handler = OnResizeSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+  resizeHandlerInstalled = true;
+}
+
+// ncursesw writes UTF-8 only under a UTF-8 locale.  The environment's
+// locale is taken; a plain "C" locale (common in containers whose terminal
+// does speak UTF-8) is upgraded to C.UTF-8.
+void ChooseLocale() {
+  setlocale(LC_CTYPE, "");
+  const std::string codeset = nl_langinfo(CODESET);
+  if (codeset == "UTF-8") return;
+  const char* name = setlocale(LC_CTYPE, nullptr);
+  if (name != nullptr && (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0))
+    setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void BeginRawInput() {
+  if ((active && !suspended) || rawInput || ttyFd < 0) return;  // ncurses has it raw
+  if (tcgetattr(ttyFd, &savedTermios) != 0) return;
+  termios raw = savedTermios;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(ttyFd, TCSANOW, &raw);
+  rawInput = true;
+}
+
+void EndRawInput() {
+  if (!rawInput) return;
+  tcsetattr(ttyFd, TCSANOW, &savedTermios);
+  rawInput = false;
+}
+
+[[noreturn]] void TerminalGone(const char* why) {
+  EndRawInput();
+  TerminalEnd();
+  std::fprintf(stderr, "ZAV: %s\n", why);
+  std::exit(1);
+}
+
+// ---- Output ---------------------------------------------------------------
+
+short PairOf(short fg, short bg) {
+  short& pair = pairOf[bg * 16 + fg];
+  if (pair == 0 && nextPair < COLOR_PAIRS && init_pair(nextPair, fg, bg) == OK)
+    pair = nextPair++;
+  return pair;
+}
+
+void ResetPairs() {
+  for (short& pair : pairOf) pair = 0;
+  nextPair = 1;
+}
+
+void DrawCell(int row, int col, const Cell& cell) {
+  const TerminalStyle style = StyleOfAttribute(cell.attr, colourMode);
+  attr_t attrs = A_NORMAL;
+  if (style.bold) attrs |= A_BOLD;
+  if (style.blink) attrs |= A_BLINK;
+  if (style.underline) attrs |= A_UNDERLINE;
+  if (style.reverse) attrs |= A_REVERSE;
+  const short pair = colourMode == kTerminalMono ? 0 : PairOf(style.fg, style.bg);
+  const char32_t ch = cell.ch;
+  const int width = ch < 0x20 ? 1 : wcwidth(static_cast<wchar_t>(ch));
+  const wchar_t text[2] = {static_cast<wchar_t>(TerminalGlyph(ch, width)), 0};
+  cchar_t out;
+  setcchar(&out, text, attrs, pair, nullptr);
+  // The bottom-right cell is written although the cursor cannot move on.
+  mvwadd_wch(stdscr, row - 1, col - 1, &out);
+}
+
+void SendCursor(int rows, int cols) {
+  const CursorState& cursor = screenCursor;
+  const bool show = cursor.visible && cursor.row >= 1 && cursor.row <= rows &&
+                    cursor.col >= 1 && cursor.col <= cols;
+  if (static_cast<int>(show) != cursorShown) {
+    curs_set(show ? 1 : 0);
+    cursorShown = show;
+  }
+  leaveok(stdscr, show ? FALSE : TRUE);
+  if (show) wmove(stdscr, cursor.row - 1, cursor.col - 1);
+}
+
+// ---- Resizing -------------------------------------------------------------
+
+// The terminal changed size: everything follows, and the program hears of
+// it through kKeyResize so it can lay its screen out again.
+void TakeNewSize() {
+  int rows = 0, cols = 0;
+  if (!QueryTerminalSize(rows, cols)) return;
+  if (rows == terminalRows && cols == terminalCols) return;
+  if (active && !suspended) {
+    resizeterm(rows, cols);
+    repaintAll = true;
+  }
+  ApplyTerminalSize(rows, cols);
+  if (active) typedKeys.push_back(kKeyResize);
+}
+
+void CheckResize() {
+  if (!resizePending) return;
+  resizePending = 0;
+  char drain[64];
+  while (resizePipe[0] >= 0 && read(resizePipe[0], drain, sizeof drain) > 0) {
+  }
+  TakeNewSize();
+}
+
+// ---- Input ----------------------------------------------------------------
+
+// Waits up to timeoutMs (-1: no limit) for input or a resize; false when
+// the time ran out.
+bool WaitForInput(int timeoutMs, bool alsoResize = true) {
+  pollfd fds[2] = {{ttyFd, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
+  const nfds_t count = alsoResize && resizePipe[0] >= 0 ? 2 : 1;
+  const int ready = poll(fds, count, timeoutMs);
+  if (ready < 0) return errno == EINTR;
+  if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+      !(fds[0].revents & POLLIN))
+    TerminalGone("the terminal was closed");
+  return ready > 0;
+}
+
+void ReadAvailableBytes() {
+  char buffer[512];
+  for (;;) {
+    pollfd fd{ttyFd, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP))) return;
+    const ssize_t n = read(ttyFd, buffer, sizeof buffer);
+    if (n > 0) {
+      inputBytes.append(buffer, static_cast<size_t>(n));
+      if (static_cast<size_t>(n) < sizeof buffer) return;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      TerminalGone("the terminal was closed");
+    }
+  }
+}
+
+// Turns the bytes read into keys.  A sequence that has only begun gets a
+// short while to complete; after that it counts as final (a lone ESC is
+// then the Esc key).
+void DecodeInput() {
+  while (!inputBytes.empty()) {
+    size_t used = 0;
+    KeyWord key = DecodeTerminalKey(inputBytes, false, used);
+    if (used == 0) {
+      if (WaitForInput(kEscapeWaitMs, false)) {
+        const size_t before = inputBytes.size();
+        ReadAvailableBytes();
+        if (inputBytes.size() > before) continue;
+      }
+      key = DecodeTerminalKey(inputBytes, true, used);
+      if (used == 0) used = inputBytes.size();  // cannot happen; never loop
+    }
+    inputBytes.erase(0, used);
+    if (key != 0) typedKeys.push_back(key);
+  }
+}
+
+void GatherKeys() {
+  CheckResize();
+  ReadAvailableBytes();
+  DecodeInput();
+}
+
+uint64_t SteadyMs() {
+  using namespace std::chrono;
+  static const steady_clock::time_point start = steady_clock::now();
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+void EndAtExit() {
+  EndRawInput();
+  TerminalEnd();
+}
+
+}  // namespace
+
+// ---- Back end entry points -------------------------------------------------
+
+void TerminalSelect() {
+  int rows = kMinScreenRows, cols = kMinScreenCols;
+  if (OpenTty()) {
+    InstallResizeHandler();
+    QueryTerminalSize(rows, cols);
+  }
+  ResetVirtualScreen(rows, cols);
+  typedKeys.clear();
+  inputBytes.clear();
+}
+
+bool TerminalBegin(std::string& error) {
+  if (active) return true;
+  if (!OpenTty()) {
+    error = std::string("ZAV needs a terminal: /dev/tty: ") + std::strerror(errno);
+    return false;
+  }
+  InstallResizeHandler();
+  int rows = 0, cols = 0;
+  if (QueryTerminalSize(rows, cols) && (rows < kMinScreenRows || cols < kMinScreenCols)) {
+    error = kTooSmall;
+    return false;
+  }
+  if (cursesScreen == nullptr) {
+    ChooseLocale();
+    const int fd = dup(ttyFd);
+    cursesFile = fd >= 0 ? fdopen(fd, "r+") : nullptr;
+    if (cursesFile != nullptr) cursesScreen = newterm(nullptr, cursesFile, cursesFile);
+    if (cursesScreen == nullptr) {
+      const char* term = std::getenv("TERM");
+      error = std::string("ZAV cannot use the terminal type \"") + (term ? term : "") + "\"";
+      if (cursesFile != nullptr) std::fclose(cursesFile);
+      cursesFile = nullptr;
+      return false;
+    }
+    set_term(cursesScreen);
+    const char* noColour = std::getenv("NO_COLOR");
+    if (has_colors() && !(noColour != nullptr && *noColour != 0)) {
+      start_color();
+      colourMode = COLORS >= 16 ? kTerminalColours16 : kTerminalColours8;
+    } else {
+      colourMode = kTerminalMono;
+    }
+    ResetPairs();
+    static bool atExitSet = false;
+    if (!atExitSet) std::atexit(EndAtExit);
+    atExitSet = true;
+  } else {
+    reset_prog_mode();  // back after ScreenEnd: the same curses screen again
+  }
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  intrflush(stdscr, FALSE);
+  typeahead(-1);  // never peek at the keyboard: its bytes are ours
+  getmaxyx(stdscr, rows, cols);
+  if (rows < kMinScreenRows || cols < kMinScreenCols) {
+    endwin();
+    error = kTooSmall;
+    return false;
+  }
+  if (rows != LINES || cols != COLS) resizeterm(rows, cols);
+  ApplyTerminalSize(rows, cols);
+  active = true;
+  suspended = false;
+  repaintAll = true;
+  cursorShown = -1;
+  clearok(curscr, TRUE);
+  TerminalFlush();
+  return true;
+}
+
+void TerminalEnd() {
+  if (!active) return;
+  EndRawInput();
+  curs_set(1);
+  def_prog_mode();
+  endwin();  // leaves the alternate screen: the user's screen is back
+  active = false;
+  suspended = false;
+}
+
+bool TerminalActive() { return active; }
+
+bool TerminalColoursAvailable() {
+  if (active) return colourMode != kTerminalMono;
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && *noColour != 0) return false;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != 0 && std::strcmp(term, "dumb") != 0;
+}
+
+void TerminalFlush() {
+  if (!active || suspended) return;
+  if (sentCells.size() != screenCells.size() || sentCols != screenCols) repaintAll = true;
+  if (repaintAll) {
+    werase(stdscr);  // rows below a shortened screen stay blank
+    sentCells.assign(screenCells.size(), Cell{});
+    sentCols = screenCols;
+  }
+  int termRows = 0, termCols = 0;
+  getmaxyx(stdscr, termRows, termCols);
+  const int rows = std::min(screenRows, termRows), cols = std::min(screenCols, termCols);
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= cols; ++c) {
+      const size_t index = static_cast<size_t>((r - 1) * screenCols + (c - 1));
+      const Cell& cell = screenCells[index];
+      if (!repaintAll && sentCells[index] == cell) continue;
+      DrawCell(r, c, cell);
+      sentCells[index] = cell;
+    }
+  }
+  repaintAll = false;
+  SendCursor(rows, cols);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalBeep() {
+  if (active && !suspended) {
+    beep();
+  } else {
+    const int fd = ttyFd >= 0 ? ttyFd : STDERR_FILENO;
+    [[maybe_unused]] const ssize_t n = write(fd, "\a", 1);
+  }
+}
+
+void TerminalShowUserScreen() {
+  if (!active) {
+    (void)TerminalReadKey();
+    return;
+  }
+  def_prog_mode();
+  endwin();  // the terminal shows the user's screen again
+  suspended = true;
+  BeginRawInput();
+  // Waits for a key; it and all type-ahead are discarded (a resize meanwhile
+  // is kept for the program).
+  for (;;) {
+    GatherKeys();
+    bool typed = false;
+    for (KeyWord key : typedKeys) typed = typed || key != kKeyResize;
+    if (typed) break;
+    WaitForInput(-1);
+  }
+  EndRawInput();
+  bool resized = false;
+  for (KeyWord key : typedKeys) resized = resized || key == kKeyResize;
+  typedKeys.clear();
+  inputBytes.clear();
+  reset_prog_mode();
+  suspended = false;
+  int rows = 0, cols = 0;
+  if (QueryTerminalSize(rows, cols) && (rows != LINES || cols != COLS)) {
+    resizeterm(rows, cols);
+    ApplyTerminalSize(rows, cols);
+    resized = true;
+  }
+  if (resized) typedKeys.push_back(kKeyResize);
+  clearok(curscr, TRUE);
+  repaintAll = true;
+  TerminalFlush();
+}
+
+bool TerminalKeyWaiting() {
+  if (ttyFd < 0) return !typedKeys.empty();
+  BeginRawInput();
+  GatherKeys();
+  EndRawInput();
+  return !typedKeys.empty();
+}
+
+KeyWord TerminalReadKey() {
+  if (ttyFd < 0 && typedKeys.empty()) TerminalGone("there is no terminal to read keys from");
+  BeginRawInput();
+  for (;;) {
+    GatherKeys();
+    if (!typedKeys.empty()) break;
+    TerminalFlush();  // a resize may have changed the screen
+    WaitForInput(-1);
+  }
+  EndRawInput();
+  const KeyWord key = typedKeys.front();
+  typedKeys.pop_front();
+  return key;
+}
+
+bool TerminalWaitForKey(int ms) {
+  if (ttyFd < 0) {
+    TerminalPause(ms);
+    return !typedKeys.empty();
+  }
+  const uint64_t deadline = SteadyMs() + static_cast<uint64_t>(ms);
+  BeginRawInput();
+  for (;;) {
+    GatherKeys();
+    const uint64_t now = SteadyMs();
+    if (!typedKeys.empty() || now >= deadline) break;
+    WaitForInput(static_cast<int>(deadline - now));
+  }
+  EndRawInput();
+  return !typedKeys.empty();
+}
+
+uint64_t TerminalNowMs() { return SteadyMs(); }
+
+void TerminalPause(int ms) {
+  const uint64_t deadline = SteadyMs() + static_cast<uint64_t>(ms);
+  for (uint64_t now = SteadyMs(); now < deadline; now = SteadyMs()) {
+    const uint64_t left = deadline - now;
+    timespec wait{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000L};
+    nanosleep(&wait, nullptr);
+  }
+}

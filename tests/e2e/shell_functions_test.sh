@@ -1,0 +1,97 @@
+#!/bin/bash
+# End to end: the real program in a real terminal (tmux), started through
+# the shell functions; reads the screen and the shell's directory after.
+# Usage: shell_functions_test.sh ZAV_BINARY SHELL_DIR
+set -u
+zav_bin=$1
+shell_dir=$2
+command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
+
+work=$(mktemp -d /tmp/zav-e2e-XXXXXX)
+socket="zav-e2e-$$"
+cleanup() { tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+root="$work/drive"
+mkdir -p "$root/alpha/beta" "$root/gamma/delta" "$root/Src/zav" "$work/cache" "$root/with space"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# wait_for TEXT: polls the pane until TEXT shows (10 s at most).
+wait_for() {
+  for _ in $(seq 100); do
+    tmux -L "$socket" capture-pane -p -t e2e | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "--- screen while waiting for '$1':"; tmux -L "$socket" capture-pane -p -t e2e
+  return 1
+}
+
+# start SHELL: a fresh session running that shell with the function loaded.
+start() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  local env="env -i HOME=$work TERM=xterm-256color PATH=$PATH ZAV_BIN=$zav_bin ZAV_DRIVES=C=$root;D=$root/gamma XDG_CACHE_HOME=$work/cache"
+  case $1 in
+    bash) tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 "$env bash --norc --noprofile" ;;
+    zsh) tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 "$env zsh -f" ;;
+    fish) tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 "$env fish --no-config" ;;
+  esac
+  sleep 0.3
+  if [ "$1" = fish ]; then
+    send "source $shell_dir/zav.fish; cd $root"
+  else
+    send "source $shell_dir/zav.sh; cd $root"
+  fi
+}
+send() { tmux -L "$socket" send-keys -t e2e -l -- "$1"; tmux -L "$socket" send-keys -t e2e Enter; }
+keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
+
+# expect_pwd DIR WHAT: the shell now stands in DIR.
+expect_pwd() {
+  rm -f "$work/pwd"
+  send "pwd > $work/pwd"
+  for _ in $(seq 50); do [ -s "$work/pwd" ] && break; sleep 0.1; done
+  local got; got=$(cat "$work/pwd" 2>/dev/null)
+  [ "$got" = "$1" ] || fail "$2: shell in '$got', expected '$1'"
+}
+
+for sh in bash zsh fish; do
+  command -v $sh >/dev/null || { echo "skipping $sh (not installed)"; continue; }
+  start $sh
+  send "zav gam"
+  wait_for "Changing to C:\\gamma" || fail "$sh: zav NAME said nothing"
+  expect_pwd "$root/gamma" "$sh: zav NAME"
+  send "cd $root"
+done
+
+# Browse with bash: type a prefix, Enter, and the shell is there.
+start bash
+send "zav"
+wait_for "Orvex Change Directory" || fail "browse: no screen"
+wait_for "Directories" || fail "browse: no status row"
+keys b e
+sleep 0.5
+keys Enter
+expect_pwd "$root/alpha/beta" "browse: prefix and Enter"
+
+# Esc leaves the shell where it was.
+send "cd $root/gamma"
+send "zav"
+wait_for "Orvex Change Directory" || fail "browse: no screen"
+keys Down Down Escape
+expect_pwd "$root/gamma" "browse: Esc"
+
+# A drive prefix: D: is $root/gamma; Enter keeps its start directory.
+send "cd $root"
+send "zav D:"
+wait_for "Orvex Change Directory" || fail "drive prefix: no screen"
+keys Enter
+expect_pwd "$root/gamma" "browse: drive prefix and Enter"
+
+# The usage note ends the program and leaves the shell where it was.
+send "zav /?"
+wait_for "Options accepted:" || fail "usage note not shown"
+expect_pwd "$root/gamma" "usage note"
+
+[ $failures -eq 0 ] && echo "all end-to-end checks passed"
+exit $((failures > 0))

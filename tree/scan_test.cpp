@@ -1,0 +1,221 @@
+#include "tree/scan.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "frame/screen_modes.h"
+#include "screen/colors.h"
+#include "screen/console.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+#include "tree/tree_testing.h"
+
+using namespace tree_testing;
+
+namespace {
+
+struct Scan : ::testing::Test {
+  TreeDrive drive;
+};
+
+TEST_F(Scan, OutlineExample) {
+  drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
+  drive.MakeFile("UTIL/README.TXT", "not a directory");
+  BuildTree(false);
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_EQ(Describe(), "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 B 3,20 WIN 4,5");
+  EXPECT_EQ(lineCount, 4);
+  EXPECT_EQ(nodeCount, 6);
+  EXPECT_EQ(builtNodeCount, 6);
+  EXPECT_FALSE(treeFromFile);
+  EXPECT_FALSE(treeSaved) << "a scanned tree does not match a file";
+  EXPECT_EQ(treeRoot->firstChild->attr & kAttrDirectory, kAttrDirectory);
+  EXPECT_EQ(treeRoot->color, colors[2]);
+  EXPECT_FALSE(TreeFileExists()) << "a scan without /B writes no file";
+  EXPECT_NE(drive.console.find("Reading structure on disk C:"), std::string::npos);
+}
+
+TEST_F(Scan, DiskWithoutSubdirectories) {
+  drive.MakeFile("FILE.TXT");
+  BuildTree(false);
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_EQ(Names(), "C:\\");
+  EXPECT_EQ(nodeCount, 1);
+  EXPECT_EQ(lineCount, 1);
+}
+
+TEST_F(Scan, DotDirectoriesAppearDotAndDotDotNever) {
+  drive.MakeDirs({".config/zav", "Src", ".git"});
+  BuildTree(false);
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_NE(FindNode("C:\\.config\\zav"), nullptr);
+  EXPECT_NE(FindNode("C:\\.git"), nullptr);
+  EXPECT_NE(FindNode("C:\\Src"), nullptr);
+  EXPECT_EQ(nodeCount, 5);
+  for (const DirNode* n = treeRoot->next; n; n = n->next) {
+    EXPECT_NE(NodeName(n), ".");
+    EXPECT_NE(NodeName(n), "..");
+  }
+}
+
+TEST_F(Scan, SymlinkToDirectoryIsNotEntered) {
+  drive.MakeDirs({"REAL/SUB"});
+  ASSERT_EQ(::symlink(drive.HostPath("REAL").c_str(), drive.HostPath("LINK").c_str()), 0);
+  BuildTree(false);
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_EQ(Names(), "C:\\ REAL SUB");
+}
+
+TEST_F(Scan, UnreadableDirectoryGetsNoChildren) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+  drive.MakeDirs({"LOCKED/INSIDE", "OPEN/INSIDE"});
+  ASSERT_EQ(::chmod(drive.HostPath("LOCKED").c_str(), 0), 0);
+  BuildTree(false);
+  ::chmod(drive.HostPath("LOCKED").c_str(), 0700);
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_EQ(Names(), "C:\\ LOCKED OPEN INSIDE");
+}
+
+TEST_F(Scan, LongAndUtf8Names) {
+  std::string longName(255, 'L');
+  std::string utf8 = "\xC3\x9C" "bersicht \xE6\x97\xA5\xE6\x9C\xAC";
+  drive.MakeDirs({longName + "/" + utf8});
+  BuildTree(false);
+  EXPECT_EQ(CheckLayout(), "");
+  DirNode* found = FindNode("C:\\" + longName + "\\" + utf8);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, lastNode);
+}
+
+// Builds a chain of depth directories named name below the drive's root by
+// walking down relatively, so that the chain may be deeper than any host
+// path can reach; removes it the same way.
+struct Chain {
+  std::string top;
+  int depth;
+  std::string name;
+
+  Chain(const std::string& root, int levels, const std::string& dirName)
+      : top(root), depth(levels), name(dirName) {
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+      ::mkdirat(fd, name.c_str(), 0700);
+      int below = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+      ::close(fd);
+      fd = below;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ~Chain() {
+    // Remove from the bottom up: open every level, then unlink in reverse.
+    std::vector<int> fds{::open(top.c_str(), O_RDONLY | O_DIRECTORY)};
+    while (fds.back() >= 0) fds.push_back(::openat(fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+    fds.pop_back();
+    for (size_t i = fds.size(); i-- > 0;) {
+      ::unlinkat(fds[i], name.c_str(), AT_REMOVEDIR);
+      ::close(fds[i]);
+    }
+  }
+};
+
+TEST_F(Scan, DeepChain) {
+  Chain chain(drive.root, 300, "level");
+  BuildTree(false);
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_EQ(nodeCount, 301);
+  EXPECT_EQ(lineCount, 1) << "a chain of first children is one line";
+  EXPECT_EQ(lastNode->level, 300);
+  EXPECT_EQ(lastNode->column, 15 * 299 + 5);
+}
+
+TEST_F(Scan, ChainBeyondThePathLimitEndsWithoutCrash) {
+  Chain chain(drive.root, 2100, "d");  // "C:" + 2100 * "\d" is 4202 bytes
+  BuildTree(false);
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_GT(nodeCount, 100);
+  EXPECT_LT(nodeCount, 2101);
+  EXPECT_LE(PathOfNode(lastNode).size(), kMaxPathBytes);
+}
+
+TEST_F(Scan, ProgressLine) {
+  drive.MakeDirs({"UTIL/A"});
+  showScanProgress = true;
+  int row = screenRows - 3;
+  WriteAt(std::string(80, 'x'), row, 1, 0x07);
+  BuildTree(false);
+  // The last directory reached stays on the line, without a drive letter.
+  EXPECT_EQ(ReadScreen(77, row, 1), "x" + PadRight("\\UTIL\\A", 76));
+  EXPECT_EQ(CellAt(row, 2).attr, colors[8]);
+  EXPECT_EQ(CellAt(row, 78).ch, U'x');
+}
+
+TEST_F(Scan, ProgressLineOfTheRootIsBlankAndLongPathsAreCut) {
+  showScanProgress = true;
+  int row = screenRows - 3;
+  WriteAt(std::string(80, 'x'), row, 1, 0x07);
+  BuildTree(false);
+  EXPECT_EQ(ReadScreen(76, row, 2), std::string(76, ' '));
+
+  std::string name = "\xC3\xA9" + std::string(100, 'e');
+  drive.MakeDirs({name});
+  BuildTree(false);
+  EXPECT_EQ(ReadScreen(76, row, 2), TextLeft("\\" + name, 76));
+  EXPECT_EQ(CellAt(row, 78).ch, U'x');
+}
+
+TEST_F(Scan, NoProgressWhenOffOrFromTheFile) {
+  drive.MakeDirs({"UTIL"});
+  int row = screenRows - 3;
+  WriteAt(std::string(80, 'x'), row, 1, 0x07);
+  BuildTree(false);
+  showScanProgress = true;
+  BuildOutline({"UTIL"});
+  EXPECT_EQ(ReadScreen(80, row, 1), std::string(80, 'x'));
+}
+
+TEST_F(Scan, ForceScanWritesTheFile) {
+  drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
+  forceScan = true;
+  BuildTree(false);
+  EXPECT_TRUE(treeSaved);
+  ASSERT_TRUE(TreeFileExists());
+  BuildTree(true);
+  EXPECT_EQ(Describe(), "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 B 3,20 WIN 4,5");
+}
+
+TEST_F(Scan, OutOfMemoryEndsTheProgram) {
+  struct Case {
+    const char* what;
+    bool browse;
+    bool withB;
+  } cases[] = {{"outside the browse", false, false},
+               {"during the browse", true, false},
+               {"with /B", false, true}};
+  drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
+  for (const auto& c : cases) {
+    browseActive = c.browse;
+    forceScan = c.withB;
+    drive.console.clear();
+    int beeps = HeadlessBeeps();
+    SetNodeLimit(4);
+    EXPECT_EQ(ExitCodeOf([] { BuildTree(false); }), 0) << c.what;
+    SetNodeLimit(0);
+    EXPECT_FALSE(TreeFileExists()) << c.what;
+    if (c.browse) {
+      // A message window with a beep, no usage note.
+      EXPECT_GT(HeadlessBeeps(), beeps) << c.what;
+      EXPECT_EQ(drive.console.find("Usage:"), std::string::npos) << c.what;
+    } else {
+      EXPECT_NE(drive.console.find("Not enough memory"), std::string::npos) << c.what;
+      EXPECT_NE(drive.console.find("Usage:"), std::string::npos) << c.what;
+    }
+    EXPECT_FALSE(FullScreenActive()) << c.what;
+  }
+  browseActive = false;
+}
+
+}  // namespace

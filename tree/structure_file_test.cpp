@@ -1,0 +1,267 @@
+#include "tree/structure_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "screen/console.h"
+#include "screen/dialogs.h"
+#include "screen/screen.h"
+#include "tree/tree_edits.h"
+#include "tree/tree_testing.h"
+
+using namespace tree_testing;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes FileBytes() {
+  std::ifstream in(HostFilePath(), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const Bytes& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(HostFilePath()).parent_path());
+  std::ofstream out(HostFilePath(), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Concat(std::initializer_list<std::string_view> parts) {
+  Bytes bytes;
+  for (auto part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+  return bytes;
+}
+
+const Bytes kExample = {0x03, 0x44, 0x4F, 0x53, 0x10, 0x04, 0x55, 0x54, 0x49, 0x4C,
+                        0x10, 0x03, 0x57, 0x49, 0x4E, 0x10, 0x00, 0x00, 0x01, 0x41,
+                        0x10, 0x01, 0x42, 0x10, 0x00, 0x00, 0x00, 0x00};
+const char* const kExampleOutline = "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 B 3,20 WIN 4,5";
+
+struct StructureFile : ::testing::Test {
+  TreeDrive drive;
+};
+
+TEST_F(StructureFile, PathIsInTheDrivesRoot) {
+  EXPECT_EQ(StructureFilePath(), "C:\\ZOZADUR.DAT");
+}
+
+TEST_F(StructureFile, ExampleSerialisesToTheGivenBytesAndReadsBack) {
+  drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
+  BuildTree(false);
+  EXPECT_EQ(SerializeTree(), kExample);
+  EXPECT_FALSE(TreeFileExists());
+  SaveTree();
+  EXPECT_TRUE(treeSaved);
+  EXPECT_TRUE(TreeFileExists());
+  EXPECT_EQ(FileBytes(), kExample);
+  EXPECT_NE(drive.console.find("Saving structure"), std::string::npos);
+
+  BuildTree(true);
+  EXPECT_TRUE(treeFromFile);
+  EXPECT_TRUE(treeSaved);
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_EQ(Describe(), kExampleOutline);
+  EXPECT_EQ(builtNodeCount, 6);
+}
+
+TEST_F(StructureFile, RootAloneIsOneZeroByte) {
+  BuildTree(false);
+  EXPECT_EQ(SerializeTree(), Bytes{0});
+  BuildFromBytes({0});
+  EXPECT_EQ(Names(), "C:\\");
+  EXPECT_EQ(CheckLayout(), "");
+}
+
+TEST_F(StructureFile, NamesAndAttributesRoundTrip) {
+  std::string longName(255, 'N');
+  std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 w\xC3\xB6rld";
+  Bytes bytes = Concat({"\x03", "DOS", "\x13",  // read-only, hidden
+                        "\xFF", longName, "\x10", std::string_view("\0", 1)});
+  bytes.push_back(static_cast<uint8_t>(utf8.size()));
+  bytes.insert(bytes.end(), utf8.begin(), utf8.end());
+  bytes.insert(bytes.end(), {0x16, 0x00, 0x00, 0x00});  // DOS's list, then two leaves
+  BuildFromBytes(bytes);
+  ASSERT_EQ(CheckLayout(), "");
+  EXPECT_EQ(treeRoot->firstChild->attr, 0x13);
+  EXPECT_NE(FindNode("C:\\" + longName), nullptr);
+  EXPECT_EQ(PathOfNode(treeRoot->firstChild->firstChild), "C:\\DOS\\" + utf8);
+  EXPECT_EQ(SerializeTree(), bytes);
+}
+
+TEST_F(StructureFile, FilesLargerThanTheOldBufferAreReadWhole) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 3000; ++i) rows.push_back("directory" + std::to_string(i));
+  BuildOutline(rows);
+  SaveTree();
+  ASSERT_GT(FileBytes().size(), 16384u);
+  BuildTree(true);
+  EXPECT_EQ(nodeCount, 3001);
+  EXPECT_EQ(NodeName(lastNode), "directory2999");
+}
+
+struct DamageCase {
+  const char* what;
+  Bytes bytes;
+  const char* names;  // the tree read
+};
+
+TEST_F(StructureFile, DamagedDataGivesWhatWasReadBeforeIt) {
+  const DamageCase cases[] = {
+      {"empty file", {}, "C:\\"},
+      {"lists missing at the end", Concat({"\x01""A\x10\x01""B\x10"}), "C:\\ A B"},
+      {"record past the end", Concat({"\x01""A\x10\x09""BC"}), "C:\\ A"},
+      {"attribute byte missing", Concat({"\x01""A\x10\x01""B"}), "C:\\ A"},
+      {"damage ends the whole read",
+       Concat({"\x01""A\x10", std::string_view("\0", 1), "\x05""X\x10"}), "C:\\ A"},
+      {"backslash in a name", Concat({"\x01""A\x10\x03""B\\C\x10\x01""D\x10"}), "C:\\ A"},
+      {"NUL in a name", Concat({"\x01""A\x10\x03""B", std::string_view("\0", 1), "C\x10"}), "C:\\ A"},
+      {"dot-dot", Concat({"\x01""A\x10\x02..\x10\x01""D\x10"}), "C:\\ A"},
+      {"entry without the directory bit is skipped",
+       Concat({"\x01""F\x20\x01""D\x10", std::string_view("\0\0", 2)}), "C:\\ D"},
+      {"trailing garbage is not read", Concat({std::string_view("\0", 1), "\x01""A\x10"}), "C:\\"},
+  };
+  for (const auto& c : cases) {
+    BuildFromBytes(c.bytes);
+    EXPECT_EQ(CheckLayout(), "") << c.what;
+    EXPECT_EQ(Names(), c.names) << c.what;
+  }
+}
+
+TEST_F(StructureFile, RandomBytesNeverBreakTheTree) {
+  std::mt19937 random(20240229);
+  for (int round = 0; round < 3000; ++round) {
+    Bytes bytes(random() % 200);
+    // Mostly short lengths and small bytes, so that records often fit.
+    for (auto& b : bytes) b = static_cast<uint8_t>(random() % 4 == 0 ? random() % 256 : random() % 5);
+    BuildFromBytes(bytes);
+    ASSERT_EQ(CheckLayout(), "") << "round " << round;
+    for (const DirNode* n = treeRoot->next; n; n = n->next) ASSERT_GT(n->nameLength, 0);
+  }
+}
+
+TEST_F(StructureFile, UnreadableFileReadsAsEmpty) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  WriteFileBytes(kExample);
+  ASSERT_EQ(::chmod(HostFilePath().c_str(), 0), 0);
+  EXPECT_TRUE(TreeFileExists());
+  BuildTree(true);
+  EXPECT_EQ(Names(), "C:\\");
+}
+
+TEST_F(StructureFile, FailedSaveLeavesTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  WriteFileBytes(kExample);
+  std::string folder = std::filesystem::path(HostFilePath()).parent_path();
+  BuildOutline({"OTHER"});
+  ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+  treeSaved = false;
+  SaveTree();
+  ::chmod(folder.c_str(), 0700);
+  EXPECT_TRUE(treeSaved) << "a failed save is not reported";
+  EXPECT_EQ(FileBytes(), kExample);
+}
+
+TEST_F(StructureFile, FailedWriteLeavesTheOldFile) {
+  // A file-size limit makes the write fail even for root.
+  WriteFileBytes(kExample);
+  std::vector<std::string> rows;
+  for (int i = 0; i < 100; ++i) rows.push_back("directory" + std::to_string(i));
+  BuildOutline(rows);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  treeSaved = false;
+  SaveTree();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(treeSaved) << "a failed save is not reported";
+  EXPECT_EQ(FileBytes(), kExample);
+}
+
+TEST_F(StructureFile, FileThatCannotBeReadReadsAsEmpty) {
+  // A folder where the file should be: it opens, but reading fails.
+  std::filesystem::create_directories(HostFilePath());
+  BuildTree(true);
+  EXPECT_EQ(Names(), "C:\\");
+  EXPECT_EQ(CheckLayout(), "");
+}
+
+struct ExitCase {
+  const char* what;
+  bool fileExists;
+  bool saveOn;       // no /N
+  bool saved;        // treeSaved before
+  Bytes built;       // the tree as built
+  bool addChild;     // a directory created after the build
+  const char* keys;  // answers to the question
+  bool asked;
+  bool written;
+};
+
+TEST_F(StructureFile, SaveTreeOnExitRules) {
+  const Bytes two = OutlineBytes({"DOS"});
+  const Bytes kMarker = OutlineBytes({"MARK"});
+  const ExitCase cases[] = {
+      {"changed, file exists: saved without a question", true, true, false, two, false, "", false, true},
+      {"changed, no file, answer Y", false, true, false, two, false, "Y", true, true},
+      {"changed, no file, answer N", false, true, false, two, false, "N", true, false},
+      {"other keys are ignored", false, true, false, two, false, "xY", true, true},
+      {"option N", true, false, false, two, false, "", false, false},
+      {"unchanged", true, true, true, two, false, "", false, false},
+      {"root alone", true, true, false, {0}, false, "", false, false},
+      {"built as the root alone, grown since", true, true, false, {0}, true, "", false, false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(HostFilePath());
+    if (c.fileExists) WriteFileBytes(kMarker);
+    BuildFromBytes(c.built);
+    if (c.addChild) {
+      DirNode* parent = treeRoot;
+      ASSERT_TRUE(AddChild(parent, "NEW"));
+    }
+    saveEnabled = c.saveOn;
+    treeSaved = c.saved;
+    browseActive = true;
+    // Without a question the probe key stays in the keyboard buffer.
+    HeadlessQueueText(c.asked ? c.keys : "Y");
+    SaveTreeOnExit();
+    browseActive = false;
+    // Once saving applies, the tree counts as saved whatever the answer.
+    EXPECT_EQ(treeSaved, c.saved || c.asked || c.written) << c.what;
+    EXPECT_EQ(KeyWaiting(), !c.asked) << c.what;
+    FlushKeys();
+    bool written = TreeFileExists() && FileBytes() != kMarker;
+    EXPECT_EQ(written, c.written) << c.what;
+    if (written) {
+      EXPECT_EQ(FileBytes(), SerializeTree()) << c.what;
+    }
+  }
+  saveEnabled = true;
+}
+
+TEST_F(StructureFile, TheQuestionIsAskedOnce) {
+  BuildOutline({"DOS"});
+  treeSaved = false;
+  browseActive = true;
+  HeadlessQueueText("N");
+  SaveTreeOnExit();
+  HeadlessQueueText("Y");
+  SaveTreeOnExit();
+  browseActive = false;
+  EXPECT_FALSE(TreeFileExists());
+  EXPECT_TRUE(KeyWaiting()) << "the second call asked nothing";
+}
+
+}  // namespace

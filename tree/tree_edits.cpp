@@ -1,0 +1,179 @@
+// Edits that keep the tree in step with the disk without a rescan, and
+// loading the tree with its repair around the start directory.
+#include "tree/tree_edits.h"
+
+#include <string>
+#include <vector>
+
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "screen/colors.h"
+#include "screen/console.h"
+#include "screen/dialogs.h"
+#include "screen/screen.h"
+#include "tree/scan.h"
+#include "tree/structure_file.h"
+
+void (*treeChangedHook)() = nullptr;
+
+namespace {
+
+int32_t ColumnOfLevel(int level) {
+  return level == 0 ? 1 : levelWidth * (level - 1) + 5;
+}
+
+// Unlinks the block of the outline from first to last (a whole subtree) and
+// frees its nodes; returns how many there were.
+int32_t FreeOutlineBlock(DirNode* first, DirNode* last) {
+  int32_t count = 0;
+  DirNode* stop = last->next;
+  for (DirNode* n = first; n != stop;) {
+    DirNode* following = n->next;
+    FreeNode(n);
+    ++count;
+    n = following;
+  }
+  return count;
+}
+
+}  // namespace
+
+void Renumber(DirNode* start, int level, int32_t line) {
+  DirNode* node = start;
+  for (;;) {
+    node->level = static_cast<uint16_t>(level);
+    node->line = line;
+    node->column = ColumnOfLevel(level);
+    lastNode = node;
+    if (node->firstChild) {
+      ++level;
+      node = node->firstChild;
+      continue;
+    }
+    ++line;
+    while (!node->nextSibling && node->parent) {
+      --level;
+      node = node->parent;
+    }
+    node = node->nextSibling;
+    if (!node) break;
+  }
+  lineCount = lastNode->line;
+}
+
+DirNode* LastChild(DirNode* node) {
+  DirNode* child = node->firstChild;
+  if (!child) return node;
+  while (child->nextSibling) child = child->nextSibling;
+  return child;
+}
+
+bool AddChild(DirNode*& node, std::string_view name) {
+  if (node->level >= kMaxEditLevel) {
+    ReportError("ZAV level overflow");
+    return false;
+  }
+  DirNode* added = AllocateNode();
+  if (!added) return false;
+  if (!SetNodeName(added, name)) {
+    FreeNode(added);
+    return false;
+  }
+  DirNode* p = LastChild(node);
+  bool firstChild = p == node;
+  if (firstChild) {
+    node->firstChild = added;
+  } else {
+    p->nextSibling = added;
+    p = LastInSubtree(p);
+  }
+  added->level = static_cast<uint16_t>(node->level + 1);
+  added->line = firstChild ? p->line : p->line + 1;
+  added->column = ColumnOfLevel(added->level);
+  added->color = colors[2];
+  added->attr = kAttrDirectory;
+  added->parent = node;
+  added->prev = p;
+  added->next = p->next;
+  p->next = added;
+  if (added->next) added->next->prev = added;
+  ++nodeCount;
+  Renumber(added, added->level, added->line);
+  node = added;
+  return true;
+}
+
+void RemoveCursorNode() {
+  DirNode* n = cursorNode;
+  if (!n || !n->parent) return;  // the root stays
+  treeSaved = false;
+  DirNode* parent = n->parent;
+  // A stale tree may still hold children under n: they go with it, so no
+  // node stays in the outline without its parent.
+  DirNode* last = LastInSubtree(n);
+  DirNode* after = last->next;
+  int32_t line;
+  if (n->prev == parent) {
+    line = parent->line;
+    parent->next = after;
+    if (after) after->prev = parent;
+    parent->firstChild = n->nextSibling;
+    cursorNode = n->nextSibling ? n->nextSibling : parent;
+  } else {
+    n->prev->next = after;
+    if (after) after->prev = n->prev;
+    DirNode* s = parent->firstChild;
+    while (s->nextSibling != n) s = s->nextSibling;
+    s->nextSibling = n->nextSibling;
+    cursorNode = s;
+    line = s->line;
+  }
+  nodeCount -= FreeOutlineBlock(n, last);
+  Renumber(cursorNode, cursorNode->level, line);
+  if (treeChangedHook) treeChangedHook();
+}
+
+bool AddPath(std::string_view path) {
+  std::string p(path);
+  std::vector<std::string> missing;  // last component first
+  DirNode* found = FindNode(p);
+  while (!found) {
+    size_t slash = p.rfind('\\');
+    if (slash == std::string::npos) return false;  // not a path of this drive
+    if (slash + 1 < p.size()) missing.push_back(p.substr(slash + 1));
+    size_t before = p.size();
+    CutLastComponent(p);
+    if (p.size() == before) return false;  // a root that is not the tree's
+    found = FindNode(p);
+  }
+  bool added = true;
+  while (!missing.empty() && added) {
+    added = AddChild(found, missing.back());
+    missing.pop_back();
+  }
+  treeSaved = false;
+  return added;
+}
+
+void LoadTree(bool showProgress) {
+  showScanProgress = showProgress;
+  if (TreeFileExists() && !forceScan) {
+    BuildTree(true);
+    cursorNode = FindNode(startDir);
+    if (!cursorNode) {
+      Window* status = nullptr;
+      OpenStatus(status, "Smart update");
+      AddPath(startDir);
+      cursorNode = FindNode(startDir);
+      Pause(200);
+      CloseStatus(status);
+      if (!browseActive) SaveTree();
+    }
+  } else {
+    BuildTree(false);
+    cursorNode = FindNode(startDir);
+  }
+  // The cursor always stands on a node, even when the start directory could
+  // not be placed in the tree.
+  if (!cursorNode) cursorNode = treeRoot;
+}

@@ -1,0 +1,268 @@
+#include "tree/tree_edits.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "screen/console.h"
+#include "screen/screen.h"
+#include "tree/tree_testing.h"
+
+using namespace tree_testing;
+
+namespace {
+
+// C:\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 X 2,35 B 3,20 WIN 4,5
+const std::vector<std::string> kBase = {"DOS", "UTIL", " A", "  X", " B", "WIN"};
+const char* const kBaseOutline = "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 X 2,35 B 3,20 WIN 4,5";
+
+DirNode* Node(const std::string& path) {
+  DirNode* node = FindNode(path);
+  EXPECT_NE(node, nullptr) << path;
+  return node;
+}
+
+bool Add(const std::string& parentPath, const char* name) {
+  DirNode* node = Node(parentPath);
+  return AddChild(node, name);
+}
+
+void Remove(const std::string& path) {
+  cursorNode = Node(path);
+  RemoveCursorNode();
+}
+
+struct EditCase {
+  const char* what;
+  std::function<bool()> edit;  // false when the edit failed
+  bool result;
+  const char* outline;
+  const char* cursor;          // cursor path after a removal, or nullptr
+};
+
+struct Edits : ::testing::Test {
+  TreeDrive drive;
+};
+
+TEST_F(Edits, EditsKeepTheLayout) {
+  const EditCase cases[] = {
+      {"first subdirectory of a leaf goes on its line", [] { return Add("C:\\DOS", "NEW"); }, true,
+       "C:\\ 1,1 DOS 1,5 NEW 1,20 UTIL 2,5 A 2,20 X 2,35 B 3,20 WIN 4,5", nullptr},
+      {"a second subdirectory goes below the last descendant",
+       [] { return Add("C:\\UTIL\\A", "NEW"); }, true,
+       "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 X 2,35 NEW 3,35 B 4,20 WIN 5,5", nullptr},
+      {"new directories come last whatever their names", [] { return Add("C:\\UTIL", "AAA"); },
+       true, "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 X 2,35 B 3,20 AAA 4,20 WIN 5,5", nullptr},
+      {"a child of the root at the end", [] { return Add("C:\\", "NEW"); }, true,
+       "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 X 2,35 B 3,20 WIN 4,5 NEW 5,5", nullptr},
+      {"removing an only child: the cursor goes to the parent",
+       [] { Remove("C:\\UTIL\\A\\X"); return true; }, true,
+       "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 B 3,20 WIN 4,5", "C:\\UTIL\\A"},
+      {"removing a first child: its sibling moves onto the parent's line",
+       [] { Remove("C:\\DOS"); return true; }, true,
+       "C:\\ 1,1 UTIL 1,5 A 1,20 X 1,35 B 2,20 WIN 3,5", "C:\\UTIL"},
+      {"removing the last node", [] { Remove("C:\\WIN"); return true; }, true,
+       "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 X 2,35 B 3,20", "C:\\UTIL"},
+      {"removing a child after a sibling with a subtree", [] { Remove("C:\\UTIL\\B"); return true; },
+       true, "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 X 2,35 WIN 3,5", "C:\\UTIL\\A"},
+      {"removing a node with children takes its subtree", [] { Remove("C:\\UTIL"); return true; },
+       true, "C:\\ 1,1 DOS 1,5 WIN 2,5", "C:\\DOS"},
+      {"removing a first child with children", [] { Remove("C:\\UTIL\\A"); return true; }, true,
+       "C:\\ 1,1 DOS 1,5 UTIL 2,5 B 2,20 WIN 3,5", "C:\\UTIL\\B"},
+      {"the root stays", [] { Remove("C:\\"); return true; }, true, kBaseOutline, "C:\\"},
+      {"a path below a leaf", [] { return AddPath("C:\\UTIL\\B\\N1\\N2"); }, true,
+       "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 X 2,35 B 3,20 N1 3,35 N2 3,50 WIN 4,5", nullptr},
+      {"a path below the root", [] { return AddPath("C:\\NEW\\SUB"); }, true,
+       "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 X 2,35 B 3,20 WIN 4,5 NEW 5,5 SUB 5,20", nullptr},
+      {"a path already there adds nothing", [] { return AddPath("C:\\UTIL\\A"); }, true,
+       kBaseOutline, nullptr},
+      {"a path of another drive", [] { return AddPath("D:\\DOS"); }, false, kBaseOutline, nullptr},
+      {"no memory for a new node: tree unchanged",
+       [] {
+         SetNodeLimit(nodeCount);
+         return Add("C:\\DOS", "NEW");
+       },
+       false, kBaseOutline, nullptr},
+      {"no memory halfway through a path: what was added stays",
+       [] {
+         SetNodeLimit(nodeCount + 1);
+         return AddPath("C:\\DOS\\N1\\N2");
+       },
+       false, "C:\\ 1,1 DOS 1,5 N1 1,20 UTIL 2,5 A 2,20 X 2,35 B 3,20 WIN 4,5", nullptr},
+  };
+  for (const auto& c : cases) {
+    SetNodeLimit(0);
+    BuildOutline(kBase);
+    ASSERT_EQ(Describe(), kBaseOutline);
+    cursorNode = treeRoot;
+    EXPECT_EQ(c.edit(), c.result) << c.what;
+    EXPECT_EQ(CheckLayout(), "") << c.what;
+    EXPECT_EQ(Describe(), c.outline) << c.what;
+    if (c.cursor) {
+      EXPECT_EQ(PathOfNode(cursorNode), c.cursor) << c.what;
+    }
+  }
+}
+
+TEST_F(Edits, RemovalMarksTheTreeChangedAndTellsTheView) {
+  static int calls;
+  calls = 0;
+  treeChangedHook = [] { ++calls; };
+  BuildOutline(kBase);
+  EXPECT_TRUE(treeSaved);
+  Remove("C:\\WIN");
+  treeChangedHook = nullptr;
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(treeSaved);
+  EXPECT_EQ(nodeCount, 6);
+}
+
+TEST_F(Edits, AddPathMarksTheTreeChanged) {
+  BuildOutline(kBase);
+  DirNode* dos = Node("C:\\DOS");
+  ASSERT_TRUE(AddChild(dos, "NEW"));
+  EXPECT_TRUE(treeSaved) << "AddChild leaves that to its callers";
+  EXPECT_EQ(PathOfNode(dos), "C:\\DOS\\NEW") << "node refers to the new node";
+  EXPECT_EQ(dos->attr, kAttrDirectory);
+  ASSERT_TRUE(AddPath("C:\\NEW"));
+  EXPECT_FALSE(treeSaved);
+}
+
+std::vector<std::string> ChainRows(int levels) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < levels; ++i) rows.push_back(std::string(i, ' ') + "L" + std::to_string(i + 1));
+  return rows;
+}
+
+TEST_F(Edits, LevelOverflow) {
+  BuildOutline(ChainRows(39));
+  ASSERT_EQ(lastNode->level, 39);
+  std::string before = Describe();
+
+  DirNode* level38 = lastNode->parent;
+  browseActive = true;
+  int beeps = HeadlessBeeps();
+  DirNode* deepest = lastNode;
+  EXPECT_FALSE(AddChild(deepest, "NEW"));
+  EXPECT_EQ(deepest, lastNode);
+  EXPECT_GT(HeadlessBeeps(), beeps);
+  EXPECT_EQ(Describe(), before);
+  browseActive = false;
+
+  EXPECT_EQ(ExitCodeOf([] {
+              DirNode* node = lastNode;
+              AddChild(node, "NEW");
+            }),
+            0);
+  EXPECT_NE(drive.console.find("ZAV level overflow"), std::string::npos);
+  EXPECT_EQ(Describe(), before);
+
+  ASSERT_TRUE(AddChild(level38, "SIDE"));
+  EXPECT_EQ(level38->level, 39);
+  EXPECT_EQ(CheckLayout(), "");
+}
+
+TEST_F(Edits, ScannedTreesDeeperThanTheEditLimit) {
+  BuildOutline(ChainRows(60));
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_EQ(lastNode->level, 60);
+  cursorNode = lastNode;
+  RemoveCursorNode();
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_EQ(cursorNode->level, 59);
+}
+
+// ---- LoadTree ---------------------------------------------------------------
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes FileBytes() {
+  std::ifstream in(HostFilePath(), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const Bytes& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(HostFilePath()).parent_path());
+  std::ofstream out(HostFilePath(), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Load : ::testing::Test {
+  TreeDrive drive;
+  Load() { drive.MakeDirs({"DOS", "UTIL/A", "NEWDIR/SUB"}); }
+};
+
+TEST_F(Load, SmartUpdateOutsideTheBrowseRewritesTheFile) {
+  WriteFileBytes(OutlineBytes({"DOS", "UTIL", " A"}));
+  startDir = "C:\\NEWDIR\\SUB";
+  LoadTree(false);
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_EQ(Describe(), "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 NEWDIR 3,5 SUB 3,20");
+  EXPECT_EQ(PathOfNode(cursorNode), startDir);
+  size_t update = drive.console.find("Smart update");
+  ASSERT_NE(update, std::string::npos);
+  EXPECT_NE(drive.console.find("Saving structure", update), std::string::npos);
+  EXPECT_TRUE(treeSaved);
+  EXPECT_EQ(FileBytes(), SerializeTree());
+}
+
+TEST_F(Load, SmartUpdateDuringTheBrowseLeavesTheSaveForLater) {
+  Bytes stale = OutlineBytes({"DOS", "UTIL", " A"});
+  WriteFileBytes(stale);
+  startDir = "C:\\NEWDIR\\SUB";
+  browseActive = true;
+  uint64_t before = NowMs();
+  LoadTree(true);
+  uint64_t after = NowMs();
+  browseActive = false;
+  EXPECT_GE(after - before, 200u) << "the status shows for 200 ms";
+  EXPECT_EQ(PathOfNode(cursorNode), startDir);
+  EXPECT_FALSE(treeSaved);
+  EXPECT_EQ(FileBytes(), stale);
+  EXPECT_EQ(drive.console.find("Smart update"), std::string::npos) << "a box, not a line";
+}
+
+TEST_F(Load, StartDirInTheFileNeedsNoRepair) {
+  WriteFileBytes(OutlineBytes({"DOS", "UTIL", " A", "GHOST"}));
+  startDir = "C:\\UTIL\\A";
+  LoadTree(false);
+  EXPECT_TRUE(treeFromFile);
+  EXPECT_TRUE(treeSaved);
+  EXPECT_EQ(PathOfNode(cursorNode), startDir);
+  EXPECT_NE(FindNode("C:\\GHOST"), nullptr) << "the file is trusted as it stands";
+  EXPECT_EQ(drive.console.find("Smart update"), std::string::npos);
+}
+
+TEST_F(Load, ForceScanNeverReadsTheFile) {
+  WriteFileBytes(OutlineBytes({"GHOST"}));
+  forceScan = true;
+  startDir = "C:\\NEWDIR\\SUB";
+  LoadTree(false);
+  EXPECT_FALSE(treeFromFile);
+  EXPECT_EQ(FindNode("C:\\GHOST"), nullptr);
+  EXPECT_EQ(PathOfNode(cursorNode), startDir);
+  EXPECT_EQ(drive.console.find("Smart update"), std::string::npos);
+  EXPECT_TRUE(treeSaved);
+  EXPECT_EQ(FileBytes(), SerializeTree()) << "a scan with /B writes the file";
+}
+
+TEST_F(Load, WithoutAFileTheDiskIsScanned) {
+  startDir = "C:\\UTIL\\A";
+  LoadTree(false);
+  EXPECT_FALSE(treeFromFile);
+  EXPECT_FALSE(treeSaved);
+  EXPECT_FALSE(TreeFileExists());
+  EXPECT_EQ(PathOfNode(cursorNode), startDir);
+}
+
+TEST_F(Load, TheCursorStaysOnTheTreeWhenStartDirCannotBeFound) {
+  startDir = "C:\\GONE";
+  LoadTree(false);
+  EXPECT_EQ(cursorNode, treeRoot);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "treeview/jump.h"
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "frame/screen_modes.h"
+#include "frame/settings.h"
+#include "screen/colors.h"
+#include "screen/console.h"
+#include "screen/pick_list.h"
+#include "screen/text.h"
+#include "screen/windows.h"
+#include "treeview/tree_draw.h"
+
+bool jumpFound = false;
+bool repeatSearch = false;
+int lastSearchKind = 0;
+std::vector<DirNode*> matches;
+int matchCount = 0;
+void (*changeToNodeHook)(DirNode* target) = nullptr;
+
+namespace {
+
+constexpr size_t kJumpNameBytes = 255;  // a host name
+constexpr size_t kShownJumpCells = 12;
+constexpr int kMaxApproxLength = 8;
+
+enum class MatchKind { kPrefix, kContains, kApprox };
+
+bool NameMatches(MatchKind kind, std::string_view text, std::string_view name) {
+  switch (kind) {
+    case MatchKind::kContains: return ContainsIgnoringCase(name, text);
+    case MatchKind::kApprox: return ApproxMatch(text, name);
+    case MatchKind::kPrefix: break;
+  }
+  return StartsWithIgnoringCase(name, text);
+}
+
+std::u32string Folded(std::string_view text) {
+  std::u32string chars = DecodeUtf8(text);
+  for (char32_t& c : chars) c = UpperChar(c);
+  return chars;
+}
+
+// The counter words of ApproxMatch: a table for the first 256 code points,
+// a map for the rest.
+struct CounterTable {
+  std::array<uint32_t, 256> low{};
+  std::unordered_map<char32_t, uint32_t> high;
+  uint32_t& operator[](char32_t c) { return c < 256 ? low[c] : high[c]; }
+  uint32_t At(char32_t c) const {
+    if (c < 256) return low[c];
+    auto it = high.find(c);
+    return it == high.end() ? 0 : it->second;
+  }
+};
+
+void RemoveLastChar(std::string& text) {
+  if (!text.empty()) text = TextLeft(text, TextLength(text) - 1);
+}
+
+void ShowTypedName(int row, int col) {
+  const std::string field =
+      jumpName.empty() ? std::string("[   <none>   ]")
+                       : "[" + PadRight(TextRight(jumpName, kShownJumpCells), kShownJumpCells) + "]";
+  WriteAt(field, row, col, colors[15]);
+}
+
+int FirstChoiceAfterCursor() {
+  if (cursorNode) {
+    for (int i = 1; i <= matchCount; ++i)
+      if (matches[i - 1]->line > cursorNode->line) return i;
+  }
+  return 1;
+}
+
+// The choice window of the jump mode: the user picks one of the matches or
+// refines the name by typing.
+bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) {
+  SelectTextMode();
+  const int top = (screenRows - 11) / 2 + 1;
+  const int shift = ColShift();
+  KeyWord (*keptReader)() = pickKeyReader;
+  pickKeyReader = PickerKeyHook;
+  Window* w = nullptr;
+  bool found = false;
+  if (WindowCreate(w, 1 + shift, top, 80 + shift, top + 10, true, true, true, colors[14],
+                   colors[15], colors[16], " Orvex Change Directory ")) {
+    WindowShow(w);
+    const PickColors colours{colors[14], colors[15], colors[16],
+                             colors[17], colors[18], colors[19]};
+    for (;;) {
+      ShowTypedName(top + 10, 3 + shift);
+      const std::string saved = jumpName;
+      int choice = FirstChoiceAfterCursor();
+      int firstShown = 1;
+      PickList(w, MatchItemText, matchCount, colours, choice, firstShown);
+      if (pickEndCommand == kPickSelected) {
+        target = matches[static_cast<size_t>(choice - 1)];
+        found = true;
+        break;
+      }
+      if (jumpName == saved) {  // Esc without typing
+        aborted = true;
+        break;
+      }
+      // A typed character or Backspace changed the name; a character that
+      // leaves nothing to choose from is dropped again.
+      do {
+        CollectMatches(jumpName, jumpName.empty(), from, stop);
+        if (matchCount == 0) jumpName = saved;
+      } while (matchCount == 0);
+      WindowClear();
+    }
+    WindowRemoveTop();
+    WindowFree(w);
+  } else {
+    aborted = true;
+  }
+  pickKeyReader = keptReader;
+  // The console must be the user's again before the change is reported.
+  LeaveFullScreen();
+  return found;
+}
+
+}  // namespace
+
+bool ApproxMatch(std::string_view text, std::string_view name) {
+  const std::u32string t = Folded(text);
+  const size_t m = t.size();
+  if (m > kMaxApproxLength) return false;
+  if (m == 0) return true;
+  // Eight 4-bit counters; counter q - 1 belongs to text position q.
+  CounterTable counters;
+  for (size_t q = 0; q < m; ++q) counters[t[q]] += uint32_t{1} << (4 * q);
+  const uint64_t threshold = static_cast<uint64_t>(m - 1) << (4 * (m - 1));
+  const uint64_t mask = (uint64_t{1} << (4 * m)) - 1;
+  uint64_t state = 0;
+  const std::u32string n = Folded(name);
+  for (size_t i = 0; i < n.size(); ++i) {
+    state = ((state << 4) + counters.At(n[i])) & mask;
+    // The top counter: how many text positions agree with the run of m
+    // characters that ends here.
+    if (i + 1 >= m && state >= threshold) return true;
+  }
+  return false;
+}
+
+void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* stop) {
+  matches.clear();
+  matchCount = 0;
+  MatchKind kind = MatchKind::kPrefix;
+  if (!all && !text.empty()) {
+    if (text.front() == '*') kind = MatchKind::kContains;
+    if (text.front() == '?') kind = MatchKind::kApprox;
+    if (kind != MatchKind::kPrefix) text.remove_prefix(1);
+  }
+  for (DirNode* p = from; p && p != stop; p = p->next) {
+    if (!all && !NameMatches(kind, text, NodeName(p))) continue;
+    matches.push_back(p);
+    ++matchCount;
+    // The tree screen moves to the first match; the choice window offers at
+    // most kMaxMatches.
+    if (browseActive || matchCount >= kMaxMatches) break;
+  }
+}
+
+bool SearchPass(DirNode* from, DirNode* stop, DirNode*& target, std::string& name,
+                bool& aborted) {
+  if (from == treeRoot && from) from = from->firstChild;  // the root never matches
+  if (!from) return false;
+  aborted = false;
+  CollectMatches(name, false, from, stop);
+  if (matchCount == 0) return false;
+  if (matchCount == 1) {
+    target = matches.front();
+    return true;
+  }
+  return ChooseMatch(from, stop, target, aborted);
+}
+
+bool FindByName(DirNode* start, DirNode*& target, std::string& name, bool& aborted) {
+  if (SearchPass(start, nullptr, target, name, aborted)) return true;
+  if (aborted) return false;
+  if (start != treeRoot) return SearchPass(treeRoot, start, target, name, aborted);
+  return false;
+}
+
+void JumpToName(std::string& name) {
+  if (name.empty()) return;
+  lastSearchKind = 1;
+  jumpFound = true;
+  bool aborted = false;
+  if (name.front() == '\\') name.erase(0, 1);
+  DirNode* target = nullptr;
+  if (name.empty()) {
+    target = treeRoot;
+  } else if (name == "..") {
+    target = cursorNode ? cursorNode->parent : nullptr;
+    if (!target) jumpFound = false;
+  } else {
+    DirNode* start = treeRoot;
+    if (browseActive) start = repeatSearch && cursorNode ? cursorNode->next : cursorNode;
+    jumpFound = FindByName(start, target, name, aborted);
+  }
+  if (!target) jumpFound = false;
+  if (browseActive) {
+    if (jumpFound) MoveCursorTo(target);
+    return;
+  }
+  if (jumpFound) {
+    if (changeToNodeHook) changeToNodeHook(target);
+  } else if (!aborted) {
+    chdirSite = kSiteJump;
+    ShowDirDiagnostic(name);
+    ReportError("Unable to change directory");
+  }
+}
+
+std::string MatchItemText(int i) {
+  if (i < 1 || i > matchCount) return " ";
+  return " " + PathOfNode(matches[static_cast<size_t>(i - 1)]) + " ";
+}
+
+KeyWord PickerKeyHook() {
+  const KeyWord key = ReadKeyWord();
+  const char32_t ch = KeyChar(key);
+  if (ch == 0 || !IsNameChar(ch)) return key;
+  if (ch == 0x08) {
+    RemoveLastChar(jumpName);
+  } else {
+    const std::string typed = EncodeUtf8(UpperChar(ch));
+    if (jumpName.size() + typed.size() <= kJumpNameBytes) jumpName += typed;
+  }
+  return kKeyEsc;
+}
+
+void RepeatNameSearch() {
+  repeatSearch = true;
+  JumpToName(jumpName);
+  CursorPath();
+  repeatSearch = false;
+}

@@ -1,0 +1,45 @@
+// The jump to a directory by name: by the start of its name, a part of it
+// ('*'), or the name with one wrong character ('?').  On the tree screen it
+// moves the cursor; in the jump mode it changes to the directory found,
+// offering a choice window when several match.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/screen.h"
+#include "tree/dir_tree.h"
+
+extern bool jumpFound;     // the last JumpToName found a directory
+extern bool repeatSearch;  // the search starts after the cursor node (Ctrl-L)
+extern int lastSearchKind; // what Ctrl-L repeats: 1 jump by name, 2 file search
+
+constexpr int kMaxMatches = 100;
+extern std::vector<DirNode*> matches;  // in outline order
+extern int matchCount;
+
+// The jump mode's change of directory; the frame installs it.
+extern void (*changeToNodeHook)(DirNode* target);
+
+// name is jumpName in every call; a leading backslash is removed from it.
+void JumpToName(std::string& name);
+// Up to two passes over the outline: from start to the end, then from the
+// top up to start.
+bool FindByName(DirNode* start, DirNode*& target, std::string& name, bool& aborted);
+// The matches from from up to, not including, stop (nullptr: the end); picks
+// one, through the choice window when there are several.
+bool SearchPass(DirNode* from, DirNode* stop, DirNode*& target, std::string& name,
+                bool& aborted);
+// Fills matches from the nodes from..stop; all: every node matches.
+void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* stop);
+// Whether name holds a run of characters equal to text in all positions but
+// at most one (case ignored); text of more than 8 characters matches nothing.
+bool ApproxMatch(std::string_view text, std::string_view name);
+// Entry i (from 1) of the choice window.
+std::string MatchItemText(int i);
+// The choice window's key reader: typed name characters edit jumpName and end
+// the list with Esc.
+KeyWord PickerKeyHook();
+// Ctrl-L in the target choice and the track mode.
+void RepeatNameSearch();

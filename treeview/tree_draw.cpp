@@ -1,0 +1,457 @@
+// Drawing the tree screen.  The outline is drawn straight from the nodes'
+// line and column fields; the view keeps which lines and columns it shows,
+// and a cursor move scrolls it by rows when it can instead of redrawing.
+#include "treeview/tree_draw.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "frame/globals.h"
+#include "frame/screen_modes.h"
+#include "screen/colors.h"
+#include "screen/dialogs.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+#include "tree/tree_edits.h"
+
+// The "\x01" markers are written apart from the key names, so that no hex
+// escape swallows the name's first letters.
+const KeyBar kBrowseBar{
+    20,
+    "\x01" "F1" "\x01" " Help " "\x01" "F2" "\x01" " Scan " "\x01" "F3" "\x01" " Disk "
+    "\x01" "F4" "\x01" " Ren " "\x01" "F5" "\x01" " MD " "\x01" "F6" "\x01" " RD "
+    "\x01" "F7" "\x01" " Order " "\x01" "F8" "\x01" " View " "\x01" "F9" "\x01" " Search "
+    "\x01" "F10" "\x01" " Zoom"};
+const KeyBar kCursorKeysBar{
+    20,
+    "\x01" "↑" "\x01" "  " "\x01" "↓" "\x01" "  " "\x01" "←" "\x01" "  " "\x01" "→" "\x01" "  "
+    "\x01" "Home" "\x01" "  " "\x01" "End" "\x01" "  " "\x01" "PgDn" "\x01" "  "
+    "\x01" "PgUp" "\x01" "  " "\x01" "^Home" "\x01" "  " "\x01" "◄┘" "\x01"};
+const KeyBar kTrackBar{
+    6, "\x01" "All cursor keys" "\x01" " Walk the tree  " "\x01" "◄┘" "\x01" " View  "
+       "\x01" "Esc" "\x01" " Exit"};
+const KeyBar kFileWindowBar{
+    22,
+    "\x01" "F1" "\x01" " Help " "\x01" "^D" "\x01" " Dos " "\x01" "◄┘" "\x01" " LIST "
+    "\x01" "S" "\x01" "ort " "\x01" "E" "\x01" "dit " "\x01" "C" "\x01" "opy "
+    "\x01" "D" "\x01" "elete e" "\x01" "X" "\x01" "ecute " "\x01" "M" "\x01" "ove "
+    "\x01" "R" "\x01" "ename " "\x01" "A" "\x01" "ttributes"};
+const KeyBar kHelpBar{0, " Press any key "};
+const KeyBar* keyBar = nullptr;
+
+int pathRow = 22, pathCol = 2, statusRow = 23, jumpRow = 23, jumpCol = 10, keyRow = 25;
+const std::string* shownSelectFilter = nullptr;
+
+int viewTop = 2, pageRows = 17, viewLeft = 0, viewWidth = 80;
+bool viewFramed = true;
+int firstJoinCol = 5, lastJoinCol = 79;
+int32_t firstLine = 1, lastLine = 17;
+int32_t firstCol = 1, lastCol = 80;
+bool viewDirty = false;
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "Version 1.00            │  Orvex Change Directory  │";
+constexpr int kSlot = 15;        // columns per level (levelWidth)
+constexpr size_t kNameCells = 12;
+constexpr size_t kPathCells = 76;
+constexpr size_t kFilterCells = 12;
+constexpr size_t kJumpCells = 12;
+// Fixed columns of the status row.
+constexpr int kLevelLabelCol = 25, kLevelCol = 32, kFilterLabelCol = 37,
+              kFilterCol = 45, kCountLabelCol = 62, kCountEndCol = 79;
+constexpr std::string_view kCountLabel = "Directories : ";
+
+// The view's rectangle as given (frame rows included), for ClearTreeView;
+// the screen width it was laid out for, so a resize keeps its right margin.
+struct ViewRect {
+  int left = 1, top = 2, right = 80, bottom = 20;
+};
+ViewRect viewRect;
+int viewScreenCols = 80;
+
+int ScreenRowOf(int32_t line) { return viewTop + 1 + static_cast<int>(line - firstLine); }
+int ScreenColOf(int32_t outlineCol) {
+  return static_cast<int>(outlineCol - firstCol) + viewLeft + 1;
+}
+
+std::string ShownName(const DirNode* node) { return TextLeft(NodeName(node), kNameCells); }
+
+// A mark on the frame where the screen beneath shows a line going on.
+void FrameMark(char32_t mark, std::u32string_view set, int readRow, int readCol,
+               int writeRow, int writeCol) {
+  const std::u32string seen = DecodeUtf8(ReadScreen(1, readRow, readCol));
+  const bool goesOn = !seen.empty() && set.find(seen[0]) != std::u32string_view::npos;
+  WriteCharAt(goesOn ? mark : U' ', writeRow, writeCol, colors[2]);
+}
+
+std::string_view ConnectorOf(const DirNode* node) {
+  const bool firstChild = node->prev == node->parent;
+  if (firstChild) return node->nextSibling ? "┬─" : "──";
+  return node->nextSibling ? "├─" : "└─";
+}
+
+void DrawRootSlot() {
+  WriteAt(ShownName(treeRoot), viewTop + 1, viewLeft + 1, treeRoot->color);
+  if (treeRoot->firstChild) WriteCharAt(U'─', viewTop + 1, viewLeft + 4, colors[2]);
+}
+
+// Lines from..to (both inside the view).  The walk starts at the first node
+// of line from; the pending flags (a vertical line goes on below a level's
+// connector) are those of its ancestors, so any depth is covered.
+void DrawOutlineLines(int32_t from, int32_t to) {
+  DirNode* node = FirstNodeOfLine(from);
+  if (!node) return;
+  size_t d = node->level;
+  std::vector<bool> pending(d + 2, false);
+  for (const DirNode* a = node->parent; a && a != treeRoot; a = a->parent)
+    pending[a->level] = a->nextSibling != nullptr;
+
+  int row = ScreenRowOf(from);
+  for (int32_t j = from; node;) {
+    int col = firstJoinCol;
+    int32_t vcol = 5;
+    for (size_t i = 1; i < d; ++i) {
+      if (pending[i] && firstCol <= vcol && vcol <= lastCol)
+        WriteCharAt(U'│', row, col, colors[2]);
+      if (vcol >= firstCol) col += kSlot;
+      vcol += kSlot;
+    }
+    // The node and its first children, all on line j.
+    for (;;) {
+      const bool shown = vcol >= firstCol && vcol + kSlot <= lastCol;
+      const std::string name = ShownName(node);
+      if (shown) {
+        WriteAt(ConnectorOf(node), row, col, colors[2]);
+        WriteAt(name, row, col + 2, node->color);
+        col += kSlot;
+      }
+      vcol += kSlot;
+      if (!node->firstChild) break;
+      if (shown) {
+        const int fill = 13 - static_cast<int>(TextLength(name));
+        WriteAt(CharString(static_cast<size_t>(fill), U'─'), row, col - fill, colors[2]);
+      }
+      if (pending.size() <= d + 1) pending.resize(d + 2, false);
+      pending[d] = node->nextSibling != nullptr;
+      ++d;
+      node = node->firstChild;
+    }
+    if (viewFramed) {
+      if (j != 1) FrameMark(U'◄', U"─┬", row, firstJoinCol, row, firstJoinCol - 1);
+      FrameMark(U'►', U"─", row, lastJoinCol, row, lastJoinCol + 1);
+    }
+    ++row;
+    if (++j > to) break;
+    while (!node->nextSibling && node != treeRoot) {
+      node = node->parent;
+      --d;
+      pending[d] = false;
+    }
+    node = node->nextSibling;
+  }
+}
+
+void DrawColumnMarks() {
+  int col = firstJoinCol;
+  do {
+    FrameMark(U'▲', U"│├└", viewTop + 1, col, viewTop, col);
+    FrameMark(U'▼', U"│├┬", viewTop + pageRows, col, viewTop + pageRows + 1, col);
+    col += kSlot;
+  } while (col < lastJoinCol);
+}
+
+// Scrolls the tree rows (not the frame rows) by lines.
+void ScrollTreeRows(bool up, int lines) {
+  ScrollArea(up, lines, colors[2], viewLeft + 1, viewTop + 1, viewLeft + viewWidth,
+             viewTop + pageRows);
+}
+
+void WriteCount() {
+  // Fixed columns as on an 80-column screen; a count of more than four digits
+  // widens its field to the left, and the label moves left before it.
+  const std::string digits = NumberToText(nodeCount);
+  const int width = std::max<int>(4, static_cast<int>(TextLength(digits)));
+  const int countCol = kCountEndCol - width + 1;
+  const int labelCol = std::min(kCountLabelCol, countCol - static_cast<int>(kCountLabel.size()));
+  const int gapStart = kFilterCol + static_cast<int>(kFilterCells);
+  if (labelCol > gapStart)
+    WriteAt(CharString(static_cast<size_t>(labelCol - gapStart), U' '), statusRow, gapStart,
+            colors[1]);
+  WriteAt(kCountLabel, statusRow, labelCol, colors[1]);
+  WriteAt(PadLeft(digits, static_cast<size_t>(width)), statusRow, countCol, colors[1]);
+}
+
+void TreeChanged() {
+  ScrollToCursor();
+  RedrawTree();
+}
+
+}  // namespace
+
+// ---- The frame ----------------------------------------------------------------
+
+void DrawScreenFrame() {
+  const int rows = screenRows, cols = screenCols;
+  const size_t width = static_cast<size_t>(cols);
+  ScrollArea(true, 0, colors[2], 1, 2, cols, rows - 5);
+  WriteAt(Center(kHeader, width), 1, 1, colors[0]);
+  WriteAt(CharString(width, U'─'), rows - 4, 1, colors[1]);
+  pathRow = rows - 3;
+  pathCol = 2;
+  statusRow = jumpRow = rows - 2;
+  jumpCol = 10;
+  keyRow = rows;
+  ScrollArea(true, 0, colors[2], 1, rows - 3, cols, rows - 1);
+  WriteAt("Jump to", statusRow, 2, colors[1]);
+  WriteAt(CharString(width, U'─'), rows - 1, 1, colors[1]);
+  WriteAt("Level: ", statusRow, kLevelLabelCol, colors[1]);
+  WriteAt("Filter: ", statusRow, kFilterLabelCol, colors[1]);
+  WriteAt(kCountLabel, statusRow, kCountLabelCol, colors[1]);
+}
+
+void DrawStatus() {
+  WriteAt(PadRight(TextLeft(workPath, kPathCells), kPathCells), pathRow, pathCol, colors[8]);
+  // jumpName may hold a whole host name; its end is what was typed last.
+  const std::string jump = TextRight(jumpName, kJumpCells);
+  WriteAt(PadRight(jump, kJumpCells), jumpRow, jumpCol, colors[9]);
+  CursorTo(jumpCol + static_cast<int>(TextLength(jump)), jumpRow);
+  const int level = cursorNode ? cursorNode->level : 0;
+  // Five cells: room for the levels of the deepest trees, up to "Filter: ".
+  WriteAt(PadRight(NumberToText(level, 2), 5), statusRow, kLevelCol, colors[1]);
+  const std::string filter = shownSelectFilter ? *shownSelectFilter : std::string("*.*");
+  WriteAt(PadRight(TextLeft(filter, kFilterCells), kFilterCells), statusRow, kFilterCol,
+          colors[1]);
+  WriteCount();
+  DrawKeyBar();
+}
+
+void DrawKeyBar() {
+  const KeyBar& bar = keyBar ? *keyBar : kCursorKeysBar;
+  const std::string text =
+      Center(bar.text, static_cast<size_t>(screenCols) + bar.markerCount);
+  WriteMarked(text, screenRows, 1, colors[4], colors[7]);
+}
+
+// ---- The view -----------------------------------------------------------------
+
+void SetTreeView(int left, int top, int right, int bottom, bool framed) {
+  viewRect = {left, top, right, bottom};
+  viewScreenCols = screenCols;
+  viewTop = top - 1;
+  pageRows = bottom - top + 1;
+  viewFramed = framed;
+  if (framed) {
+    viewTop = top;
+    pageRows -= 2;
+  }
+  viewLeft = left - 1;
+  viewWidth = right - left + 1;
+  firstJoinCol = viewLeft + 5;
+  int s = firstJoinCol;
+  while (s + kSlot <= viewLeft + viewWidth) s += kSlot;
+  lastJoinCol = s - 1;
+  firstLine = 1;
+  lastLine = pageRows;
+  firstCol = 1;
+  lastCol = viewWidth;
+  treeChangedHook = TreeChanged;
+}
+
+void ClearTreeView() {
+  ScrollArea(true, 0, colors[2], viewRect.left, viewRect.top, viewRect.right, viewRect.bottom);
+}
+
+DirNode* FirstNodeOfLine(int32_t line) {
+  if (!treeRoot || line < 1 || line > lineCount) return nullptr;
+  if (line == 1) return treeRoot->firstChild;
+  // Down the tree: among a node's children the last one starting at or
+  // before line holds it.  Every node on the way starts before line.
+  DirNode* node = treeRoot;
+  for (;;) {
+    DirNode* child = node->firstChild;
+    if (!child) return nullptr;
+    while (child->nextSibling && child->nextSibling->line <= line) child = child->nextSibling;
+    if (child->line == line) return child;  // not a first child: it starts the line
+    node = child;
+  }
+}
+
+void DrawTreeLines(int32_t from, int32_t to) {
+  if (from <= firstLine && to >= lastLine) viewDirty = false;
+  from = std::max(from, firstLine);
+  to = std::min(to, lastLine);
+  if (treeRoot) {
+    if (from <= 1 && to >= 1 && firstCol == 1) DrawRootSlot();
+    if (from <= to) DrawOutlineLines(from, to);
+  }
+  if (viewFramed) DrawColumnMarks();
+}
+
+void RedrawTree() {
+  ClearTreeView();
+  DrawTreeLines(firstLine, lastLine);
+}
+
+void PageViewUp() {
+  if (firstLine < 2) return;
+  firstLine = pageRows < firstLine ? firstLine - pageRows : 1;
+  lastLine = firstLine + pageRows - 1;
+  viewDirty = true;
+}
+
+void PageViewDown() {
+  if (lineCount < firstLine + pageRows) return;
+  firstLine += pageRows;
+  lastLine += pageRows;
+  viewDirty = true;
+}
+
+void ScrollToCursor() {
+  const DirNode* n = cursorNode;
+  if (!n) return;
+  const int32_t oldFirstCol = firstCol;
+  while (lastCol - kSlot < n->column) {
+    firstCol += kSlot;
+    lastCol += kSlot;
+  }
+  while (n->column < firstCol) {
+    firstCol -= kSlot;
+    lastCol -= kSlot;
+  }
+  if (firstCol != oldFirstCol) viewDirty = true;
+  // A view that is redrawn anyway is not scrolled row by row: the rows would
+  // be drawn at the new columns among rows still showing the old ones.
+  if (n->line < firstLine) {
+    const int32_t d = firstLine - n->line;
+    if (d > pageRows / 2) {
+      while (n->line < firstLine) PageViewUp();
+    } else if (firstLine > 1) {
+      firstLine -= d;
+      lastLine -= d;
+      if (!viewDirty) {
+        ScrollTreeRows(false, static_cast<int>(d));
+        DrawTreeLines(firstLine, firstLine + d);
+      }
+    }
+  }
+  if (n->line > lastLine) {
+    const int32_t d = n->line - lastLine;
+    if (d > pageRows / 2) {
+      while (n->line > lastLine) PageViewDown();
+    } else if (firstLine < lineCount) {
+      firstLine += d;
+      lastLine += d;
+      if (!viewDirty) {
+        ScrollTreeRows(true, static_cast<int>(d));
+        DrawTreeLines(lastLine - d, lastLine);
+      }
+    }
+  }
+}
+
+bool NodeNamePosition(const DirNode* node, int& row, int& col) {
+  if (!node || node->line < firstLine || node->line > lastLine || node->column < firstCol ||
+      node->column > lastCol - kSlot)
+    return false;
+  row = ScreenRowOf(node->line);
+  col = node == treeRoot ? viewLeft + 1 : ScreenColOf(node->column + 2);
+  return true;
+}
+
+void DrawCursorNode(bool withBar) {
+  const DirNode* n = cursorNode;
+  if (!n) return;
+  if (withBar && viewDirty) RedrawTree();
+  int row = 0, col = 0;
+  if (!NodeNamePosition(n, row, col)) return;
+  const std::string name = ShownName(n);
+  if (n == treeRoot) {
+    // The root's bar covers its own three characters only: a bar of 12 would
+    // hide its first child, which shares the line.
+    WriteAt(name, row, col, withBar ? colors[3] : n->color);
+    return;
+  }
+  if (withBar) {
+    WriteAt(PadRight(name, kNameCells), row, col, colors[3]);
+    return;
+  }
+  const size_t length = TextLength(name);
+  WriteAt(name, row, col, n->color);
+  WriteAt(CharString(kNameCells - length, n->firstChild ? U'─' : U' '), row,
+          col + static_cast<int>(length), colors[2]);
+}
+
+void MoveCursorTo(DirNode* node) {
+  DrawCursorNode(false);
+  if (node) {
+    cursorNode = node;
+    ScrollToCursor();
+  }
+  DrawCursorNode(true);
+}
+
+void RedrawScreen() {
+  DrawScreenFrame();
+  DrawStatus();
+  RedrawTree();
+  DrawCursorNode(true);
+}
+
+void RelayoutKeep(int left, int top, int right, int bottom, bool framed) {
+  const int32_t keptLine = firstLine, keptCol = firstCol;
+  ClearTreeView();
+  SetTreeView(left, top, right, bottom, framed);
+  firstLine = keptLine;
+  firstCol = keptCol;
+  lastLine = firstLine + pageRows - 1;
+  lastCol = firstCol + viewWidth - 1;
+  ScrollToCursor();
+  DrawTreeLines(firstLine, lastLine);
+  DrawCursorNode(true);
+}
+
+void RelayoutReset(int left, int top, int right, int bottom, bool framed) {
+  ClearTreeView();
+  SetTreeView(left, top, right, bottom, framed);
+  ScrollToCursor();
+  RedrawTree();
+  DrawCursorNode(true);
+}
+
+void PlaceCursorAt(std::string_view path) {
+  if (DirNode* found = FindNode(path)) cursorNode = found;
+  if (!cursorNode) cursorNode = treeRoot;
+  if (!cursorNode) return;
+  firstLine = cursorNode->line - pageRows / 2;
+  if (firstLine < 1 || pageRows >= lineCount) firstLine = 1;
+  lastLine = firstLine + pageRows - 1;
+  ScrollToCursor();
+  RedrawTree();
+  DrawCursorNode(true);
+}
+
+// ---- Line modes and the terminal's size ------------------------------------------
+
+void ToggleLines() {
+  // The terminal's full height plays the part of the 8x8-font mode; a
+  // terminal of 25 lines has nothing to switch to.
+  if (terminalRows <= kMinScreenRows) return;
+  if (screenRows > kMinScreenRows) {
+    UseLines25();
+  } else {
+    UseLinesFull();
+  }
+  RelayoutKeep(1, 2, screenCols, screenRows - 5, true);
+  RedrawScreen();
+}
+
+void FollowScreenSize() {
+  // The view keeps its left edge and its distance from the right edge (the
+  // track mode keeps a file list there).
+  const int rightMargin = viewScreenCols - viewRect.right;
+  const int right = std::max(viewRect.left + 2 * kSlot, screenCols - rightMargin);
+  RelayoutKeep(viewRect.left, viewRect.top, right, screenRows - 5, viewFramed);
+  RedrawScreen();
+}

@@ -1,0 +1,46 @@
+// The tree key loop: cursor moves, the jump by name for typed characters, and
+// the command keys of the three tree modes (browse, target choice, track).
+#pragma once
+
+#include <cstdint>
+
+#include "screen/screen.h"
+
+using TreeKeyHandler = void (*)(KeyWord key);
+// The command handler of the mode in force (nullptr: none), called with every
+// key; and the handler called when a key moved the cursor (track mode).
+extern TreeKeyHandler treeKeyHandler;
+extern TreeKeyHandler cursorMovedHandler;
+
+// Runs until Enter or Esc and returns that character (0Dh or 1Bh).  On return
+// jumpName is empty and workPath holds the path of cursorNode.
+char32_t TreeKeyLoop();
+
+// The moves; each ends with jumpName empty.
+void MoveDown();
+void MoveUp();
+void MoveLeft();
+void MoveRight();
+void MovePageUp();
+void MovePageDown();
+// Steps from cursorNode along the outline to the next (else previous) node of
+// level; true when one was met, which is then cursorNode.
+bool FindLevel(int level, bool forward);
+
+void BrowseKeys(KeyWord key);
+void TargetKeys(KeyWord key);
+void TrackKeys(KeyWord key);
+// F2: a new scan; the cursor goes back to its directory, or to the nearest
+// ancestor that still exists.
+void Rescan();
+
+// The command tables hold the commands of the layers above the view as empty
+// entries; those layers fill them in.  A key with character 0 is looked up by
+// its scan code, any other by its character; a key without a command does
+// nothing.
+enum TreeMode : uint8_t { kTreeBrowse, kTreeTarget, kTreeTrack };
+void SetTreeCommand(TreeMode mode, KeyWord key, void (*command)());
+// Back to the view's own commands only (tests).
+void ResetTreeCommands();
+// Ctrl-L in the browse mode after a file search (lastSearchKind 2).
+extern void (*repeatFileSearchCommand)();
