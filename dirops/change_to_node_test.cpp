@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "frame/dos/dos.h"
 #include "frame/globals.h"
@@ -30,6 +31,8 @@ struct PromptCase {
   const char* prompt;  // nullptr: absent
   bool saysChanging;
 };
+
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << (c.prompt ? c.prompt : "(absent)"); }
 
 class PromptTest : public ChangeToNodeTest,
                    public ::testing::WithParamInterface<PromptCase> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "frame/globals.h"
 
 namespace {
@@ -14,6 +16,10 @@ struct CommandLineCase {
   bool forceScan;
   bool saveEnabled;
 };
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+  for (const auto& arg : c.args) *os << arg << ' ';
+}
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 

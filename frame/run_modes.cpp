@@ -98,12 +98,12 @@ void SelectStartDir() {
 void BrowseSession() {
   FixDatePictures();
   browseActive = true;
-  InstallBrowseKeys();
+  treeKeyHandler = BrowseKeys;
   CursorHide();
   SetEditorOptions();
   DrawScreenFrame();
   LoadTree(true);
-  UseBrowseKeyBar();
+  keyBar = &kBrowseBar;
   CursorNormal();
   SetNodeColor(startDir, colors[8]);
   SetTreeView(1, 2, screenCols, screenRows - 5, true);

@@ -72,6 +72,7 @@ void LeaveFullScreen() {
 bool FullScreenActive() { return fullScreen; }
 
 void ShowUserScreen() {
+  // The wait discards the key and the type-ahead itself, but keeps a resize
+  // that happened meanwhile, so the screen is laid out again.
   ShowUserScreenUntilKey();
-  FlushKeys();
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <ostream>
+
 #include "tests/support/test_support.h"
 
 namespace {
@@ -12,6 +14,8 @@ struct SettingsCase {
   std::string browser, archiver, editor, sort;
   int lines;
 };
+
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.zav.substr(0, 40); }
 
 class ReadSettingsTest : public ::testing::TestWithParam<SettingsCase> {};
 
@@ -50,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"BROWSER:" + kLong, kLong.substr(0, 255), "", "", "", 25}));
 
 TEST(NameChars, AcceptBlanksDotsAndLettersButNotTheBadOnes) {
-  for (char32_t ch : std::u32string(U" .aZ9é\x08ж")) EXPECT_TRUE(IsNameChar(ch)) << ch;
-  for (char32_t ch : std::u32string(U"\"+,/:;<=>[\\]|\x01\x1B")) EXPECT_FALSE(IsNameChar(ch)) << ch;
+  for (char32_t ch : std::u32string(U" .aZ9é\x08ж")) EXPECT_TRUE(IsNameChar(ch)) << static_cast<uint32_t>(ch);
+  for (char32_t ch : std::u32string(U"\"+,/:;<=>[\\]|\x01\x1B")) EXPECT_FALSE(IsNameChar(ch)) << static_cast<uint32_t>(ch);
 }
 
 }  // namespace

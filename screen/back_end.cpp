@@ -27,6 +27,12 @@ bool ScreenIsHeadless() { return backEnd == kBackEndHeadless; }
 
 bool ScreenBegin(std::string& error) {
   if (backEnd == kBackEndTerminal) return TerminalBegin(error);
+  // A small headless screen fails as a small terminal would, so the
+  // message can be tested.
+  if (terminalRows < kMinScreenRows || terminalCols < kMinScreenCols) {
+    error = kTerminalTooSmall;
+    return false;
+  }
   headlessActive = true;
   return true;
 }

@@ -21,6 +21,9 @@ struct ScriptedKey {
 std::deque<ScriptedKey> script;
 uint64_t clockMs = 0;
 int beeps = 0;
+bool starving = false;
+uint64_t starvedSinceMs = 0;
+constexpr uint64_t kStarvationMs = 24ull * 60 * 60 * 1000;
 
 bool FrontHasArrived() { return !script.empty() && script.front().atMs <= clockMs; }
 
@@ -37,6 +40,7 @@ void HeadlessReset(int /*rows*/, int /*cols*/) {
   script.clear();
   clockMs = 0;
   beeps = 0;
+  starving = false;
 }
 
 bool HeadlessKeyWaiting() { return FrontHasArrived(); }
@@ -51,6 +55,15 @@ KeyWord HeadlessReadKey() {
 
 bool HeadlessWaitForKey(int ms) {
   if (FrontHasArrived()) return true;
+  // An endless wait for a key the script will never give would hang the
+  // test: a day of virtual time waited with an empty script counts as that.
+  if (script.empty()) {
+    if (!starving) starvedSinceMs = clockMs;
+    starving = true;
+    if (clockMs - starvedSinceMs > kStarvationMs) ScriptExhausted();
+  } else {
+    starving = false;
+  }
   const uint64_t deadline = clockMs + static_cast<uint64_t>(ms);
   if (!script.empty() && script.front().atMs <= deadline) {
     clockMs = script.front().atMs;

@@ -5,7 +5,6 @@
 // comes as UTF-8.  Every key becomes the scan code and character a DOS PC
 // would have given, so the command tables work unchanged.
 #include <array>
-#include <cctype>
 #include <vector>
 
 #include "screen/screen_internal.h"
@@ -26,6 +25,9 @@ constexpr std::string_view kBottomRow = "ZXCVBNM";     // 2Ch..
 constexpr uint8_t kScanSpace = 0x39;
 constexpr uint8_t kScanShiftTab = 0x0F;
 
+// Locale-free: only the ASCII letters are keys with letter scan codes.
+bool IsAsciiLetter(char32_t ch) { return (ch >= U'a' && ch <= U'z') || (ch >= U'A' && ch <= U'Z'); }
+
 uint8_t DigitScanCode(char digit) {  // '1'..'9' 02h..0Ah, '0' 0Bh
   return digit == '0' ? 0x0B : static_cast<uint8_t>(digit - '1' + 0x02);
 }
@@ -37,8 +39,7 @@ uint8_t AltDigitScanCode(char digit) {  // Alt-1..Alt-9 78h..80h, Alt-0 81h
 // The scan code a typed character carries: its key's for letters, digits
 // and the blank; 0 for the rest (no command looks at those).
 uint8_t TypedScanCode(char32_t ch) {
-  if (ch < 0x80 && std::isalpha(static_cast<int>(ch)))
-    return LetterScanCode(static_cast<char>(ch));
+  if (IsAsciiLetter(ch)) return LetterScanCode(static_cast<char>(ch));
   if (ch >= U'0' && ch <= U'9') return DigitScanCode(static_cast<char>(ch));
   if (ch == U' ') return kScanSpace;
   return 0;
@@ -267,7 +268,7 @@ KeyWord DecodeEscape(std::string_view bytes, bool final, size_t& consumed) {
   }
   const char second = bytes[1];
   if (second == '[' || second == 'O') return DecodeSequence(bytes, final, consumed);
-  if (std::isalpha(static_cast<unsigned char>(second))) {
+  if (IsAsciiLetter(static_cast<unsigned char>(second))) {
     consumed = 2;
     return AltKey(second);
   }
@@ -283,7 +284,7 @@ KeyWord DecodeEscape(std::string_view bytes, bool final, size_t& consumed) {
 }  // namespace
 
 uint8_t LetterScanCode(char letter) {
-  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 0x20) : letter;
   for (auto [row, first] : {std::pair{kTopRow, 0x10}, std::pair{kHomeRow, 0x1E},
                             std::pair{kBottomRow, 0x2C}}) {
     const size_t at = row.find(upper);
@@ -295,7 +296,7 @@ uint8_t LetterScanCode(char letter) {
 KeyWord AltKey(char letter) { return MakeKey(LetterScanCode(letter), 0); }
 
 KeyWord CtrlKey(char letter) {
-  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 0x20) : letter;
   return MakeKey(LetterScanCode(letter), static_cast<char32_t>(upper - 'A' + 1));
 }
 

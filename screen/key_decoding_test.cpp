@@ -55,6 +55,7 @@ TEST(DecodeTerminalKey, WholeSequencesGiveThePcKeys) {
       {"\x1b[15;3~", ExtendedKey(kScanAltF5)}, {"\x1b[19;3~", ExtendedKey(kScanAltF8)},
       {"\x1b[1;3P", MakeKey(0x68, 0)},  // Alt-F1
       // Alt-letters, either case
+      {"\x1b" "1", MakeKey(0x78, 0)}, {"\x1b[Z", MakeKey(kScanTab, 0)},  // Alt-1, Shift-Tab
       {"\x1bx", MakeKey(0x2D, 0)}, {"\x1bX", MakeKey(0x2D, 0)}, {"\x1b" "f", AltKey('F')},
       // Single bytes
       {"\r", kKeyEnter}, {"\n", kKeyEnter}, {"\t", kKeyTab},
@@ -126,6 +127,23 @@ TEST(DecodeTerminalKey, UnknownAndBadInputIsConsumedAndIgnored) {
   EXPECT_EQ(Decode("\xe2\x82" "a").consumed, 2u);
   // A control byte inside a sequence ends it there; the byte is a key.
   EXPECT_EQ(Decode("\x1b[1\r").consumed, 3u);
+}
+
+// The terminal loop relies on this: once input is final, every buffer gives
+// up at least one byte, so decoding always moves on.
+TEST(DecodeTerminalKey, FinalInputAlwaysConsumesBytes) {
+  for (int b1 = 0; b1 < 256; ++b1) {
+    for (int b2 = 0; b2 < 256; ++b2) {
+      for (const char* lead : {"\x1b", "\x1b[", "\x1bO", "\xe2"}) {
+        std::string bytes = lead;
+        bytes += static_cast<char>(b1);
+        bytes += static_cast<char>(b2);
+        const Decoded d = Decode(bytes, true);
+        ASSERT_GE(d.consumed, 1u) << testing::PrintToString(bytes);
+        ASSERT_LE(d.consumed, bytes.size()) << testing::PrintToString(bytes);
+      }
+    }
+  }
 }
 
 TEST(KeyCodes, LettersFollowThePcKeyboard) {

@@ -293,9 +293,11 @@ TEST_F(PickSearchTest, SearchSelectsEndsAtTheFoundItem) {
 TEST_F(PickListTest, PickWindowShowsTheListAndGivesTheScreenBack) {
   WriteAt("underneath", 10, 31, 0x07);
   std::string shownTitle, shownItem;
+  uint8_t titleAttr = 0;
   PickOptions options;
   options.itemHook = [&](int) {
     shownTitle = ReadScreen(13, 8, 31);
+    titleAttr = CellAt(8, 39).attr;
     shownItem = ReadScreen(19, 10, 32);
   };
   HeadlessQueueKey(kDown);
@@ -304,9 +306,9 @@ TEST_F(PickListTest, PickWindowShowsTheListAndGivesTheScreenBack) {
                          options));
   EXPECT_EQ(pickEndCommand, kPickSelected);
   EXPECT_EQ(choice, 2);
-  EXPECT_EQ(shownTitle, "╒═══════ Disk");
+  EXPECT_EQ(shownTitle, "╒══════ Disk ");
   EXPECT_EQ(shownItem, PadRight("Item 2", 19));
-  EXPECT_EQ(CellAt(8, 39).attr, kColours.title);
+  EXPECT_EQ(titleAttr, kColours.title);
   EXPECT_EQ(ReadScreen(10, 10, 31), "underneath");
   EXPECT_EQ(TopWindow(), nullptr);
 }

@@ -130,7 +130,8 @@ bool KeyWaiting();
 KeyWord ReadKeyWord();
 // The DOS way: an extended key gives 0 first, then its scan code.
 char32_t ReadKeyChar();
-// Puts a key word at the end of the keyboard buffer, as the BIOS does.
+// Puts a key word into the keyboard buffer.  Pushed keys are read before
+// keys typed meanwhile: the program pushes only for the code that reads next.
 void PushKey(KeyWord key);
 // Waits up to ms for a key to be waiting; true if one is.
 bool WaitForKey(int ms);
@@ -147,7 +148,8 @@ void HeadlessQueueKeyAt(KeyWord key, uint64_t atMs);
 // Queues each character of text (UTF-8) as a typed key.
 void HeadlessQueueText(std::string_view text);
 int HeadlessBeeps();
-// The screen as rows of text, for tests and failure messages.
+// The screen as rows of text joined by '\n' (trailing blanks of each row
+// trimmed), for tests and failure messages.
 std::string ScreenText();
 // Simulates a terminal resize (headless only).
 void HeadlessResize(int rows, int cols);

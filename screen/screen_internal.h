@@ -10,6 +10,9 @@
 
 #include "screen/screen.h"
 
+constexpr const char* kTerminalTooSmall =
+    "ZAV needs a terminal of at least 80 columns and 25 lines";
+
 // ---- Back end in use -------------------------------------------------------
 enum BackEnd : uint8_t { kBackEndHeadless, kBackEndTerminal };
 extern BackEnd backEnd;

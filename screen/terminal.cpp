@@ -30,7 +30,6 @@ namespace {
 // After an ESC the rest of an escape sequence follows within a few
 // milliseconds; a lone Esc key is delivered after this long.
 constexpr int kEscapeWaitMs = 30;
-constexpr const char* kTooSmall = "ZAV needs a terminal of at least 80 columns and 25 lines";
 
 int ttyFd = -1;
 SCREEN* cursesScreen = nullptr;
@@ -301,7 +300,7 @@ bool TerminalBegin(std::string& error) {
   InstallResizeHandler();
   int rows = 0, cols = 0;
   if (QueryTerminalSize(rows, cols) && (rows < kMinScreenRows || cols < kMinScreenCols)) {
-    error = kTooSmall;
+    error = kTerminalTooSmall;
     return false;
   }
   if (cursesScreen == nullptr) {
@@ -340,7 +339,7 @@ bool TerminalBegin(std::string& error) {
   getmaxyx(stdscr, rows, cols);
   if (rows < kMinScreenRows || cols < kMinScreenCols) {
     endwin();
-    error = kTooSmall;
+    error = kTerminalTooSmall;
     return false;
   }
   if (rows != LINES || cols != COLS) resizeterm(rows, cols);

@@ -10,8 +10,11 @@
 
 namespace {
 
-constexpr size_t kNodesPerChunk = 4096;
-constexpr size_t kArenaChunkBytes = 64 * 1024;
+// Chunks a little under 256 KiB, so that with malloc's own header a chunk
+// still fills a whole number of pages and no page is touched for a few bytes.
+constexpr size_t kChunkBytes = 256 * 1024 - 64;
+constexpr size_t kNodesPerChunk = kChunkBytes / sizeof(DirNode);
+constexpr size_t kArenaChunkBytes = kChunkBytes;
 constexpr size_t kMaxNameLength = 255;  // what nameLength holds
 
 struct NamePool {

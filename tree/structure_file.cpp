@@ -89,7 +89,11 @@ bool TreeFileExists() {
 }
 
 std::vector<uint8_t> SerializeTree() {
+  size_t size = 0;
+  for (const DirNode* node = treeRoot; node; node = NextInPreOrder(node))
+    size += node == treeRoot ? 1 : node->nameLength + 3u;
   std::vector<uint8_t> bytes;
+  bytes.reserve(size);
   for (const DirNode* node = treeRoot; node; node = NextInPreOrder(node)) {
     for (const DirNode* child = node->firstChild; child; child = child->nextSibling) {
       std::string_view name = NodeName(child);

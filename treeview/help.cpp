@@ -61,27 +61,34 @@ const std::string_view helpFiles[13] = {
     "          .ARJ, .PAK, .LZH, .ZIP or ZOO, else by BROWSER program",
 };
 
-void ShowHelp(int rows, int top, const std::string_view* table) {
-  const KeyBar* keptBar = keyBar;
+HelpScreen OpenHelp(int rows, int top, const std::string_view* table) {
+  HelpScreen help;
+  help.keptBar = keyBar;
   keyBar = &kHelpBar;
   DrawKeyBar();
-  const CursorState keptCursor = CursorSave();
+  help.keptCursor = CursorSave();
   CursorHide();
   const int shift = ColShift();
-  Window* w = nullptr;
-  const bool opened =
-      OpenWindow(w, 4 + shift, top, 77 + shift, top + rows + 1, colors[4], colors[5],
-                 colors[6], " HELP ");
-  if (opened) {
+  if (OpenWindow(help.window, 4 + shift, top, 77 + shift, top + rows + 1, colors[4],
+                 colors[5], colors[6], " HELP ")) {
     for (int i = 1; i <= rows; ++i) WriteAt(table[i - 1], top + i, 6 + shift, colors[4]);
   }
+  return help;
+}
+
+void CloseHelp(HelpScreen& help) {
+  if (help.window) {
+    WindowRemoveTop();
+    WindowFree(help.window);
+  }
+  CursorRestore(help.keptCursor);
+  keyBar = help.keptBar;
+  DrawKeyBar();
+}
+
+void ShowHelp(int rows, int top, const std::string_view* table) {
+  HelpScreen help = OpenHelp(rows, top, table);
   // The key that closes the help, and any other waiting, does nothing else.
   WaitKey(0, true);
-  if (opened) {
-    WindowRemoveTop();
-    WindowFree(w);
-  }
-  CursorRestore(keptCursor);
-  keyBar = keptBar;
-  DrawKeyBar();
+  CloseHelp(help);
 }

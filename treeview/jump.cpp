@@ -21,6 +21,7 @@ int lastSearchKind = 0;
 std::vector<DirNode*> matches;
 int matchCount = 0;
 void (*changeToNodeHook)(DirNode* target) = nullptr;
+KeyWord (*choiceKeyReader)() = PickerKeyHook;
 
 namespace {
 
@@ -84,7 +85,7 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
   const int top = (screenRows - 11) / 2 + 1;
   const int shift = ColShift();
   KeyWord (*keptReader)() = pickKeyReader;
-  pickKeyReader = PickerKeyHook;
+  pickKeyReader = choiceKeyReader;
   Window* w = nullptr;
   bool found = false;
   if (WindowCreate(w, 1 + shift, top, 80 + shift, top + 10, true, true, true, colors[14],

@@ -41,5 +41,8 @@ std::string MatchItemText(int i);
 // The choice window's key reader: typed name characters edit jumpName and end
 // the list with Esc.
 KeyWord PickerKeyHook();
+// The key reader the choice window installs: PickerKeyHook (tests wrap it to
+// look at the window while it is open).
+extern KeyWord (*choiceKeyReader)();
 // Ctrl-L in the target choice and the track mode.
 void RepeatNameSearch();

@@ -197,16 +197,28 @@ void SplitPattern(std::string_view pattern, std::string_view& dir, std::string_v
 }
 
 // Opens a directory for reading its entries; a DOS error when that fails.
-int OpenDirectory(const std::string& host, DIR*& dir) {
-  int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, true);
-  dir = fdopendir(fd);
-  if (dir == nullptr) {
-    int err = errno;
-    close(fd);
-    return DosErrorFromErrno(err, true);
+int OpenDirectory(const std::string& host, int& fd) {
+  fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
+}
+
+// Calls visit(name, type) for every entry of the open directory.  Reads with
+// getdents64 into one buffer kept between calls: the scan lists 100,000+
+// directories, and a DIR stream costs an allocation and an fcntl each.
+template <typename Visit>
+int ForEachEntry(int fd, Visit&& visit) {
+  alignas(dirent64) static thread_local char buffer[32 * 1024];
+  for (;;) {
+    ssize_t length = getdents64(fd, buffer, sizeof buffer);
+    if (length < 0 && errno == EINTR) continue;
+    if (length < 0) return DosErrorFromErrno(errno, true);
+    if (length == 0) return kDosOk;
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* item = reinterpret_cast<const dirent64*>(buffer + offset);
+      offset += item->d_reclen;
+      visit(item->d_name, item->d_type);
+    }
   }
-  return kDosOk;
 }
 
 bool MaskAllows(uint8_t attr, uint8_t mask) {
@@ -231,9 +243,8 @@ FoundEntry EntryFromStat(std::string name, const struct stat& st, uint8_t attr) 
 }
 
 // "." and "..", as DOS gives them in every directory but a root.
-void AddDotEntries(DIR* dir, std::string_view pattern, std::vector<FoundEntry>& out) {
+void AddDotEntries(int fd, std::string_view pattern, std::vector<FoundEntry>& out) {
   struct stat st;
-  int fd = dirfd(dir);
   if (WildcardMatch(pattern, ".") && fstat(fd, &st) == 0) {
     out.push_back(EntryFromStat(".", st, kAttrDirectory));
   }
@@ -244,26 +255,26 @@ void AddDotEntries(DIR* dir, std::string_view pattern, std::vector<FoundEntry>& 
 
 int ListMatching(const HostPath& where, std::string_view pattern, uint8_t mask,
                  std::vector<FoundEntry>& out) {
-  DIR* dir = nullptr;
-  int err = OpenDirectory(where.host, dir);
+  int fd = -1;
+  int err = OpenDirectory(where.host, fd);
   if (err != kDosOk) return err;
   dev_t rootDevice = FindDriveState(where.drive)->rootDevice;
   std::vector<FoundEntry> entries;
-  errno = 0;
-  while (const dirent* item = readdir(dir)) {
-    const char* name = item->d_name;
-    if (IsDotOrDotDot(name) || strchr(name, '\\') != nullptr) continue;
-    if (TypeRulesOut(item->d_type, name, mask) || !WildcardMatch(pattern, name)) continue;
+  err = ForEachEntry(fd, [&](const char* name, unsigned char type) {
+    if (IsDotOrDotDot(name) || strchr(name, '\\') != nullptr) return;
+    if (TypeRulesOut(type, name, mask) || !WildcardMatch(pattern, name)) return;
     struct stat st;
-    if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // gone meanwhile
     uint8_t attr = AttrFromStat(st, name, rootDevice);
     if (MaskAllows(attr, mask)) entries.push_back(EntryFromStat(name, st, attr));
+  });
+  if (err == kDosOk) {
+    SortEntries(entries);
+    if (!where.isRoot && (mask & kAttrDirectory) != 0) AddDotEntries(fd, pattern, out);
+    for (FoundEntry& entry : entries) out.push_back(std::move(entry));
   }
-  SortEntries(entries);
-  if (!where.isRoot && (mask & kAttrDirectory) != 0) AddDotEntries(dir, pattern, out);
-  closedir(dir);
-  for (FoundEntry& entry : entries) out.push_back(std::move(entry));
-  return kDosOk;
+  close(fd);
+  return err;
 }
 
 // The structure file is found in its cache, under its DOS name.
@@ -330,22 +341,25 @@ int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs) {
   HostPath where;
   int err = ResolvePath(dirPath, where, false);
   if (err != kDosOk) return err;
-  DIR* dir = nullptr;
-  err = OpenDirectory(where.host, dir);
+  int fd = -1;
+  err = OpenDirectory(where.host, fd);
   if (err != kDosOk) return err;
   dev_t rootDevice = FindDriveState(where.drive)->rootDevice;
-  while (const dirent* item = readdir(dir)) {
-    if (item->d_type != DT_DIR && item->d_type != DT_UNKNOWN) continue;
-    const char* name = item->d_name;
-    if (IsDotOrDotDot(name) || strchr(name, '\\') != nullptr) continue;
+  err = ForEachEntry(fd, [&](const char* name, unsigned char type) {
+    if (type != DT_DIR && type != DT_UNKNOWN) return;
+    if (IsDotOrDotDot(name) || strchr(name, '\\') != nullptr) return;
     struct stat st;
-    if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return;
     FoundEntry entry;
     entry.name = name;
     entry.attr = AttrFromStat(st, name, rootDevice);
     dirs.push_back(std::move(entry));
+  });
+  close(fd);
+  if (err != kDosOk) {
+    dirs.clear();
+    return err;
   }
-  closedir(dir);
   SortEntries(dirs);
   return kDosOk;
 }

@@ -1,7 +1,7 @@
-// A fixture for the DOS layer's own tests: a temporary folder whose "drive"
-// subfolder is drive C:, with XDG_CACHE_HOME at its "cache" subfolder and the
-// working directory at C:\.  It needs nothing above the DOS layer (the
-// program-wide TempDrive brings up the screen and the globals as well).
+// The DOS layer's test fixture: the program-wide TempDrive (a temporary
+// folder whose "drive" subfolder is C:, XDG_CACHE_HOME at its "cache"
+// subfolder, the working directory at C:\) with the paths made canonical,
+// so they compare with what the host reports, and helpers for host files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,41 +12,27 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "frame/dos/dos.h"
+#include "tests/support/test_support.h"
 
 class DosDriveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zav-dos-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(pattern.c_str(), real), nullptr);
-    base = real;
+    savedHome = Saved("HOME");
+    drive = std::make_unique<TempDrive>();
+    base = Canonical(drive->base);
     root = base + "/drive";
     cache = base + "/cache";
-    std::filesystem::create_directories(root);
-    std::filesystem::create_directories(cache);
-    savedHome = Saved("HOME");
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-    unsetenv("ZAV_CWD_FILE");
-    ASSERT_EQ(chdir(root.c_str()), 0);
-    DosSetDriveMap("C=" + root);
+    ASSERT_EQ(WorkingDir(), root);
   }
 
   void TearDown() override {
-    if (chdir("/") != 0) {
-    }
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             base, std::filesystem::directory_options::skip_permission_denied, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0700);
-    }
-    chmod(base.c_str(), 0700);
-    std::filesystem::remove_all(base, ec);
+    drive.reset();  // removes the folder, unreadable parts included
     if (savedHome.empty()) {
       unsetenv("HOME");
     } else {
@@ -55,6 +41,10 @@ class DosDriveTest : public ::testing::Test {
     unsetenv("XDG_CACHE_HOME");
   }
 
+  static std::string Canonical(const std::string& path) {
+    char real[PATH_MAX];
+    return realpath(path.c_str(), real) != nullptr ? real : path;
+  }
   static std::string Saved(const char* name) {
     const char* value = getenv(name);
     return value == nullptr ? std::string() : std::string(value);
@@ -87,6 +77,7 @@ class DosDriveTest : public ::testing::Test {
     return getcwd(cwd, sizeof cwd) != nullptr ? cwd : "";
   }
 
+  std::unique_ptr<TempDrive> drive;
   std::string base;   // the temporary folder
   std::string root;   // base + "/drive": the root of C:
   std::string cache;  // base + "/cache": XDG_CACHE_HOME

@@ -286,6 +286,11 @@ int DosChangeDir(std::string_view path) {
   HostPath target;
   int err = ResolvePath(path, target, false);
   if (err != kDosOk) return err;
+  // A symbolic link is never a directory here, also not on the way to one:
+  // the tree could not hold such a current directory.
+  char real[PATH_MAX];
+  if (realpath(target.host.c_str(), real) == nullptr) return DosErrorFromErrno(errno, true);
+  if (target.host != real) return kDosPathNotFound;
   if (chdir(target.host.c_str()) != 0) return DosErrorFromErrno(errno, true);
   driveStates[target.drive - 'A'].currentDir = target.dosPath;
   return kDosOk;

@@ -92,7 +92,7 @@ TEST_F(DriveMapTest, CurrentDriveIsTheLongestRootHoldingTheWorkingDir) {
   std::string path;
   ASSERT_EQ(DosGetCurrentDir(0, path), kDosOk);
   EXPECT_EQ(path, "D:\\sub");
-  ASSERT_EQ(DosGetCurrentDir(3 - 0, path), kDosOk);  // C: starts at its root
+  ASSERT_EQ(DosGetCurrentDir(3, path), kDosOk);  // C: starts at its root
   EXPECT_EQ(path, "C:\\");
   ASSERT_EQ(DosGetCurrentDir(5, path), kDosOk);      // E:
   EXPECT_EQ(path, "E:\\");
@@ -254,9 +254,9 @@ class ChangeDirTest : public DosDriveTest {
     MakeFile("FILE");
     DosSetDriveMap("C=" + root + ";D=" + Host("d2"));
   }
-  std::string Current(int drive) {
+  std::string Current(int driveNumber) {
     std::string path;
-    EXPECT_EQ(DosGetCurrentDir(drive, path), kDosOk);
+    EXPECT_EQ(DosGetCurrentDir(driveNumber, path), kDosOk);
     return path;
   }
 };
@@ -319,13 +319,15 @@ TEST_F(ChangeDirTest, Failures) {
   }
 }
 
-TEST_F(ChangeDirTest, SymbolicLinkToADirectoryIsNoPlaceToGo) {
-  // Listings show a link as a file, so changing into one would reach a
-  // directory the tree never has.
+// Listings show a link as a file, so it is no place to change to, neither
+// as the target nor on the way.
+TEST_F(ChangeDirTest, SymbolicLinksAreNoDirectories) {
   ASSERT_EQ(symlink(Host("A").c_str(), Host("LINK").c_str()), 0);
-  std::vector<FoundEntry> dirs;
-  ASSERT_EQ(DosListSubdirs("C:\\", dirs), kDosOk);
-  for (const FoundEntry& dir : dirs) EXPECT_NE(dir.name, "LINK");
+  ASSERT_EQ(DosChangeDir("C:\\A"), kDosOk);
+  EXPECT_EQ(DosChangeDir("C:\\LINK"), kDosPathNotFound);
+  EXPECT_EQ(DosChangeDir("C:\\LINK\\SUB"), kDosPathNotFound);
+  EXPECT_EQ(Current(0), "C:\\A");
+  EXPECT_EQ(WorkingDir(), Host("A"));
 }
 
 TEST_F(ChangeDirTest, SelectingADriveWhoseDirectoryWentFallsBackToItsRoot) {

@@ -20,9 +20,11 @@ bool IsReadOnlyFile(const struct stat& st) {
 }
 
 // The error of a failed call on an existing-or-not entry: a missing entry
-// is 2 when its directory is there, else 3.
-int EntryError(int err, const std::string& host) {
-  return err == ENOENT ? MissingEntryError(host) : DosErrorFromErrno(err);
+// is 2 when its directory is there, else 3.  The structure file's folder is
+// the drive's root to the program, and that is always there.
+int EntryError(int err, const HostPath& target) {
+  if (err != ENOENT) return DosErrorFromErrno(err);
+  return target.structureFile ? kDosFileNotFound : MissingEntryError(target.host);
 }
 
 std::string LastComponent(const std::string& host) {
@@ -132,7 +134,7 @@ int DosGetAttr(std::string_view path, uint8_t& attr) {
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
   struct stat st;
-  if (lstat(target.host.c_str(), &st) != 0) return EntryError(errno, target.host);
+  if (lstat(target.host.c_str(), &st) != 0) return EntryError(errno, target);
   if (target.isRoot) {
     attr = kAttrDirectory;
     return kDosOk;
@@ -150,8 +152,8 @@ int DosSetAttr(std::string_view path, uint8_t attr) {
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
   struct stat st;
-  if (lstat(target.host.c_str(), &st) != 0) return EntryError(errno, target.host);
-  if ((attr & kAttrVolume) != 0) return kDosAccessDenied;
+  if (lstat(target.host.c_str(), &st) != 0) return EntryError(errno, target);
+  if (target.isRoot || (attr & kAttrVolume) != 0) return kDosAccessDenied;
   if ((attr & kAttrDirectory) != 0 && !S_ISDIR(st.st_mode)) return kDosAccessDenied;
   if (S_ISLNK(st.st_mode)) return kDosOk;
   mode_t mode = st.st_mode & 07777;
@@ -174,9 +176,9 @@ int DosDelete(std::string_view path) {
   if (err != kDosOk) return err;
   if (target.isRoot) return kDosAccessDenied;
   struct stat st;
-  if (lstat(target.host.c_str(), &st) != 0) return EntryError(errno, target.host);
+  if (lstat(target.host.c_str(), &st) != 0) return EntryError(errno, target);
   if (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)) return kDosAccessDenied;
-  if (unlink(target.host.c_str()) != 0) return EntryError(errno, target.host);
+  if (unlink(target.host.c_str()) != 0) return EntryError(errno, target);
   return kDosOk;
 }
 
@@ -191,7 +193,7 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle) {
   if (err != kDosOk) return err;
   int access = mode == kOpenRead ? O_RDONLY : mode == kOpenWrite ? O_WRONLY : O_RDWR;
   int fd = open(target.host.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return EntryError(errno, target.host);
+  if (fd < 0) return EntryError(errno, target);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (mode != kOpenRead && IsReadOnlyFile(st))) {
     close(fd);

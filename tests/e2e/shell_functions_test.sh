@@ -9,7 +9,10 @@ command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
 
 work=$(mktemp -d /tmp/zav-e2e-XXXXXX)
 socket="zav-e2e-$$"
-cleanup() { tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
+}
 trap cleanup EXIT
 
 root="$work/drive"
@@ -29,14 +32,14 @@ wait_for() {
 
 # start SHELL: a fresh session running that shell with the function loaded.
 start() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  local env="env -i HOME=$work TERM=xterm-256color PATH=$PATH ZAV_BIN=$zav_bin ZAV_DRIVES=C=$root;D=$root/gamma XDG_CACHE_HOME=$work/cache"
+  tmux -L "$socket" kill-server 2>/dev/null && sleep 0.5
+  local env="env -i HOME=$work TERM=xterm-256color PATH=$PATH ZAV_BIN=$zav_bin ZAV_DRIVES='C=$root;D=$root/gamma' XDG_CACHE_HOME=$work/cache"
   case $1 in
     bash) tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 "$env bash --norc --noprofile" ;;
     zsh) tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 "$env zsh -f" ;;
     fish) tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 "$env fish --no-config" ;;
   esac
-  sleep 0.3
+  sleep 0.5
   if [ "$1" = fish ]; then
     send "source $shell_dir/zav.fish; cd $root"
   else
@@ -52,7 +55,10 @@ expect_pwd() {
   send "pwd > $work/pwd"
   for _ in $(seq 50); do [ -s "$work/pwd" ] && break; sleep 0.1; done
   local got; got=$(cat "$work/pwd" 2>/dev/null)
-  [ "$got" = "$1" ] || fail "$2: shell in '$got', expected '$1'"
+  if [ "$got" != "$1" ]; then
+    fail "$2: shell in '$got', expected '$1'"
+    tmux -L "$socket" capture-pane -p -t e2e
+  fi
 }
 
 for sh in bash zsh fish; do
@@ -70,22 +76,31 @@ send "zav"
 wait_for "Orvex Change Directory" || fail "browse: no screen"
 wait_for "Directories" || fail "browse: no status row"
 keys b e
-sleep 0.5
+wait_for "C:\\alpha\\beta" || fail "browse: the prefix did not move the cursor"
 keys Enter
+# A scanned tree with no structure file yet: the question, answered Y.
+wait_for "Saving structure [Y/N] ?" || fail "browse: no question about saving"
+keys y
 expect_pwd "$root/alpha/beta" "browse: prefix and Enter"
+[ -n "$(ls "$work/cache/zav" 2>/dev/null)" ] || fail "browse: Y wrote no structure file"
 
 # Esc leaves the shell where it was.
-send "cd $root/gamma"
+send "cd $root/alpha"
 send "zav"
 wait_for "Orvex Change Directory" || fail "browse: no screen"
-keys Down Down Escape
-expect_pwd "$root/gamma" "browse: Esc"
+keys Down Down
+sleep 0.3
+keys Escape
+sleep 0.5
+expect_pwd "$root/alpha" "browse: Esc"
 
 # A drive prefix: D: is $root/gamma; Enter keeps its start directory.
 send "cd $root"
 send "zav D:"
 wait_for "Orvex Change Directory" || fail "drive prefix: no screen"
 keys Enter
+wait_for "Saving structure [Y/N] ?" || fail "drive prefix: no question about saving"
+keys n
 expect_pwd "$root/gamma" "browse: drive prefix and Enter"
 
 # The usage note ends the program and leaves the shell where it was.

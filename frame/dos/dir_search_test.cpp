@@ -1,0 +1,327 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <utility>
+
+#include "frame/dos/dos.h"
+#include "frame/dos/dos_test_drive.h"
+
+namespace {
+
+// Every entry a search delivers, in order, as name and attribute.
+std::vector<std::pair<std::string, int>> SearchAll(const std::string& pattern, uint8_t mask,
+                                                   int* firstError = nullptr) {
+  std::vector<std::pair<std::string, int>> found;
+  SearchRec rec;
+  int err = DosFindFirst(pattern, mask, rec);
+  if (firstError != nullptr) *firstError = err;
+  while (err == kDosOk) {
+    found.emplace_back(rec.name, rec.attr);
+    err = DosFindNext(rec);
+  }
+  EXPECT_EQ(err, kDosNoMoreFiles) << pattern;
+  DosFindClose(rec);
+  return found;
+}
+
+std::vector<std::string> NamesOf(const std::vector<std::pair<std::string, int>>& found) {
+  std::vector<std::string> names;
+  for (const auto& entry : found) names.push_back(entry.first);
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
+// ---- Wildcards ---------------------------------------------------------------
+
+TEST(WildcardMatchTest, Table) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.*", "abc", true},  // also names without a dot
+      {"*.*", "a.b.c", true},
+      {"*.*", ".profile", true},
+      {"*", "x.y", true},
+      {"*.TXT", "a.txt", true},
+      {"*.TXT", "b.tar.txt", true},
+      {"*.TXT", "a.txt.bak", false},
+      {"*.TXT", "txt", false},
+      {"A?C", "abc", true},
+      {"A?C", "ac", false},
+      {"A?C", "abbc", false},
+      {"?", "\xc3\xa4", true},        // one character, not one byte
+      {"??", "\xc3\xa4", false},
+      {"?", "\xe6\x97\xa5", true},    // a three-byte character
+      {"?", "\xff", true},            // a stray byte counts as one character
+      {"ABC.*", "abc", true},          // an empty extension
+      {"ABC.*", "abc.d", true},
+      {"ABC.*", "abcd", false},
+      {"*.", "readme", true},          // names without an extension
+      {"*.", "read.me", false},
+      {"README.", "readme", true},
+      {"A*B*C", "aXbYc", true},
+      {"A*B*C", "aXbY", false},
+      {"*X", "xxxx", true},
+      {"*AB", "aab", true},
+      {"", "", true},
+      {"", "a", false},
+      {"a", "", false},
+      {"[A]", "[a]", true},            // no character classes
+      {"\xc3\x84" "B*", "\xc3\xa4" "bc", true},                  // Latin-1: Ä, ä
+      {"\xc3\x9f", "SS", false},                                 // ß stays one letter
+      {"\xc4\x8c" "E\xc5\xa0*", "\xc4\x8d" "e\xc5\xa1" "tina", true},  // Latin Ext-A: Č Š
+      {"\xd0\x96\xd0\xa3\xd0\x9a", "\xd0\xb6\xd1\x83\xd0\xba", true},  // Cyrillic ЖУК
+      {"\xd0\x81*", "\xd1\x91lka", true},                        // Ё, ё
+      {"\xce\xa3", "\xcf\x82", true},                            // Σ, final ς
+      {"\xce\x8a", "\xce\xaf", true},                            // Ί, ί
+      {"\xc3\xbf", "\xc5\xb8", true},                            // ÿ, Ÿ
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+  }
+}
+
+// ---- Search order, dots and masks ------------------------------------------------
+
+class FindTest : public DosDriveTest {};
+
+TEST_F(FindTest, UpperCaseOrderWithByteOrderTies) {
+  for (const char* name : {"b", "A", "a", "B_", "Z", "\xc3\xa4", "\xc3\x84", "1", "B"}) MakeFile(name);
+  EXPECT_EQ(NamesOf(SearchAll("C:\\*.*", 0x3F)),
+            (Names{"1", "A", "a", "B", "b", "B_", "Z", "\xc3\x84", "\xc3\xa4"}));
+  std::vector<FoundEntry> none;
+  ASSERT_EQ(DosListSubdirs("C:\\", none), kDosOk);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST_F(FindTest, DotEntriesComeFirstButNotAtARoot) {
+  MakeDirs({"SUB/inner"});
+  MakeFile("SUB/-first");
+  auto found = SearchAll("C:\\SUB\\*.*", 0x3F);
+  ASSERT_EQ(NamesOf(found), (Names{".", "..", "-first", "inner"}));
+  EXPECT_EQ(found[0].second, kAttrDirectory);
+  EXPECT_EQ(found[1].second, kAttrDirectory);
+  EXPECT_EQ(NamesOf(SearchAll("C:\\SUB\\*.*", 0x00)), (Names{"-first"}));  // dots are dirs
+  EXPECT_EQ(NamesOf(SearchAll("C:\\SUB\\IN*", 0x10)), (Names{"inner"}));
+  EXPECT_EQ(NamesOf(SearchAll("C:\\*.*", 0x3F)), (Names{"SUB"}));
+}
+
+TEST_F(FindTest, MaskFollowsDos) {
+  MakeFile("plain");
+  MakeFile(".hidden");
+  MakeDirs({"sub", ".hdir"});
+  ASSERT_EQ(mkfifo(Host("fifo").c_str(), 0644), 0);
+  struct Case {
+    uint8_t mask;
+    Names names;
+  };
+  const Case cases[] = {
+      {0x00, {"plain"}},
+      {kAttrReadOnly | kAttrArchive, {"plain"}},
+      {kAttrHidden, {".hidden", "plain"}},
+      {kAttrDirectory, {"plain", "sub"}},
+      {kAttrSystem, {"fifo", "plain"}},
+      {kAttrHidden | kAttrDirectory, {".hdir", ".hidden", "plain", "sub"}},
+      {0x3F, {".hdir", ".hidden", "fifo", "plain", "sub"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NamesOf(SearchAll("C:\\*.*", c.mask)), c.names) << int(c.mask);
+  }
+  int err = 0;
+  EXPECT_TRUE(SearchAll("C:\\*.*", kAttrVolume, &err).empty());  // no volume labels
+  EXPECT_EQ(err, kDosNoMoreFiles);
+}
+
+TEST_F(FindTest, Attributes) {
+  MakeFile("ro");
+  chmod(Host("ro").c_str(), 0444);
+  MakeFile(".hid");
+  MakeFile("plain");
+  MakeDirs({"dir", ".hdir", "rodir"});
+  chmod(Host("rodir").c_str(), 0555);
+  ASSERT_EQ(symlink(Host("dir").c_str(), Host("linkdir").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", Host("dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo(Host("fifo").c_str(), 0644), 0);
+  auto found = SearchAll("C:\\*.*", 0x3F);
+  const std::vector<std::pair<std::string, int>> expected = {
+      {".hdir", kAttrDirectory | kAttrHidden},
+      {".hid", kAttrArchive | kAttrHidden},
+      {"dangling", kAttrArchive},
+      {"dir", kAttrDirectory},
+      {"fifo", kAttrSystem},
+      {"linkdir", kAttrArchive},  // a link to a directory is a file
+      {"plain", kAttrArchive},
+      {"ro", kAttrArchive | kAttrReadOnly},
+      {"rodir", kAttrDirectory | kAttrReadOnly},
+  };
+  EXPECT_EQ(found, expected);
+  uint8_t attr = 0;
+  ASSERT_EQ(DosGetAttr("C:\\linkdir", attr), kDosOk);
+  EXPECT_EQ(attr, kAttrArchive);
+  ASSERT_EQ(DosGetAttr("C:\\rodir", attr), kDosOk);
+  EXPECT_EQ(attr, kAttrDirectory | kAttrReadOnly);
+}
+
+TEST_F(FindTest, NamesWithABackslashAreLeftOut) {
+  MakeFile("a\\b");
+  MakeDirs({"c\\d", "ok"});
+  EXPECT_EQ(NamesOf(SearchAll("C:\\*.*", 0x3F)), (Names{"ok"}));
+  std::vector<FoundEntry> dirs;
+  ASSERT_EQ(DosListSubdirs("C:\\", dirs), kDosOk);
+  ASSERT_EQ(dirs.size(), 1u);
+  EXPECT_EQ(dirs[0].name, "ok");
+}
+
+TEST_F(FindTest, PatternsNameTheirDirectory) {
+  MakeFile("DIR/File.Txt", "12345");
+  MakeFile("DIR/other.dat");
+  MakeFile("top.txt");
+  EXPECT_EQ(NamesOf(SearchAll("C:\\DIR\\*.TXT", 0)), (Names{"File.Txt"}));
+  EXPECT_EQ(NamesOf(SearchAll("\\DIR\\*.txt", 0)), (Names{"File.Txt"}));   // current drive
+  EXPECT_EQ(NamesOf(SearchAll("C:\\DIR\\FILE.TXT", 0)), (Names{"File.Txt"}));  // exact, any case
+  EXPECT_EQ(NamesOf(SearchAll("DIR/*.dat", 0)), (Names{"other.dat"}));
+  EXPECT_EQ(NamesOf(SearchAll("*.txt", 0)), (Names{"top.txt"}));           // current directory
+  EXPECT_EQ(NamesOf(SearchAll("C:*.txt", 0)), (Names{"top.txt"}));
+  ASSERT_EQ(DosChangeDir("C:\\DIR"), kDosOk);
+  EXPECT_EQ(NamesOf(SearchAll("*.txt", 0)), (Names{"File.Txt"}));
+  EXPECT_EQ(NamesOf(SearchAll("..\\*.txt", 0)), (Names{"top.txt"}));
+  SearchRec rec;
+  ASSERT_EQ(DosFindFirst("C:\\DIR\\FILE.TXT", 0, rec), kDosOk);
+  EXPECT_EQ(rec.size, 5u);
+}
+
+TEST_F(FindTest, Errors) {
+  MakeFile("DIR/x");
+  struct Case {
+    const char* pattern;
+    int err;
+  };
+  const Case cases[] = {
+      {"C:\\MISSING\\*.*", kDosPathNotFound},
+      {"C:\\DIR\\x\\*.*", kDosPathNotFound},  // a file is no directory
+      {"C:\\DIR\\*.none", kDosNoMoreFiles},
+      {"C:\\DIR\\y", kDosNoMoreFiles},
+      {"Q:\\*.*", kDosInvalidDrive},
+  };
+  for (const Case& c : cases) {
+    SearchRec rec;
+    EXPECT_EQ(DosFindFirst(c.pattern, 0x3F, rec), c.err) << c.pattern;
+  }
+  SearchRec rec;
+  ASSERT_EQ(DosFindFirst("C:\\DIR\\*.*", 0, rec), kDosOk);
+  EXPECT_EQ(DosFindNext(rec), kDosNoMoreFiles);
+  EXPECT_EQ(DosFindNext(rec), kDosNoMoreFiles);  // and stays there
+}
+
+TEST_F(FindTest, SizesAndTimes) {
+  MakeFile("big");
+  ASSERT_EQ(truncate(Host("big").c_str(), 5LL << 30), 0);  // sparse: beyond 32 bits
+  MakeFile("old");
+  MakeFile("known");
+  struct tm when = {};
+  when.tm_year = 2021 - 1900;
+  when.tm_mon = 6;  // July
+  when.tm_mday = 15;
+  when.tm_hour = 13;
+  when.tm_min = 45;
+  when.tm_sec = 31;
+  when.tm_isdst = -1;
+  struct timespec times[2] = {{0, UTIME_OMIT}, {mktime(&when), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Host("known").c_str(), times, 0), 0);
+  times[1].tv_sec = 86400 * 365;  // 1971
+  ASSERT_EQ(utimensat(AT_FDCWD, Host("old").c_str(), times, 0), 0);
+
+  SearchRec rec;
+  ASSERT_EQ(DosFindFirst("C:\\*.*", 0, rec), kDosOk);
+  ASSERT_EQ(rec.found.size(), 3u);
+  EXPECT_EQ(rec.found[0].size, 5ull << 30);
+  uint32_t date = ((2021 - 1980) << 9) | (7 << 5) | 15;
+  uint32_t clock = (13 << 11) | (45 << 5) | (31 / 2);
+  EXPECT_EQ(rec.found[1].time, (date << 16) | clock);
+  EXPECT_EQ(rec.found[2].time, ((0u << 9 | 1u << 5 | 1u) << 16));  // 1980-01-01 00:00
+}
+
+TEST_F(FindTest, SearchesOfTheSameDirectoryDoNotDisturbEachOther) {
+  MakeFile("a");
+  MakeFile("b");
+  SearchRec outer, inner;
+  ASSERT_EQ(DosFindFirst("C:\\*.*", 0, outer), kDosOk);
+  ASSERT_EQ(DosFindFirst("C:\\*.*", 0, inner), kDosOk);
+  ASSERT_EQ(DosFindNext(inner), kDosOk);
+  ASSERT_EQ(DosFindNext(outer), kDosOk);
+  EXPECT_EQ(outer.name, "b");
+}
+
+// ---- The scan's list of subdirectories ---------------------------------------------
+
+TEST_F(FindTest, ListSubdirsGivesOnlyDirectoriesInSearchOrder) {
+  MakeDirs({"b", "A", "a", ".hid", "ro", "deep/er"});
+  chmod(Host("ro").c_str(), 0555);
+  MakeFile("file");
+  ASSERT_EQ(symlink(Host("A").c_str(), Host("link").c_str()), 0);
+  ASSERT_EQ(mkfifo(Host("fifo").c_str(), 0644), 0);
+  std::vector<FoundEntry> dirs = {FoundEntry{"stale", 0, 0, 0}};
+  ASSERT_EQ(DosListSubdirs("C:\\", dirs), kDosOk);
+  std::vector<std::pair<std::string, int>> got;
+  for (const FoundEntry& dir : dirs) {
+    got.emplace_back(dir.name, dir.attr);
+    EXPECT_EQ(dir.size, 0u);
+  }
+  const std::vector<std::pair<std::string, int>> expected = {
+      {".hid", kAttrDirectory | kAttrHidden}, {"A", kAttrDirectory}, {"a", kAttrDirectory},
+      {"b", kAttrDirectory}, {"deep", kAttrDirectory}, {"ro", kAttrDirectory | kAttrReadOnly},
+  };
+  EXPECT_EQ(got, expected);
+  ASSERT_EQ(DosListSubdirs("C:\\deep", dirs), kDosOk);  // no "." or ".."
+  ASSERT_EQ(dirs.size(), 1u);
+  EXPECT_EQ(dirs[0].name, "er");
+  EXPECT_EQ(DosListSubdirs("C:\\none", dirs), kDosPathNotFound);
+  EXPECT_TRUE(dirs.empty());
+  EXPECT_EQ(DosListSubdirs("C:\\file", dirs), kDosPathNotFound);
+  EXPECT_EQ(DosListSubdirs("Q:\\", dirs), kDosInvalidDrive);
+}
+
+TEST_F(FindTest, UnreadableDirectoryIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every directory";
+  MakeDirs({"closed/x"});
+  chmod(Host("closed").c_str(), 0);
+  std::vector<FoundEntry> dirs;
+  EXPECT_EQ(DosListSubdirs("C:\\closed", dirs), kDosAccessDenied);
+  SearchRec rec;
+  EXPECT_EQ(DosFindFirst("C:\\closed\\*.*", 0x3F, rec), kDosAccessDenied);
+}
+
+// A directory on another file system than its drive's root is marked.  The
+// host's root holds mount points (/proc, /dev, ...) when it is mapped whole.
+TEST_F(FindTest, OtherVolumeIsMarked) {
+  DosSetDriveMap("C=/");
+  struct stat rootStat;
+  ASSERT_EQ(stat("/", &rootStat), 0);
+  std::vector<FoundEntry> dirs;
+  ASSERT_EQ(DosListSubdirs("C:\\", dirs), kDosOk);
+  int others = 0;
+  for (const FoundEntry& dir : dirs) {
+    struct stat st;
+    ASSERT_EQ(lstat(("/" + dir.name).c_str(), &st), 0) << dir.name;
+    bool other = st.st_dev != rootStat.st_dev;
+    EXPECT_EQ((dir.attr & kAttrOtherVolume) != 0, other) << dir.name;
+    EXPECT_NE(dir.attr & kAttrDirectory, 0) << dir.name;
+    others += other;
+  }
+  if (others == 0) GTEST_SKIP() << "no mount point below /";
+  SearchRec rec;
+  int err = DosFindFirst("C:\\*.*", 0x3F, rec);
+  for (; err == kDosOk; err = DosFindNext(rec)) {
+    struct stat st;
+    if ((rec.attr & kAttrDirectory) == 0 || lstat(("/" + rec.name).c_str(), &st) != 0) continue;
+    EXPECT_EQ((rec.attr & kAttrOtherVolume) != 0, st.st_dev != rootStat.st_dev) << rec.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "frame/dos/dos.h"
+#include "frame/dos/dos_test_drive.h"
+
+namespace {
+
+class FilesTest : public DosDriveTest {
+ protected:
+  void SetUp() override {
+    DosDriveTest::SetUp();
+    MakeFile("DIR/FILE", "content");
+    MakeFile("FULL/X");
+    MakeDirs({"EMPTY", "d2"});
+  }
+
+  std::string ReadAll(const std::string& path) {
+    DosHandle handle = -1;
+    EXPECT_EQ(DosOpen(path, kOpenRead, handle), kDosOk) << path;
+    std::string text(64, '\0');
+    size_t done = 0;
+    EXPECT_EQ(DosRead(handle, text.data(), text.size(), done), kDosOk);
+    EXPECT_EQ(DosClose(handle), kDosOk);
+    text.resize(done);
+    return text;
+  }
+
+  static mode_t ModeOf(const std::string& host) {
+    struct stat st;
+    return lstat(host.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  }
+
+  static int LeftoverTemps(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      count += entry.path().filename().string().rfind(".zav-", 0) == 0;
+    }
+    return count;
+  }
+};
+
+TEST_F(FilesTest, ErrorCodes) {
+  struct Case {
+    const char* what;
+    int err;
+    int expected;
+  };
+  DosHandle handle = -1;
+  uint8_t attr = 0;
+  const Case cases[] = {
+      {"mkdir existing", DosMakeDir("C:\\DIR"), kDosAccessDenied},
+      {"mkdir over a file", DosMakeDir("C:\\DIR\\FILE"), kDosAccessDenied},
+      {"mkdir missing parent", DosMakeDir("C:\\NO\\SUB"), kDosPathNotFound},
+      {"mkdir unmapped", DosMakeDir("Q:\\X"), kDosInvalidDrive},
+      {"rmdir non-empty", DosRemoveDir("C:\\FULL"), kDosAccessDenied},
+      {"rmdir missing", DosRemoveDir("C:\\NONE"), kDosPathNotFound},
+      {"rmdir a file", DosRemoveDir("C:\\DIR\\FILE"), kDosPathNotFound},
+      {"rmdir the current dir", DosRemoveDir("C:\\"), kDosCurrentDirectory},
+      {"delete missing", DosDelete("C:\\DIR\\NONE"), kDosFileNotFound},
+      {"delete in missing dir", DosDelete("C:\\NODIR\\X"), kDosPathNotFound},
+      {"delete a directory", DosDelete("C:\\EMPTY"), kDosAccessDenied},
+      {"open missing", DosOpen("C:\\DIR\\NONE", kOpenRead, handle), kDosFileNotFound},
+      {"open in missing dir", DosOpen("C:\\NODIR\\F", kOpenRead, handle), kDosPathNotFound},
+      {"open a directory", DosOpen("C:\\DIR", kOpenRead, handle), kDosAccessDenied},
+      {"open unmapped", DosOpen("Q:\\F", kOpenRead, handle), kDosInvalidDrive},
+      {"create in missing dir", DosCreate("C:\\NODIR\\F", 0, handle), kDosPathNotFound},
+      {"create over a directory", DosCreate("C:\\DIR", 0, handle), kDosAccessDenied},
+      {"attr of missing", DosGetAttr("C:\\DIR\\NONE", attr), kDosFileNotFound},
+      {"attr in missing dir", DosGetAttr("C:\\NODIR\\NONE", attr), kDosPathNotFound},
+      {"rename missing", DosRename("C:\\DIR\\NONE", "C:\\DIR\\Y"), kDosFileNotFound},
+      {"rename into missing dir", DosRename("C:\\DIR\\FILE", "C:\\NODIR\\FILE"), kDosPathNotFound},
+      {"rename onto existing", DosRename("C:\\FULL\\X", "C:\\DIR\\FILE"), kDosAccessDenied},
+      {"rename dir onto existing", DosRename("C:\\EMPTY", "C:\\FULL"), kDosAccessDenied},
+      {"rename into its own subtree", DosRename("C:\\FULL", "C:\\FULL\\IN"), kDosAccessDenied},
+      {"close a bad handle", DosClose(-1), kDosInvalidHandle},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.err, c.expected) << c.what;
+  EXPECT_EQ(ReadHostFile(Host("DIR/FILE")), "content");  // the refused rename kept both
+  EXPECT_TRUE(Exists(Host("FULL/X")));
+}
+
+TEST_F(FilesTest, MakeRemoveAndRenameDirectories) {
+  ASSERT_EQ(DosMakeDir("C:\\NEW dir \xc3\xa9t\xc3\xa9"), kDosOk);
+  EXPECT_TRUE(std::filesystem::is_directory(Host("NEW dir \xc3\xa9t\xc3\xa9")));
+  ASSERT_EQ(DosRename("C:\\NEW dir \xc3\xa9t\xc3\xa9", "C:\\DIR\\MOVED"), kDosOk);
+  EXPECT_TRUE(std::filesystem::is_directory(Host("DIR/MOVED")));
+  ASSERT_EQ(DosRename("C:\\DIR\\MOVED", "C:\\DIR\\moved"), kDosOk);  // case only
+  EXPECT_TRUE(std::filesystem::is_directory(Host("DIR/moved")));
+  ASSERT_EQ(DosRemoveDir("C:\\DIR\\moved"), kDosOk);
+  EXPECT_FALSE(Exists(Host("DIR/moved")));
+}
+
+TEST_F(FilesTest, RemovingACurrentDirectoryIsRefused) {
+  DosSetDriveMap("C=" + root + ";D=" + Host("d2"));
+  ASSERT_EQ(DosChangeDir("C:\\EMPTY"), kDosOk);
+  ASSERT_EQ(DosChangeDir("D:\\"), kDosOk);  // C:'s directory is still current for C:
+  EXPECT_EQ(DosRemoveDir("C:\\EMPTY"), kDosCurrentDirectory);
+  EXPECT_TRUE(Exists(Host("EMPTY")));
+  EXPECT_EQ(DosRemoveDir("C:\\"), kDosAccessDenied);  // a root, though not current
+  ASSERT_EQ(DosChangeDir("C:\\"), kDosOk);
+  EXPECT_EQ(DosRemoveDir("C:\\EMPTY"), kDosOk);
+}
+
+TEST_F(FilesTest, LinksAreNeverFollowedIntoDeletion) {
+  ASSERT_EQ(symlink(Host("FULL").c_str(), Host("LINKDIR").c_str()), 0);
+  ASSERT_EQ(symlink(Host("DIR/FILE").c_str(), Host("LINKFILE").c_str()), 0);
+  EXPECT_EQ(DosRemoveDir("C:\\LINKDIR"), kDosPathNotFound);
+  EXPECT_TRUE(Exists(Host("LINKDIR")));
+  ASSERT_EQ(DosDelete("C:\\LINKDIR"), kDosOk);  // a link is a file
+  EXPECT_FALSE(Exists(Host("LINKDIR")));
+  EXPECT_TRUE(Exists(Host("FULL/X")));
+  ASSERT_EQ(DosDelete("C:\\LINKFILE"), kDosOk);
+  EXPECT_EQ(ReadHostFile(Host("DIR/FILE")), "content");
+}
+
+TEST_F(FilesTest, ReadOnlyFilesAreProtectedAsOnDos) {
+  ASSERT_EQ(DosSetAttr("C:\\DIR\\FILE", kAttrReadOnly | kAttrArchive), kDosOk);
+  uint8_t attr = 0;
+  ASSERT_EQ(DosGetAttr("C:\\DIR\\FILE", attr), kDosOk);
+  EXPECT_EQ(attr, kAttrReadOnly | kAttrArchive);
+  EXPECT_EQ(ModeOf(Host("DIR/FILE")) & 0222, 0u);
+  DosHandle handle = -1;
+  EXPECT_EQ(DosDelete("C:\\DIR\\FILE"), kDosAccessDenied);
+  EXPECT_EQ(DosOpen("C:\\DIR\\FILE", kOpenWrite, handle), kDosAccessDenied);
+  EXPECT_EQ(DosOpen("C:\\DIR\\FILE", kOpenReadWrite, handle), kDosAccessDenied);
+  EXPECT_EQ(DosCreate("C:\\DIR\\FILE", 0, handle), kDosAccessDenied);
+  EXPECT_EQ(DosWriteFileAtomic("C:\\DIR\\FILE", "x", 1), kDosAccessDenied);
+  EXPECT_EQ(ReadAll("C:\\DIR\\FILE"), "content");
+  ASSERT_EQ(DosSetAttr("C:\\DIR\\FILE", kAttrArchive), kDosOk);
+  ASSERT_EQ(DosGetAttr("C:\\DIR\\FILE", attr), kDosOk);
+  EXPECT_EQ(attr, kAttrArchive);
+  EXPECT_EQ(DosDelete("C:\\DIR\\FILE"), kDosOk);
+}
+
+TEST_F(FilesTest, SetAttrRefusesVolumeAndDirectoryOnAFile) {
+  EXPECT_EQ(DosSetAttr("C:\\DIR\\FILE", kAttrVolume), kDosAccessDenied);
+  EXPECT_EQ(DosSetAttr("C:\\DIR\\FILE", kAttrDirectory), kDosAccessDenied);
+  EXPECT_EQ(DosSetAttr("C:\\DIR", kAttrDirectory), kDosOk);
+  EXPECT_EQ(DosSetAttr("C:\\DIR\\NONE", 0), kDosFileNotFound);
+}
+
+TEST_F(FilesTest, CreateWriteReadAndTimes) {
+  DosHandle handle = -1;
+  ASSERT_EQ(DosCreate("C:\\DIR\\FILE", 0, handle), kDosOk);  // truncates
+  size_t done = 0;
+  ASSERT_EQ(DosWrite(handle, "new text", 8, done), kDosOk);
+  EXPECT_EQ(done, 8u);
+  EXPECT_EQ(DosFileSize(handle), 8u);
+  uint32_t stamp = ((2019u - 1980) << 25) | (3u << 21) | (9u << 16) | (8u << 11) | (7u << 5) | 3u;
+  ASSERT_EQ(DosSetFileTime(handle, stamp), kDosOk);
+  ASSERT_EQ(DosClose(handle), kDosOk);
+  EXPECT_EQ(ReadAll("C:\\DIR\\FILE"), "new text");
+  ASSERT_EQ(DosOpen("C:\\DIR\\FILE", kOpenRead, handle), kDosOk);
+  uint32_t read = 0;
+  ASSERT_EQ(DosGetFileTime(handle, read), kDosOk);
+  EXPECT_EQ(read, stamp);
+  char byte = 0;
+  ASSERT_EQ(DosRead(handle, &byte, 0, done), kDosOk);
+  EXPECT_EQ(done, 0u);
+  DosClose(handle);
+
+  ASSERT_EQ(DosCreate("C:\\DIR\\RO", kAttrReadOnly, handle), kDosOk);
+  ASSERT_EQ(DosWrite(handle, "abc", 3, done), kDosOk);  // the handle still writes
+  DosClose(handle);
+  EXPECT_EQ(ModeOf(Host("DIR/RO")) & 0222, 0u);
+  EXPECT_EQ(ReadHostFile(Host("DIR/RO")), "abc");
+}
+
+TEST_F(FilesTest, OpenModes) {
+  DosHandle handle = -1;
+  ASSERT_EQ(DosOpen("C:\\DIR\\FILE", kOpenReadWrite, handle), kDosOk);
+  size_t done = 0;
+  ASSERT_EQ(DosWrite(handle, "C", 1, done), kDosOk);
+  DosClose(handle);
+  EXPECT_EQ(ReadHostFile(Host("DIR/FILE")), "Content");  // written in place
+  ASSERT_EQ(DosOpen("C:\\DIR\\FILE", kOpenRead, handle), kDosOk);
+  EXPECT_NE(DosWrite(handle, "x", 1, done), kDosOk);
+  DosClose(handle);
+}
+
+TEST_F(FilesTest, OnlyRegularFilesOpen) {
+  ASSERT_EQ(mkfifo(Host("fifo").c_str(), 0644), 0);  // would block a plain open
+  DosHandle handle = -1;
+  EXPECT_EQ(DosOpen("C:\\fifo", kOpenRead, handle), kDosAccessDenied);
+  ASSERT_EQ(symlink(Host("DIR/FILE").c_str(), Host("link").c_str()), 0);
+  EXPECT_EQ(ReadAll("C:\\link"), "content");  // reading goes through a link
+}
+
+TEST_F(FilesTest, CreateReplacesALinkInsteadOfWritingThroughIt) {
+  ASSERT_EQ(symlink(Host("DIR/FILE").c_str(), Host("link").c_str()), 0);
+  DosHandle handle = -1;
+  ASSERT_EQ(DosCreate("C:\\link", 0, handle), kDosOk);
+  size_t done = 0;
+  DosWrite(handle, "mine", 4, done);
+  DosClose(handle);
+  EXPECT_EQ(ReadHostFile(Host("DIR/FILE")), "content");
+  struct stat st;
+  ASSERT_EQ(lstat(Host("link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadHostFile(Host("link")), "mine");
+}
+
+// ---- Atomic replacement ----------------------------------------------------------
+
+TEST_F(FilesTest, AtomicWriteReplacesAndKeepsTheMode) {
+  chmod(Host("DIR/FILE").c_str(), 0640);
+  ASSERT_EQ(DosWriteFileAtomic("C:\\DIR\\FILE", "replaced", 8), kDosOk);
+  EXPECT_EQ(ReadHostFile(Host("DIR/FILE")), "replaced");
+  EXPECT_EQ(ModeOf(Host("DIR/FILE")), 0640u);
+  ASSERT_EQ(DosWriteFileAtomic("C:\\DIR\\NEWFILE", "", 0), kDosOk);
+  EXPECT_TRUE(Exists(Host("DIR/NEWFILE")));
+  EXPECT_EQ(LeftoverTemps(Host("DIR")), 0);
+  EXPECT_EQ(DosWriteFileAtomic("C:\\NODIR\\F", "x", 1), kDosPathNotFound);
+  EXPECT_EQ(DosWriteFileAtomic("C:\\EMPTY", "x", 1), kDosAccessDenied);
+}
+
+// A write that fails half-way (here: beyond the file-size limit, which holds
+// for the superuser too) leaves the old file and no temporary behind.
+TEST_F(FilesTest, FailedAtomicWriteKeepsTheOldFile) {
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string big(64 * 1024, 'b');
+  int err = DosWriteFileAtomic("C:\\DIR\\FILE", big.data(), big.size());
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(err, kDosDiskFull);
+  EXPECT_EQ(ReadHostFile(Host("DIR/FILE")), "content");
+  EXPECT_EQ(LeftoverTemps(Host("DIR")), 0);
+}
+
+TEST_F(FilesTest, AtomicWriteIntoAReadOnlyFolderKeepsTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+  chmod(Host("DIR").c_str(), 0555);
+  EXPECT_EQ(DosWriteFileAtomic("C:\\DIR\\FILE", "x", 1), kDosAccessDenied);
+  chmod(Host("DIR").c_str(), 0755);
+  EXPECT_EQ(ReadHostFile(Host("DIR/FILE")), "content");
+}
+
+// ---- Error mapping -----------------------------------------------------------------
+
+TEST(DosErrorFromErrnoTest, Table) {
+  struct Case {
+    int err;
+    bool forPath;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, false, kDosOk},
+      {ENOENT, false, kDosFileNotFound},    {ENOENT, true, kDosPathNotFound},
+      {ENOTDIR, false, kDosPathNotFound},   {ENAMETOOLONG, false, kDosPathNotFound},
+      {EACCES, false, kDosAccessDenied},    {EPERM, false, kDosAccessDenied},
+      {EEXIST, true, kDosAccessDenied},     {ENOTEMPTY, true, kDosAccessDenied},
+      {EROFS, false, kDosWriteProtect},     {EXDEV, false, kDosNotSameDevice},
+      {ENOSPC, false, kDosDiskFull},        {EMFILE, false, kDosTooManyOpenFiles},
+      {EBADF, false, kDosInvalidHandle},    {ENOMEM, false, kDosNotEnoughMemory},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosErrorFromErrno(c.err, c.forPath), c.expected) << strerror(c.err);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "screen/text.h"
+
+namespace {
+
+TEST(Utf8, DecodeAndEncodeRoundTrip) {
+  const std::string text = "a│é€😀";
+  EXPECT_EQ(DecodeUtf8(text), U"a│é€😀");
+  EXPECT_EQ(EncodeUtf8(DecodeUtf8(text)), text);
+  EXPECT_EQ(EncodeUtf8(U'─'), "─");
+  EXPECT_EQ(EncodeUtf8(static_cast<char32_t>(0xD800)), "\uFFFD");
+}
+
+TEST(Utf8, BadBytesBecomeReplacementCharacters) {
+  struct Case {
+    const char* bytes;
+    std::u32string chars;
+  };
+  const Case cases[] = {
+      {"a\xff" "b", U"a\uFFFDb"},
+      {"\xe2\x94" "x", U"\uFFFDx"},         // cut sequence: one U+FFFD, x kept
+      {"\xc0\xaf", U"\uFFFD\uFFFD"},        // overlong: each byte bad
+      {"\xed\xa0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+      {"\xf4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"\x80", U"\uFFFD"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DecodeUtf8(c.bytes), c.chars) << testing::PrintToString(std::string(c.bytes));
+}
+
+TEST(TextHelpers, LengthsCountCharacters) {
+  EXPECT_EQ(TextLength(""), 0u);
+  EXPECT_EQ(TextLength("straße"), 6u);
+  EXPECT_EQ(TextLength("a\xff" "b"), 3u);
+  EXPECT_EQ(TextLeft("élan vital", 4), "élan");
+  EXPECT_EQ(TextLeft("ab", 5), "ab");
+  EXPECT_EQ(TextRight("C:\\мир\\дом", 3), "дом");
+  EXPECT_EQ(TextRight("ab", 5), "ab");
+  EXPECT_EQ(TextRight("ab", 0), "");
+}
+
+TEST(TextHelpers, CutToBytesNeverCutsInsideACharacter) {
+  EXPECT_EQ(CutToBytes("abc", 2), "ab");
+  EXPECT_EQ(CutToBytes("aé", 2), "a");   // é takes 2 bytes
+  EXPECT_EQ(CutToBytes("aé", 3), "aé");
+  EXPECT_EQ(CutToBytes("€€", 5), "€");
+  EXPECT_EQ(CutToBytes("€", 0), "");
+  EXPECT_EQ(CutToBytes("a\xff", 2), "a\xff");  // a bad byte is one character
+}
+
+TEST(TextHelpers, PaddingAndCentring) {
+  struct Case {
+    std::string got, expected;
+  };
+  const Case cases[] = {
+      {PadRight("é", 3), "é  "},
+      {PadRight("abcd", 3), "abcd"},  // never cut
+      {PadRight("", 2, U'▒'), "▒▒"},
+      {PadLeft("7", 3), "  7"},
+      {PadLeft("мир", 5, U'.'), "..мир"},
+      {Center("ab", 7), "  ab   "},  // (7-2) div 2 before, the rest after
+      {Center("abc", 7, U'─'), "──abc──"},
+      {Center("abcdefgh", 7), "abcdefgh"},
+      {Center("", 3), "   "},
+      {CharString(3, U'░'), "░░░"},
+      {CharString(0, U'x'), ""},
+      {Trim("  a b \t"), "a b"},
+      {Trim("   "), ""},
+      {NumberToText(42, 5), "   42"},
+      {NumberToText(-7), "-7"},
+      {NumberToText(123456, 3), "123456"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+TEST(TextHelpers, NameExtension) {
+  EXPECT_EQ(NameExtension("README.TXT"), "TXT");
+  EXPECT_EQ(NameExtension("archive.tar.gz"), "gz");
+  EXPECT_EQ(NameExtension("Makefile"), "");
+  EXPECT_EQ(NameExtension("name."), "");
+  EXPECT_EQ(NameExtension(".profile"), "");  // a hidden name, no extension
+  EXPECT_EQ(NameExtension(".."), "");
+}
+
+TEST(UpperCase, LettersOfLatinGreekAndCyrillic) {
+  struct Case {
+    char32_t small, capital;
+  };
+  const Case cases[] = {
+      {U'a', U'A'}, {U'z', U'Z'}, {U'1', U'1'}, {U'à', U'À'}, {U'þ', U'Þ'},
+      {U'÷', U'÷'}, {U'ÿ', U'Ÿ'}, {U'ß', U'ß'}, {U'µ', U'µ'},
+      {U'ā', U'Ā'}, {U'Ā', U'Ā'}, {U'ĳ', U'Ĳ'}, {U'ĺ', U'Ĺ'}, {U'ň', U'Ň'},
+      {U'ŋ', U'Ŋ'}, {U'ŷ', U'Ŷ'}, {U'ź', U'Ź'}, {U'ž', U'Ž'}, {U'ı', U'I'},
+      {U'ĸ', U'ĸ'}, {U'ſ', U'S'},
+      {U'α', U'Α'}, {U'ω', U'Ω'}, {U'ς', U'Σ'}, {U'ά', U'Ά'}, {U'ώ', U'Ώ'},
+      {U'ϊ', U'Ϊ'},
+      {U'а', U'А'}, {U'я', U'Я'}, {U'ё', U'Ё'}, {U'џ', U'Џ'},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UpperChar(c.small), c.capital) << "U+" << std::hex << static_cast<uint32_t>(c.small);
+  EXPECT_EQ(UpperCase("straße/élan/мир"), "STRAßE/ÉLAN/МИР");
+  EXPECT_EQ(UpperCase("a\xff" "b"), "A\xff" "B");  // bad bytes kept as they are
+}
+
+TEST(UpperCase, ComparisonsIgnoreCase) {
+  EXPECT_TRUE(SameIgnoringCase("Élan", "éLAN"));
+  EXPECT_FALSE(SameIgnoringCase("elan", "élan"));
+  EXPECT_TRUE(StartsWithIgnoringCase("Документы", "ДОК"));
+  EXPECT_FALSE(StartsWithIgnoringCase("doc", "docs"));
+  EXPECT_TRUE(ContainsIgnoringCase("my Projects", "PROJ"));
+  EXPECT_FALSE(ContainsIgnoringCase("my Projects", "xyz"));
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+#include "treeview/jump.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "screen/screen.h"
+#include "treeview/view_testing.h"
+
+namespace {
+
+using view_testing::CursorAt;
+using view_testing::Node;
+using view_testing::TreeScreen;
+
+TEST(ApproxMatchTest, OneCharacterMayDiffer) {
+  struct Case {
+    const char* text;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"ABC", "ABC", true},
+      {"ABC", "AXC", true},          // the middle letter differs
+      {"ABC", "XBX", false},         // two differ
+      {"ABC", "ZZABXZZ", true},      // a run inside the name
+      {"ABC", "AB", false},          // the name ends first
+      {"ABC", "ab", false},
+      {"abc", "ABC", true},          // case is ignored
+      {"ÄBC", "äbd", true},
+      {"ΑΒΓ", "αβδ", true},          // beyond the first 256 code points
+      {"ΑΒΓ", "xxαεδ", false},
+      {"AAA", "BAAB", true},
+      {"A", "Z", true},              // a single character may always differ
+      {"", "ANY", true},             // empty text matches every name
+      {"", "", true},
+      {"ABCDEFGH", "ABCDEFGX", true},   // eight characters
+      {"ABCDEFGH", "XBCDEFGX", false},
+      {"ABCDEFGHI", "ABCDEFGHI", false},  // nine characters match nothing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ApproxMatch(c.text, c.name), c.matches) << c.text << " in " << c.name;
+  }
+}
+
+// BIN, src (lib), Src, TOOLS (srcgen), DOCS.
+const std::vector<std::string> kJumpTree = {"BIN", "src", " lib", "Src", "TOOLS", " srcgen",
+                                            "DOCS"};
+
+// After every key of the loop: jumpName, the cursor's path and the jump
+// field as shown.
+struct Step {
+  std::string typed, cursor, shown;
+};
+std::vector<Step> steps;
+void RecordStep(KeyWord key) {
+  BrowseKeys(key);
+  DrawStatus();
+  steps.push_back({jumpName, CursorAt(), ReadScreen(12, jumpRow, jumpCol)});
+}
+
+struct TypeAheadTest : ::testing::Test {
+  TreeScreen screen{kJumpTree};
+  TypeAheadTest() {
+    steps.clear();
+    treeKeyHandler = RecordStep;
+  }
+  void Keys(const std::vector<KeyWord>& keys) { screen.Run(keys); }
+  void Text(std::string_view text) { screen.Type(text); }
+};
+
+TEST_F(TypeAheadTest, TypedNameGrowsOnlyWhileANameMatches) {
+  Text("srcx");
+  ASSERT_EQ(steps.size(), 5u);
+  EXPECT_EQ(steps[0].cursor, "C:\\src");
+  EXPECT_EQ(steps[2].typed, "SRC");
+  EXPECT_EQ(steps[2].shown, "SRC         ");
+  EXPECT_EQ(steps[3].typed, "SRC");  // no name begins with SRCX
+  EXPECT_EQ(steps[3].cursor, "C:\\src");
+  EXPECT_EQ(jumpName, "");  // emptied when the loop ends
+}
+
+TEST_F(TypeAheadTest, CtrlLGoesOnToTheNextMatchAndWraps) {
+  HeadlessQueueText("SRC");
+  Keys({CtrlKey('L'), CtrlKey('L'), CtrlKey('L')});
+  ASSERT_EQ(steps.size(), 7u);
+  EXPECT_EQ(steps[2].cursor, "C:\\src");
+  EXPECT_EQ(steps[3].cursor, "C:\\Src");
+  EXPECT_EQ(steps[4].cursor, "C:\\TOOLS\\srcgen");
+  EXPECT_EQ(steps[5].cursor, "C:\\src");  // wrapped to the first match
+  EXPECT_EQ(lastSearchKind, 1);
+  EXPECT_FALSE(repeatSearch);
+}
+
+TEST_F(TypeAheadTest, BackspaceShortensAndJumpsAgain) {
+  HeadlessQueueText("TO");
+  Keys({kKeyBackspace, kKeyBackspace, kKeyBackspace});
+  ASSERT_EQ(steps.size(), 6u);
+  EXPECT_EQ(steps[1].typed, "TO");
+  EXPECT_EQ(steps[2].typed, "T");
+  EXPECT_EQ(steps[2].cursor, "C:\\TOOLS");
+  EXPECT_EQ(steps[3].typed, "");
+  EXPECT_EQ(steps[4].typed, "");
+}
+
+TEST_F(TypeAheadTest, CtrlLAfterACursorKeyDoesNothing) {
+  HeadlessQueueText("S");
+  Keys({ExtendedKey(kScanDown), CtrlKey('L')});
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[1].typed, "");
+  EXPECT_EQ(steps[2].cursor, steps[1].cursor);
+}
+
+TEST_F(TypeAheadTest, StarAndQuestionMarkKinds) {
+  Text("*GEN");
+  EXPECT_EQ(steps[3].cursor, "C:\\TOOLS\\srcgen");
+  EXPECT_EQ(steps[3].shown, "*GEN        ");
+  steps.clear();
+  screen.StartAt("");
+  Text("?LIX");  // one letter differs from "lib"
+  EXPECT_EQ(steps[3].cursor, "C:\\src\\lib");
+  EXPECT_EQ(steps[3].typed, "?LIX");
+  steps.clear();
+  screen.StartAt("DOCS");
+  Text("*");  // every name: the cursor's own first
+  EXPECT_EQ(steps[0].cursor, "C:\\DOCS");
+}
+
+TEST_F(TypeAheadTest, AFileSearchIsRepeatedByItsCommand) {
+  static int repeats = 0;
+  repeatFileSearchCommand = [] { ++repeats; };
+  lastSearchKind = 2;
+  treeKeyHandler = BrowseKeys;
+  Keys({CtrlKey('L')});
+  EXPECT_EQ(repeats, 1);
+}
+
+// ---- The jump mode --------------------------------------------------------
+
+DirNode* changedTo = nullptr;
+void RecordChange(DirNode* target) { changedTo = target; }
+
+// The rows of the choice window before each key it read.
+constexpr int kChoiceTop = (25 - 11) / 2 + 1;
+std::vector<std::vector<std::string>> windowShots;
+std::vector<int> matchCounts;
+KeyWord ShootWindow() {
+  std::vector<std::string> rows;
+  for (int r = kChoiceTop; r <= kChoiceTop + 10; ++r) rows.push_back(ReadScreen(80, r, 1));
+  windowShots.push_back(rows);
+  matchCounts.push_back(matchCount);
+  return PickerKeyHook();
+}
+
+struct JumpModeTest : ::testing::Test {
+  TreeScreen screen;
+  explicit JumpModeTest(const std::vector<std::string>& tree = kJumpTree) : screen(tree) {
+    browseActive = false;
+    changedTo = nullptr;
+    changeToNodeHook = RecordChange;
+    choiceKeyReader = ShootWindow;
+    windowShots.clear();
+    matchCounts.clear();
+    UseHeadlessScreen(25, 80);
+    cursorNode = treeRoot;
+  }
+  std::string Jump(const std::string& name) {
+    jumpName = name;
+    JumpToName(jumpName);
+    return changedTo ? PathOfNode(changedTo) : std::string("none");
+  }
+  // Row r of the choice window (0: its top frame row) in shot i, cut to
+  // its first count characters.
+  static std::string ShotRow(size_t i, int r, size_t count = 80) {
+    return TextLeft(windowShots.at(i).at(static_cast<size_t>(r)), count);
+  }
+};
+
+TEST_F(JumpModeTest, OneMatchChangesAtOnce) {
+  EXPECT_EQ(Jump("LIB"), "C:\\src\\lib");
+  EXPECT_TRUE(windowShots.empty());
+}
+
+TEST_F(JumpModeTest, DotsBackslashAndALeadingBackslash) {
+  cursorNode = Node("src\\lib");
+  EXPECT_EQ(Jump(".."), "C:\\src");
+  EXPECT_EQ(Jump("\\"), "C:\\");
+  EXPECT_EQ(Jump("\\TOOLS"), "C:\\TOOLS");
+  EXPECT_EQ(jumpName, "TOOLS");
+}
+
+TEST_F(JumpModeTest, NoMatchEndsWithTheDiagnostic) {
+  EXPECT_EQ(ExitCodeOf([&] { Jump("NOPE"); }), 0);
+  EXPECT_EQ(chdirSite, kSiteJump);
+  EXPECT_NE(screen.console.find("DIR ==> NOPE"), std::string::npos);
+  EXPECT_NE(screen.console.find("Unable to change directory"), std::string::npos);
+  EXPECT_EQ(changedTo, nullptr);
+}
+
+TEST_F(JumpModeTest, SeveralMatchesAreOfferedAndRefinedByTyping) {
+  // S matches src, Src and srcgen; G would match none and is dropped.
+  HeadlessQueueText("GRCG");
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_EQ(Jump("S"), "C:\\TOOLS\\srcgen");
+  ASSERT_EQ(windowShots.size(), 5u);
+  EXPECT_NE(ShotRow(0, 0).find(" Orvex Change Directory "), std::string::npos);
+  EXPECT_EQ(ShotRow(0, 0, 1), "╒");
+  EXPECT_EQ(ShotRow(0, 1), "│" + PadRight(" C:\\src ", 78) + "│");
+  EXPECT_EQ(ShotRow(0, 2, 9), "│ C:\\Src ");
+  EXPECT_EQ(ShotRow(0, 3, 18), "│ C:\\TOOLS\\srcgen ");
+  EXPECT_EQ(ShotRow(0, 4), "│" + std::string(78, ' ') + "│");
+  EXPECT_EQ(ShotRow(0, 10, 16), "╘═[S           ]");
+  EXPECT_EQ(matchCounts[1], 3);  // after G was dropped
+  EXPECT_EQ(ShotRow(1, 10, 16), "╘═[S           ]");
+  EXPECT_EQ(ShotRow(4, 10, 16), "╘═[SRCG        ]");
+  EXPECT_EQ(ShotRow(4, 1, 18), "│ C:\\TOOLS\\srcgen ");
+  EXPECT_EQ(matchCounts[4], 1);
+  EXPECT_FALSE(ScreenActive());  // the screen is given back before the change
+}
+
+TEST_F(JumpModeTest, EscWithoutTypingEndsWithoutAChange) {
+  HeadlessQueueKey(kKeyEsc);
+  EXPECT_EQ(ExitCodeOf([&] { Jump("S"); }), -1);
+  EXPECT_EQ(changedTo, nullptr);
+  EXPECT_TRUE(screen.console.find("Unable") == std::string::npos);
+}
+
+TEST_F(JumpModeTest, BackspaceToNothingListsEveryDirectory) {
+  HeadlessQueueKey(kKeyBackspace);
+  HeadlessQueueKey(kKeyEsc);
+  Jump("S");
+  ASSERT_EQ(windowShots.size(), 2u);
+  EXPECT_EQ(matchCounts[1], 7);
+  EXPECT_EQ(ShotRow(1, 10, 16), "╘═[   <none>   ]");
+}
+
+struct ManyMatchesTest : JumpModeTest {
+  static std::vector<std::string> Tree() {
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 150; ++i) rows.push_back("X" + std::to_string(1000 + i));
+    return rows;
+  }
+  ManyMatchesTest() : JumpModeTest(Tree()) {}
+};
+
+TEST_F(ManyMatchesTest, OnlyTheFirstHundredAreOffered) {
+  HeadlessQueueKey(ExtendedKey(kScanEnd));
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_EQ(Jump("X"), "C:\\X1100");
+  EXPECT_EQ(matchCounts[0], 100);
+}
+
+TEST(MatchItemTextTest, PathsBetweenBlanks) {
+  TreeScreen screen(kJumpTree);
+  browseActive = false;
+  CollectMatches("*S", false, treeRoot->firstChild, nullptr);
+  ASSERT_EQ(matchCount, 5);
+  EXPECT_EQ(MatchItemText(1), " C:\\src ");
+  EXPECT_EQ(MatchItemText(5), " C:\\DOCS ");
+}
+
+}  // namespace

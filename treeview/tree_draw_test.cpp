@@ -1,0 +1,333 @@
+#include "treeview/tree_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/screen_modes.h"
+#include "tree/tree_edits.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+#include "treeview/view_testing.h"
+
+namespace {
+
+using view_testing::Node;
+using view_testing::Row;
+using view_testing::TreeScreen;
+
+std::string Spaces(size_t n) { return std::string(n, ' '); }
+std::string Lines(size_t n) { return CharString(n, U'─'); }
+std::string Padded(const std::string& text, size_t width = 80) { return PadRight(text, width); }
+
+// C:\ with DOS, UTIL (A, B) and WIN.
+const std::vector<std::string> kSmallTree = {"DOS", "UTIL", " A", " B", "WIN"};
+
+// D01 .. D40 below the root: one line each.
+std::vector<std::string> ManyLines(int count, const std::string& prefix = "D") {
+  std::vector<std::string> rows;
+  for (int i = 1; i <= count; ++i) {
+    std::string number = std::to_string(i);
+    rows.push_back(prefix + std::string(2 - std::min<size_t>(2, number.size()), '0') + number);
+  }
+  return rows;
+}
+
+TEST(TreeDrawTest, SmallTreeScreen) {
+  TreeScreen screen(kSmallTree);
+  EXPECT_EQ(Row(1), Spaces(14) + "Version 1.00            │  Orvex Change Directory  │" +
+                        Spaces(14));
+  EXPECT_EQ(Row(2), Spaces(80));
+  EXPECT_EQ(Row(3), Padded("C:\\─┬─DOS"));
+  EXPECT_EQ(Row(4), Padded("    ├─UTIL" + Lines(9) + "┬─A"));
+  EXPECT_EQ(Row(5), Padded("    │" + Spaces(14) + "└─B"));
+  EXPECT_EQ(Row(6), Padded("    └─WIN"));
+  EXPECT_EQ(Row(7), Spaces(80));
+  EXPECT_EQ(Row(20), Spaces(80));
+  EXPECT_EQ(Row(21), Lines(80));
+  EXPECT_EQ(Row(22), Padded(" C:\\"));
+  EXPECT_EQ(Row(23), Padded(" Jump to") .substr(0, 24) + "Level:  0   Filter: " +
+                         Padded("*.*", 12) + Spaces(5) + "Directories :    6 ");
+  EXPECT_EQ(Row(24), Lines(80));
+  EXPECT_EQ(Row(25),
+            Padded(" F1 Help F2 Scan F3 Disk F4 Ren F5 MD F6 RD F7 Order F8 View F9 "
+                   "Search F10 Zoom"));
+
+  // Colours: the bar on the root, connectors in the tree colour, key names
+  // in the key colour.
+  EXPECT_EQ(CellAt(3, 1).attr, colors[3]);
+  EXPECT_EQ(CellAt(3, 5).attr, colors[2]);
+  EXPECT_EQ(CellAt(3, 7).attr, Node("DOS")->color);
+  EXPECT_EQ(CellAt(25, 2).attr, colors[7]);  // "F1"
+  EXPECT_EQ(CellAt(25, 4).attr, colors[4]);  // " Help "
+  EXPECT_EQ(CellAt(23, 10).attr, colors[9]);
+  EXPECT_EQ(CellAt(22, 2).attr, colors[8]);
+}
+
+TEST(TreeDrawTest, RootAloneShowsTheDriveOnly) {
+  TreeScreen screen({});
+  EXPECT_EQ(Row(3), Padded("C:\\"));
+  EXPECT_EQ(Row(4), Spaces(80));
+  EXPECT_EQ(ReadScreen(4, 23, 30), ":  0");
+  EXPECT_EQ(ReadScreen(4, 23, 76), "   1");
+}
+
+TEST(TreeDrawTest, ScrollMarksFollowLinesOutOfTheView) {
+  // A chain of seven levels on line 1; G on line 2; X with its child Y on
+  // line 3.
+  TreeScreen screen({"A", " B", "  C", "   D", "    E", "     F", "      FF", "     G",
+                     "X", " Y"});
+  // Levels 1 to 5 fit: the chain goes on beyond the right edge.
+  EXPECT_EQ(ReadScreen(3, 3, 78), "──►");
+  EXPECT_EQ(ReadScreen(8, 3, 1), "C:\\─┬─A─");
+
+  // Level 6 is shown when the cursor goes there: the view moves 15 columns.
+  MoveCursorTo(Node("A\\B\\C\\D\\E\\F"));
+  EXPECT_EQ(firstCol, 16);
+  EXPECT_EQ(lastCol, 95);
+  EXPECT_EQ(Row(3), "    ──B" + Lines(12) + "──C" + Lines(12) + "──D" + Lines(12) + "──E" +
+                        Lines(12) + "┬─F" + Spaces(11) + "─►");
+  EXPECT_EQ(CellAt(3, 67).attr, colors[3]);
+  EXPECT_EQ(Row(4), Padded(Spaces(64) + "└─G"));
+  EXPECT_EQ(Row(5), Padded("   ◄──Y"));  // Y's parent lies left of the view
+
+  // Back to the root: the view moves back and the marks go.
+  MoveCursorTo(treeRoot);
+  EXPECT_EQ(firstCol, 1);
+  EXPECT_EQ(Row(5), Padded("    └─X" + Lines(12) + "──Y"));
+}
+
+TEST(TreeDrawTest, VerticalMarksShowLinesGoingOnAboveAndBelow) {
+  TreeScreen screen(ManyLines(40));
+  EXPECT_EQ(Row(2), Spaces(80));  // line 1 starts with "┬─"
+  EXPECT_EQ(Row(20), Padded("    ▼"));
+  MoveCursorTo(Node("D20"));
+  EXPECT_EQ(Row(2), Padded("    ▲"));
+  MoveCursorTo(Node("D40"));
+  EXPECT_EQ(Row(2), Padded("    ▲"));
+  EXPECT_EQ(Row(20), Spaces(80));  // nothing goes on below the last line
+}
+
+// The screen after a partial redraw must be the one a full redraw gives.
+void ExpectSameAsFullRedraw() {
+  const std::string partial = ScreenText();
+  RedrawTree();
+  DrawCursorNode(true);
+  EXPECT_EQ(partial, ScreenText());
+}
+
+TEST(TreeDrawTest, OneLineBelowScrollsOneRow) {
+  TreeScreen screen(ManyLines(40));
+  MoveCursorTo(Node("D17"));
+  EXPECT_EQ(firstLine, 1);
+  MoveCursorTo(Node("D18"));
+  EXPECT_EQ(firstLine, 2);
+  EXPECT_EQ(lastLine, 18);
+  EXPECT_FALSE(viewDirty);
+  EXPECT_EQ(ReadScreen(12, 3, 1), "    ├─D02   ");
+  EXPECT_EQ(ReadScreen(3, 19, 7), "D18");
+  ExpectSameAsFullRedraw();
+  MoveCursorTo(Node("D01"));
+  EXPECT_EQ(firstLine, 1);
+  ExpectSameAsFullRedraw();
+}
+
+TEST(TreeDrawTest, TenLinesBelowJumpsAPage) {
+  TreeScreen screen(ManyLines(40));
+  MoveCursorTo(Node("D27"));
+  EXPECT_EQ(firstLine, 18);
+  EXPECT_EQ(lastLine, 34);
+  EXPECT_EQ(ReadScreen(3, 3, 7), "D18");
+  EXPECT_EQ(CellAt(12, 7).attr, colors[3]);  // D27 on row 3 + 9
+  ExpectSameAsFullRedraw();
+  MoveCursorTo(Node("D05"));  // 13 lines above: a page back
+  EXPECT_EQ(firstLine, 1);
+}
+
+TEST(TreeDrawTest, SidewaysAndDownAtOnceRedrawsTheWholeView) {
+  std::vector<std::string> rows = ManyLines(16, "P");
+  for (const char* r : {"Q", " Q2", "  Q3", "   Q4", "    Q5", "     Q6a", "     Q6b"})
+    rows.push_back(r);
+  TreeScreen screen(rows);
+  MoveCursorTo(Node("Q\\Q2\\Q3\\Q4\\Q5"));
+  EXPECT_EQ(firstCol, 1);
+  EXPECT_EQ(lastLine, 17);
+  MoveCursorTo(Node("Q\\Q2\\Q3\\Q4\\Q5\\Q6b"));
+  EXPECT_EQ(firstCol, 16);
+  EXPECT_EQ(firstLine, 2);
+  EXPECT_EQ(Row(3), Spaces(80));  // P02 lies left of the view now
+  ExpectSameAsFullRedraw();
+}
+
+TEST(TreeDrawTest, TakingTheBarOffRestoresFillOrBlanks) {
+  TreeScreen screen(kSmallTree);
+  MoveCursorTo(Node("UTIL"));
+  EXPECT_EQ(ReadScreen(12, 4, 7), "UTIL        ");
+  EXPECT_EQ(CellAt(4, 18).attr, colors[3]);
+  MoveCursorTo(Node("DOS"));
+  EXPECT_EQ(ReadScreen(13, 4, 7), "UTIL" + Lines(9));
+  EXPECT_EQ(CellAt(4, 18).attr, colors[2]);
+  EXPECT_EQ(CellAt(4, 7).attr, Node("UTIL")->color);
+  MoveCursorTo(Node("WIN"));
+  EXPECT_EQ(ReadScreen(12, 3, 7), "DOS         ");
+  EXPECT_EQ(CellAt(3, 10).attr, colors[2]);
+  EXPECT_EQ(Row(3), Padded("C:\\─┬─DOS"));
+}
+
+TEST(TreeDrawTest, LongNamesAreCutToTwelveColumns) {
+  TreeScreen screen({"ABCDEFGHIJKLMNOP", " SUB", "ÄÖÜäöüßéèêëÿ€€€"});
+  EXPECT_EQ(Row(3), Padded("C:\\─┬─ABCDEFGHIJKL───SUB"));
+  EXPECT_EQ(Row(4), Padded("    └─ÄÖÜäöüßéèêëÿ"));
+  MoveCursorTo(Node("ABCDEFGHIJKLMNOP"));
+  EXPECT_EQ(ReadScreen(13, 3, 7), "ABCDEFGHIJKL─");
+  EXPECT_EQ(CellAt(3, 18).attr, colors[3]);
+  EXPECT_EQ(CellAt(3, 19).attr, colors[2]);
+}
+
+TEST(TreeDrawTest, DeepTreesKeepTheirVerticalLines) {
+  // N1 .. N45 on line 1; N38 and N39 have next siblings below.
+  std::vector<std::string> rows;
+  for (int level = 1; level <= 45; ++level)
+    rows.push_back(Spaces(static_cast<size_t>(level - 1)) + "N" + std::to_string(level));
+  rows.push_back(Spaces(38) + "M39");
+  rows.push_back(Spaces(37) + "M38");
+  TreeScreen screen(rows);
+  ASSERT_EQ(lineCount, 3);
+  DirNode* m39 = lastNode->prev;
+  ASSERT_EQ(NodeName(m39), "M39");
+  MoveCursorTo(m39);
+  EXPECT_EQ(firstCol, 511);  // levels 35 to 39 are shown
+  EXPECT_EQ(ReadScreen(3, 3, 50), "┬─N");
+  EXPECT_EQ(ReadScreen(3, 3, 65), "┬─N");
+  EXPECT_EQ(ReadScreen(1, 4, 50), "│");
+  EXPECT_EQ(ReadScreen(5, 4, 65), "└─M39");
+  EXPECT_EQ(ReadScreen(5, 5, 50), "└─M38");
+  ExpectSameAsFullRedraw();
+  MoveCursorTo(treeRoot);
+  EXPECT_EQ(firstCol, 1);
+}
+
+TEST(TreeDrawTest, StatusFieldsKeepTheirWidths) {
+  TreeScreen screen(kSmallTree);
+  MoveCursorTo(Node("UTIL\\A"));
+  workPath = "C:\\" + std::string(40, 'x') + "\\" + std::string(31, 'y') + "é\\zzz";
+  jumpName = "ABCDEFGHIJKLMNOPQ";
+  const std::string filter = "*.VERYLONGEXTENSION";
+  shownSelectFilter = &filter;
+  DrawStatus();
+  // The path: its first 76 characters (é is the 76th).
+  EXPECT_EQ(ReadScreen(76, 22, 2), TextLeft(workPath, 76));
+  EXPECT_EQ(ReadScreen(1, 22, 77), "é");
+  EXPECT_EQ(ReadScreen(1, 22, 78), " ");
+  // The jump field shows what was typed last; the text cursor stands behind.
+  EXPECT_EQ(ReadScreen(12, 23, 10), "FGHIJKLMNOPQ");
+  EXPECT_EQ(CurrentCursor().col, 22);
+  EXPECT_EQ(CurrentCursor().row, 23);
+  EXPECT_EQ(ReadScreen(12, 23, 25), "Level:  2   ");
+  EXPECT_EQ(ReadScreen(12, 23, 45), "*.VERYLONGEX");
+  EXPECT_EQ(ReadScreen(5, 23, 57), "     ");
+  shownSelectFilter = nullptr;
+  jumpName.clear();
+}
+
+TEST(TreeDrawTest, LargeCountsWidenTheirFieldToTheLeft) {
+  TreeScreen screen(kSmallTree);
+  const int32_t realCount = nodeCount;
+  nodeCount = 1234567;
+  DrawStatus();
+  EXPECT_EQ(ReadScreen(22, 23, 58), " Directories : 1234567");
+  nodeCount = 12345;
+  DrawStatus();
+  EXPECT_EQ(ReadScreen(22, 23, 58), "   Directories : 12345");
+  nodeCount = realCount;
+  DrawStatus();
+  EXPECT_EQ(ReadScreen(23, 23, 57), "     Directories :    6");
+}
+
+TEST(TreeDrawTest, AWideTerminalShowsMoreLevels) {
+  TreeScreen screen({"L1", " L2", "  L3", "   L4", "    L5", "     L6", "      L7",
+                     "       L8", "        L9"},
+                    30, 132);
+  EXPECT_EQ(Row(1), Spaces(40) + "Version 1.00            │  Orvex Change Directory  │" +
+                        Spaces(40));
+  EXPECT_EQ(Row(26), Lines(132));
+  EXPECT_EQ(lastJoinCol, 124);
+  EXPECT_EQ(ReadScreen(4, 3, 110), "──L8");  // eight levels fit in 132 columns
+  EXPECT_EQ(ReadScreen(2, 3, 124), "─►");
+  EXPECT_EQ(Row(30), Center(" F1 Help F2 Scan F3 Disk F4 Ren F5 MD F6 RD F7 Order F8 View "
+                            "F9 Search F10 Zoom",
+                            132));
+  // The status row keeps its columns.
+  EXPECT_EQ(ReadScreen(14, 28, 62), "Directories : ");
+}
+
+TEST(TreeDrawTest, NarrowViewShowsTwoLevelsBesideTheRoot) {
+  TreeScreen screen(kSmallTree);
+  RelayoutReset(1, 2, 35, 20, true);
+  EXPECT_EQ(lastJoinCol, 34);
+  EXPECT_EQ(ReadScreen(36, 4, 1), "    ├─UTIL" + Lines(9) + "┬─A" + Spaces(14));
+  MoveCursorTo(Node("UTIL\\A"));
+  EXPECT_EQ(firstCol, 1);
+  RelayoutReset(1, 2, 80, 20, true);
+  EXPECT_EQ(lastJoinCol, 79);
+}
+
+TEST(TreeDrawTest, RelayoutKeepKeepsTheScrollPosition) {
+  TreeScreen screen(ManyLines(40));
+  MoveCursorTo(Node("D27"));
+  ASSERT_EQ(firstLine, 18);
+  RelayoutKeep(1, 2, 80, 15, true);  // a shorter view
+  EXPECT_EQ(pageRows, 12);
+  EXPECT_EQ(firstLine, 18);
+  EXPECT_EQ(lastLine, 29);
+  EXPECT_EQ(ReadScreen(3, 3, 7), "D18");
+}
+
+TEST(TreeDrawTest, PlaceCursorAtCentresTheView) {
+  TreeScreen screen(ManyLines(40));
+  PlaceCursorAt("C:\\D30");
+  EXPECT_EQ(firstLine, 22);
+  EXPECT_EQ(CellAt(3 + 8, 7).attr, colors[3]);
+  PlaceCursorAt("C:\\D03");
+  EXPECT_EQ(firstLine, 1);
+}
+
+TEST(TreeDrawTest, TheTreeLayerRedrawsThroughTheHook) {
+  TreeScreen screen(kSmallTree);
+  ASSERT_NE(treeChangedHook, nullptr);
+  cursorNode = Node("UTIL\\B");
+  RemoveCursorNode();
+  EXPECT_EQ(Row(5), Padded("    └─WIN"));
+  EXPECT_EQ(Row(4), Padded("    ├─UTIL" + Lines(9) + "──A"));
+}
+
+TEST(TreeDrawTest, ToggleLinesSwitchesBetween25AndTheFullHeight) {
+  TreeScreen screen(ManyLines(40), 50, 80);
+  EXPECT_EQ(pageRows, 42);
+  MoveCursorTo(Node("D40"));
+  EXPECT_EQ(firstLine, 1);
+  ToggleLines();
+  EXPECT_EQ(screenRows, 25);
+  EXPECT_EQ(pageRows, 17);
+  EXPECT_EQ(Row(21), Lines(80));
+  EXPECT_EQ(Row(24), Lines(80));
+  int row = 0, col = 0;
+  EXPECT_TRUE(NodeNamePosition(cursorNode, row, col));
+  EXPECT_EQ(CellAt(row, col).attr, colors[3]);
+  ToggleLines();
+  EXPECT_EQ(screenRows, 50);
+  EXPECT_EQ(pageRows, 42);
+  EXPECT_EQ(Row(46), Lines(80));
+  EXPECT_EQ(ReadScreen(3, 50, 1), " F1");
+}
+
+TEST(TreeDrawTest, ToggleLinesDoesNothingOnA25LineTerminal) {
+  TreeScreen screen(kSmallTree);
+  const std::string before = ScreenText();
+  ToggleLines();
+  EXPECT_EQ(screenRows, 25);
+  EXPECT_EQ(ScreenText(), before);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "treeview/tree_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "screen/screen.h"
+#include "treeview/view_testing.h"
+
+namespace {
+
+using view_testing::CursorAt;
+using view_testing::Node;
+using view_testing::Row;
+using view_testing::TreeScreen;
+
+// Cousins (A2 and B1, A1X and B1X), a deeper previous subtree (B's, above
+// C01) and more than a page of lines below C.
+std::vector<std::string> NavigationTree() {
+  std::vector<std::string> rows = {"A", " A1", "  A1X", " A2", "B", " B1", "  B1X",
+                                   "  B1Y", " B2", "C"};
+  for (int i = 1; i <= 25; ++i) rows.push_back(std::string(" C") + (i < 10 ? "0" : "") +
+                                               std::to_string(i));
+  rows.push_back("E");
+  return rows;
+}
+
+const KeyWord kDown = ExtendedKey(kScanDown), kUp = ExtendedKey(kScanUp),
+              kLeft = ExtendedKey(kScanLeft), kRight = ExtendedKey(kScanRight),
+              kPgUp = ExtendedKey(kScanPgUp), kPgDn = ExtendedKey(kScanPgDn),
+              kHome = ExtendedKey(kScanHome), kEnd = ExtendedKey(kScanEnd),
+              kCtrlHome = ExtendedKey(kScanCtrlHome);
+
+struct MoveCase {
+  const char* from;  // "" for the root
+  KeyWord key;
+  const char* to;
+  const char* why;
+};
+
+TEST(TreeKeysTest, CursorMoves) {
+  const MoveCase cases[] = {
+      {"", kDown, "A", "Down at the root goes to its first child"},
+      {"", kUp, "", "Up at the root does nothing"},
+      {"", kLeft, "", "Left at the root does nothing"},
+      {"A", kDown, "B", "next sibling"},
+      {"A\\A2", kDown, "B\\B1", "the cousin further down"},
+      {"A\\A1\\A1X", kDown, "B\\B1\\B1X", "the cousin at level 3"},
+      {"B\\B1\\B1Y", kDown, "B\\B2", "no cousin: further down in a column to the left"},
+      {"E", kDown, "E", "nothing below"},
+      {"A", kUp, "", "the root above"},
+      {"A\\A2", kUp, "A\\A1", "the previous sibling, over its subtree"},
+      {"C\\C01", kUp, "B\\B2", "into the deeper previous subtree"},
+      {"B\\B1\\B1X", kUp, "A\\A1\\A1X", "the previous node of the level"},
+      {"A\\A1", kUp, "A", "a first child on line 1: its parent"},
+      {"A\\A1\\A1X", kUp, "A", "line 1: the search goes on to the first level"},
+      {"C\\C02", kUp, "C\\C01", "a childless previous sibling"},
+      {"B", kLeft, "A", "Left on a child of the root acts as Up"},
+      {"A\\A1\\A1X", kLeft, "A\\A1", "the parent"},
+      {"A", kRight, "A\\A1", "the first child"},
+      {"A\\A2", kRight, "B", "the node that starts the next line"},
+      {"E", kRight, "E", "the last node"},
+      {"C\\C05", kHome, "", "Home"},
+      {"A", kEnd, "E", "End"},
+      {"E", kCtrlHome, "B\\B1", "the start directory"},
+      {"C\\C01", kPgDn, "C\\C18", "a page down in the same column"},
+      {"A\\A1\\A1X", kPgDn, "C\\C13", "as deep as the target line reaches"},
+      {"C\\C10", kPgDn, "E", "fewer lines than a page below: the last line"},
+      {"C\\C25", kPgUp, "C\\C08", "a page up in the same column"},
+      {"B", kPgUp, "A", "line 1 climbed up to the cursor's column"},
+      {"B\\B1\\B1Y", kPgUp, "A\\A1\\A1X", "line 1 at the cursor's level"},
+  };
+  TreeScreen screen(NavigationTree());
+  startDir = "C:\\B\\B1";
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ": " + c.why);
+    screen.StartAt(c.from);
+    screen.Run({c.key});
+    EXPECT_EQ(CursorAt(), std::string("C:\\") + c.to);
+    int row = 0, col = 0;
+    EXPECT_TRUE(NodeNamePosition(cursorNode, row, col));
+    EXPECT_EQ(CellAt(row, col).attr, colors[3]);
+  }
+}
+
+TEST(TreeKeysTest, PageKeysOnTheRootAlone) {
+  TreeScreen screen({});
+  screen.Run({kPgDn, kPgUp, kDown, kRight, kEnd});
+  EXPECT_EQ(cursorNode, treeRoot);
+}
+
+std::vector<KeyWord> seenKeys;
+void RecordKey(KeyWord key) { seenKeys.push_back(key); }
+std::vector<KeyWord> movedKeys;
+void RecordMove(KeyWord key) { movedKeys.push_back(key); }
+
+TEST(TreeKeysTest, EveryKeyReachesTheHandlerAndMovesAreReported) {
+  TreeScreen screen(NavigationTree());
+  seenKeys.clear();
+  movedKeys.clear();
+  treeKeyHandler = RecordKey;
+  cursorMovedHandler = RecordMove;
+  EXPECT_EQ(screen.Run({kUp, kDown, ExtendedKey(kScanF4)}), U'\x1B');
+  EXPECT_EQ(seenKeys, (std::vector<KeyWord>{kUp, kDown, ExtendedKey(kScanF4), kKeyEsc}));
+  EXPECT_EQ(movedKeys, std::vector<KeyWord>{kDown});
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_EQ(TreeKeyLoop(), U'\r');
+  EXPECT_EQ(workPath, "C:\\A");
+}
+
+TEST(TreeKeysTest, AltXEndsTheLoopAndEveryEnclosingMode) {
+  TreeScreen screen(NavigationTree());
+  seenKeys.clear();
+  treeKeyHandler = RecordKey;
+  HeadlessQueueKey(AltKey('X'));
+  EXPECT_EQ(TreeKeyLoop(), U'\x1B');
+  EXPECT_TRUE(seenKeys.empty());  // the handler never sees it
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKeyWord(), AltKey('X'));
+}
+
+int commandRuns = 0;
+void CountCommand() { ++commandRuns; }
+
+TEST(TreeKeysTest, CommandsComeFromTheTablesOfTheMode) {
+  TreeScreen screen(NavigationTree());
+  commandRuns = 0;
+  SetTreeCommand(kTreeBrowse, ExtendedKey(kScanF3), CountCommand);
+  SetTreeCommand(kTreeBrowse, CtrlKey('D'), CountCommand);
+  SetTreeCommand(kTreeBrowse, ExtendedKey(kScanF8), CountCommand);
+  SetTreeCommand(kTreeTarget, CtrlKey('K'), CountCommand);
+  // F4 has no command yet; Ctrl-D is looked up by its character, so Alt-D
+  // or a key with Ctrl-D's scan code and another character is something else.
+  screen.Run({ExtendedKey(kScanF3), ExtendedKey(kScanF4), CtrlKey('D'), CtrlKey('K'),
+              MakeKey(KeyScan(CtrlKey('D')), U'd'), AltKey('D'), kKeyTab});
+  EXPECT_EQ(commandRuns, 3);  // F3, Ctrl-D, and Tab as F8
+
+  commandRuns = 0;
+  treeKeyHandler = TargetKeys;
+  screen.Run({ExtendedKey(kScanF3), CtrlKey('K'), kKeyTab});
+  EXPECT_EQ(commandRuns, 1);
+  treeKeyHandler = TrackKeys;
+  screen.Run({CtrlKey('K'), ExtendedKey(kScanF2)});
+  EXPECT_EQ(commandRuns, 1);
+}
+
+TEST(TreeKeysTest, F1ShowsTheHelpOfTheMode) {
+  TreeScreen screen(NavigationTree());
+  const std::string before = ScreenText();
+  // The key that closes the help does nothing else (Down does not move).
+  HeadlessQueueKey(ExtendedKey(kScanF1));
+  HeadlessQueueKey(kDown);
+  HeadlessQueueKeyAt(kKeyEsc, NowMs() + 1000);
+  TreeKeyLoop();
+  EXPECT_EQ(cursorNode, treeRoot);
+  EXPECT_EQ(ScreenText(), before);
+}
+
+TEST(TreeKeysTest, ResizeLaysTheScreenOutAgain) {
+  TreeScreen screen(NavigationTree());
+  screen.StartAt("C\\C20");
+  HeadlessResize(30, 100);
+  screen.Run({});
+  EXPECT_EQ(screenRows, 30);
+  EXPECT_EQ(pageRows, 22);
+  EXPECT_EQ(viewWidth, 100);
+  EXPECT_EQ(Row(26), CharString(100, U'─'));
+  EXPECT_EQ(ReadScreen(10, 30, 12), "F1 Help F2");
+  int row = 0, col = 0;
+  EXPECT_TRUE(NodeNamePosition(cursorNode, row, col));
+  EXPECT_EQ(CellAt(row, col).attr, colors[3]);
+}
+
+TEST(TreeKeysTest, RescanKeepsTheCursorOnItsDirectoryOrAnAncestor) {
+  TreeScreen screen({"DOS", "UTIL", " A", " B", "WIN"});
+  screen.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "NEW"});
+  screen.StartAt("UTIL\\B");
+  screen.Run({ExtendedKey(kScanF2)});
+  EXPECT_EQ(CursorAt(), "C:\\UTIL\\B");
+  EXPECT_NE(Node("NEW"), nullptr);
+  EXPECT_EQ(Node("WIN"), nullptr);
+
+  std::filesystem::remove(screen.HostPath("UTIL/B"));
+  std::filesystem::remove(screen.HostPath("UTIL/A"));
+  screen.Run({ExtendedKey(kScanF2)});
+  EXPECT_EQ(CursorAt(), "C:\\UTIL");
+  EXPECT_EQ(nodeCount, 4);
+}
+
+}  // namespace

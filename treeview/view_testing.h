@@ -1,0 +1,88 @@
+// Helpers for the tree view's tests: a tree screen on the headless screen
+// over a tree given as an indented outline.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/globals.h"
+#include "screen/colors.h"
+#include "screen/console.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+#include "tree/dir_tree.h"
+#include "tree/tree_testing.h"
+#include "treeview/jump.h"
+#include "treeview/tree_draw.h"
+#include "treeview/tree_keys.h"
+
+namespace view_testing {
+
+// Screen row r as text, trailing blanks included.
+inline std::string Row(int r) { return ReadScreen(screenCols, r, 1); }
+
+// The node of a path below the root ("UTIL\\A"); the root for "".
+inline DirNode* Node(const std::string& relative) {
+  workPath = "C:\\";
+  return FindNode(relative.empty() ? std::string("C:\\") : "C:\\" + relative);
+}
+
+inline std::string CursorAt() { return PathOfNode(cursorNode); }
+
+// The browse screen on a headless screen of rows x cols over the outline
+// (rows of the structure: one directory per row, one blank per level).
+struct TreeScreen : tree_testing::TreeDrive {
+  explicit TreeScreen(const std::vector<std::string>& outline, int rows = 25,
+                      int cols = 80) {
+    UseHeadlessScreen(rows, cols);
+    colors = kColourColors;
+    tree_testing::BuildOutline(outline);
+    ResetTreeCommands();
+    treeKeyHandler = BrowseKeys;
+    cursorMovedHandler = nullptr;
+    keyBar = &kBrowseBar;
+    jumpName.clear();
+    lastSearchKind = 0;
+    repeatSearch = false;
+    jumpFound = false;
+    changeToNodeHook = nullptr;
+    shownSelectFilter = nullptr;
+    browseActive = true;
+    DrawScreenFrame();
+    SetTreeView(1, 2, screenCols, screenRows - 5, true);
+    PlaceCursorAt("C:\\");
+    CursorPath();
+    DrawStatus();
+  }
+  ~TreeScreen() {
+    browseActive = false;
+    ResetTreeCommands();
+    treeKeyHandler = nullptr;
+    cursorMovedHandler = nullptr;
+    changeToNodeHook = nullptr;
+    choiceKeyReader = PickerKeyHook;
+  }
+
+  // Puts the cursor on a directory the way a start does.
+  void StartAt(const std::string& relative) {
+    PlaceCursorAt(PathOfNode(Node(relative)));
+    CursorPath();
+    DrawStatus();
+  }
+
+  // Runs the key loop over keys, ended by Esc.
+  char32_t Run(const std::vector<KeyWord>& keys) {
+    for (KeyWord k : keys) HeadlessQueueKey(k);
+    HeadlessQueueKey(kKeyEsc);
+    return TreeKeyLoop();
+  }
+  char32_t Type(std::string_view text) {
+    HeadlessQueueText(text);
+    HeadlessQueueKey(kKeyEsc);
+    return TreeKeyLoop();
+  }
+};
+
+}  // namespace view_testing
