@@ -15,9 +15,10 @@ void ChangeDir(std::string_view path) {
 void ReadCurrentDir(int drive, std::string& path) {
   lastDirError = DosGetCurrentDir(drive, path);
   if (lastDirError != 0) {
-    // DOS hands back the root when it refuses; keep a usable path.
+    // Refused, the path is the drive's root.  A drive that does not exist
+    // is left to the change of directory that follows, which reports it.
     char letter = drive == 0 ? DosCurrentDrive() : static_cast<char>('A' + drive - 1);
     path = std::string(1, letter) + ":\\";
-    ReportError("Error reading directory name");
+    if (lastDirError != kDosInvalidDrive) ReportError("Error reading directory name");
   }
 }

@@ -70,21 +70,28 @@ for sh in bash zsh fish; do
   send "cd $root"
 done
 
-# Browse with bash: type a prefix, Enter, and the shell is there.
-start bash
-send "zav"
-wait_for "Orvex Change Directory" || fail "browse: no screen"
-wait_for "Directories" || fail "browse: no status row"
-keys b e
-wait_for "C:\\alpha\\beta" || fail "browse: the prefix did not move the cursor"
-keys Enter
-# A scanned tree with no structure file yet: the question, answered Y.
-wait_for "Saving structure [Y/N] ?" || fail "browse: no question about saving"
-keys y
-expect_pwd "$root/alpha/beta" "browse: prefix and Enter"
-[ -n "$(ls "$work/cache/zav" 2>/dev/null)" ] || fail "browse: Y wrote no structure file"
+# Browse: type a prefix, Enter, and the shell is there (bash and zsh).
+for sh in bash zsh; do
+  command -v $sh >/dev/null || { echo "skipping $sh (not installed)"; continue; }
+  start $sh
+  send "zav"
+  wait_for "Orvex Change Directory" || fail "$sh browse: no screen"
+  wait_for "Directories" || fail "$sh browse: no status row"
+  keys b e
+  wait_for "C:\\alpha\\beta" || fail "$sh browse: the prefix did not move the cursor"
+  keys Enter
+  # The first run scanned the tree and has no structure file yet: the
+  # question, answered Y.  The second reads the file and asks nothing.
+  if [ $sh = bash ]; then
+    wait_for "Saving structure [Y/N] ?" || fail "browse: no question about saving"
+    keys y
+  fi
+  expect_pwd "$root/alpha/beta" "$sh browse: prefix and Enter"
+  [ -n "$(ls "$work/cache/zav" 2>/dev/null)" ] || fail "$sh browse: no structure file"
+done
 
 # Esc leaves the shell where it was.
+start bash
 send "cd $root/alpha"
 send "zav"
 wait_for "Orvex Change Directory" || fail "browse: no screen"

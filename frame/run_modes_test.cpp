@@ -1,0 +1,132 @@
+#include "frame/run_modes.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "frame/command_line.h"
+#include "frame/dos/dos.h"
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "frame/screen_modes.h"
+#include "screen/screen.h"
+#include "tests/support/test_support.h"
+#include "tree/scan.h"
+#include "tree/structure_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string CurrentDir() {
+  std::string dir;
+  DosGetCurrentDir(0, dir);
+  return dir;
+}
+
+bool CacheHoldsAFile(const TempDrive& drive) {
+  std::error_code ec;
+  return fs::exists(drive.cache + "/zav", ec) && !fs::is_empty(drive.cache + "/zav", ec);
+}
+
+// Runs the program's flow for args, as main does, up to the version line.
+int RunProgram(const std::vector<std::string>& args) {
+  return ExitCodeOf([&] {
+    ParseCommandLine(args);
+    RunSelectedMode();
+  });
+}
+
+struct RunModesTest : ::testing::Test {
+  void SetUp() override { drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"}); }
+  TempDrive drive;
+};
+
+TEST_F(RunModesTest, EnterLeavesTheProgramInTheHighlightedDirectory) {
+  HeadlessQueueText("UT");
+  HeadlessQueueKey(kKeyEnter);
+  HeadlessQueueText("n");  // no structure file yet: the question, answered N
+  EXPECT_EQ(RunProgram({}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\UTIL");
+  EXPECT_FALSE(ScreenActive());
+  EXPECT_FALSE(CacheHoldsAFile(drive));
+}
+
+TEST_F(RunModesTest, EscGoesBackToWhereTheProgramStarted) {
+  ASSERT_EQ(DosChangeDir("C:\\UTIL\\A"), 0);
+  HeadlessQueueKey(ExtendedKey(kScanHome));
+  HeadlessQueueKey(ExtendedKey(kScanDown));
+  HeadlessQueueKey(kKeyEsc);
+  HeadlessQueueText("y");
+  EXPECT_EQ(RunProgram({}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\UTIL\\A");
+  EXPECT_TRUE(CacheHoldsAFile(drive));  // Y wrote the scanned tree
+}
+
+TEST_F(RunModesTest, EnterOnADirectoryRemovedMeanwhileKeepsTheUserInTheTree) {
+  drive.MakeDirs({"GONE"});
+  treeDrive = "C:";
+  workPath = "C:\\";
+  BuildTree(false);
+  SaveTree();
+  fs::remove(drive.HostPath("GONE"));
+  drive.console.clear();
+
+  HeadlessQueueText("GO");
+  HeadlessQueueKey(kKeyEnter);  // fails: diagnostic, message, back in the tree
+  HeadlessQueueKeyAt(kKeyEsc, 60000);
+  uint64_t before = NowMs();
+  EXPECT_EQ(RunProgram({}), -1);
+  EXPECT_EQ(HeadlessBeeps(), 1);
+  EXPECT_GE(NowMs() - before, 11500u);  // the 10 s diagnostic and the 1.5 s message
+  EXPECT_EQ(CurrentDir(), "C:\\");
+  EXPECT_EQ(drive.console, "");
+}
+
+TEST_F(RunModesTest, AJumpChangesStraightToTheDirectory) {
+  EXPECT_EQ(RunProgram({"ut"}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\UTIL");
+  EXPECT_EQ(drive.console, "Reading structure on disk C:\nChanging to C:\\UTIL");
+  EXPECT_FALSE(CacheHoldsAFile(drive));  // the jump never writes a scanned tree
+}
+
+TEST_F(RunModesTest, AJumpWithoutMatchEndsWithTheDiagnosticAndTheUsageNote) {
+  EXPECT_EQ(RunProgram({"nothing"}), 0);
+  EXPECT_EQ(CurrentDir(), "C:\\");
+  EXPECT_NE(drive.console.find("---------7---------\nDIR ==> NOTHING\n"), std::string::npos);
+  EXPECT_NE(drive.console.find("Unable to change directory\n\nUsage:"), std::string::npos);
+}
+
+TEST_F(RunModesTest, ADriveThatDoesNotExistEndsTheProgram) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"Q:"}, {"Q:UTIL"}, {"Q:", "/F", "x"}}) {
+    drive.console.clear();
+    InitGlobals();
+    EXPECT_EQ(RunProgram(args), 0) << args[0];
+    EXPECT_NE(drive.console.find("---------5---------"), std::string::npos) << drive.console;
+    EXPECT_NE(drive.console.find("Unable to change directory\n\nUsage:"), std::string::npos);
+    EXPECT_EQ(CurrentDir(), "C:\\");
+  }
+}
+
+TEST_F(RunModesTest, TheUsageNoteEndsTheProgramWithoutTouchingTheDisk) {
+  EXPECT_EQ(RunProgram({"/B", "/?"}), 0);
+  EXPECT_NE(drive.console.find("Options accepted:"), std::string::npos);
+  EXPECT_FALSE(CacheHoldsAFile(drive));
+}
+
+TEST_F(RunModesTest, TheEndLeavesTheCurrentDirectoryForTheShell) {
+  std::string cwdFile = drive.base + "/cwd";
+  ::setenv("ZAV_CWD_FILE", cwdFile.c_str(), 1);
+  ASSERT_EQ(DosChangeDir("C:\\UTIL\\B"), 0);
+  EXPECT_EQ(ExitCodeOf([] { EndProgram(0); }), 0);
+  ::unsetenv("ZAV_CWD_FILE");
+  std::ifstream in(cwdFile);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), fs::canonical(drive.HostPath("UTIL/B")).string());
+}
+
+}  // namespace
