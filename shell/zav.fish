@@ -12,7 +12,9 @@ function zav --description 'Directory tree navigator that leaves you where you c
     set -l zav_status $status
     set -l zav_dir (cat $zav_cwd_file 2>/dev/null)
     rm -f $zav_cwd_file
-    if test -n "$zav_dir"; and test "$zav_dir" != "$PWD"; and test -d "$zav_dir"
+    # ZAV writes the physical path: compare with the physical working
+    # directory, so that leaving without a choice keeps a path through links.
+    if test -n "$zav_dir"; and test "$zav_dir" != (pwd -P); and test -d "$zav_dir"
         cd $zav_dir
     end
     return $zav_status

@@ -9,7 +9,9 @@ zav() {
   zav_status=$?
   zav_dir=$(cat -- "$zav_cwd_file" 2>/dev/null)
   rm -f -- "$zav_cwd_file"
-  if [ -n "$zav_dir" ] && [ "$zav_dir" != "$PWD" ] && [ -d "$zav_dir" ]; then
+  # ZAV writes the physical path: compare with the physical working
+  # directory, so that leaving without a choice keeps a path through links.
+  if [ -n "$zav_dir" ] && [ "$zav_dir" != "$(pwd -P)" ] && [ -d "$zav_dir" ]; then
     cd -- "$zav_dir" || return
   fi
   return $zav_status
