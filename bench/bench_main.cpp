@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/dos/dos.h"
 #include "frame/globals.h"
@@ -91,6 +92,21 @@ int main(int argc, char** argv) {
     SaveTree();
     Report("save", WallMs() - wall, CpuMs() - cpu);
     ReportTree();
+  } else if (what == "parse") {
+    OpenTreeFile();
+    std::vector<FileRecord> list;
+    size_t records = 0;
+    for (int i = 0; i < 100001; ++i) {
+      NextFileList(list);
+      records += list.size();
+    }
+    Report("parse", WallMs() - wall, CpuMs() - cpu);
+    std::printf("records %zu\n", records);
+    CloseTreeFile();
+  } else if (what == "read") {
+    OpenTreeFile();
+    Report("read", WallMs() - wall, CpuMs() - cpu);
+    CloseTreeFile();
   } else if (what != "idle") {
     std::fprintf(stderr, "zav_bench: unknown measurement %s\n", argv[1]);
     return 2;

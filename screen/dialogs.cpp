@@ -53,7 +53,11 @@ void RemoveBoxWindow(Window*& w) {
 // ---- Keyboard waits ---------------------------------------------------------
 
 void FlushKeys() {
-  while (KeyWaiting()) ReadKeyWord();
+  // A change of the terminal's size is no keystroke: it is kept for the
+  // screen's owner, which lays the screen out again.
+  bool resized = false;
+  while (KeyWaiting()) resized = ReadKeyWord() == kKeyResize || resized;
+  if (resized) PushKey(kKeyResize);
 }
 
 void WaitKey(int tenths, bool flush) {
@@ -71,15 +75,20 @@ void WaitKey(int tenths, bool flush) {
 }
 
 char ReadYesNo() {
-  for (;;) {
+  bool resized = false;
+  char answer = 0;
+  while (answer == 0) {
     const char32_t ch = UpperChar(ReadKeyChar());
     if (ch == 0) {
-      ReadKeyChar();  // an extended key's scan code is not an answer
-      continue;
+      // An extended key's scan code is not an answer; a resize waits for
+      // the screen's owner.
+      resized = ReadKeyChar() == kScanResize || resized;
+    } else if (ch == U'Y' || ch == U'N') {
+      answer = static_cast<char>(ch);
     }
-    if (ch == U'Y') return 'Y';
-    if (ch == U'N') return 'N';
   }
+  if (resized) PushKey(kKeyResize);
+  return answer;
 }
 
 // ---- Screen primitives ------------------------------------------------------
@@ -125,8 +134,12 @@ void ShowMessage(std::string_view text) {
 }
 
 char AskYesNo(std::string_view question) {
+  // A long question (a host file name in it) is cut so that " [Y/N] ?"
+  // still shows.
+  const std::string_view suffix = " [Y/N] ?";
   Window* w = nullptr;
-  OpenMessageBox(w, std::string(question) + " [Y/N] ?", colors[12]);
+  OpenMessageBox(w, TextLeft(question, kBoxTextWidth - suffix.size()) + std::string(suffix),
+                 colors[12]);
   const char answer = ReadYesNo();
   CloseBox(w);
   return answer;

@@ -96,6 +96,35 @@ TEST_F(DialogsTest, FlushKeysEmptiesTheBuffer) {
   EXPECT_FALSE(KeyWaiting());
 }
 
+// A change of the terminal's size is no keystroke: the waits and questions
+// leave it for the screen's owner, which lays the screen out again.
+struct ResizeCase {
+  const char* name;
+  std::vector<KeyWord> keys;
+  void (*run)();
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
+
+class KeepsResizeTest : public DialogsTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(KeepsResizeTest, TheResizeIsStillWaitingAfterwards) {
+  for (KeyWord k : GetParam().keys) HeadlessQueueKey(k);
+  GetParam().run();
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKeyWord(), kKeyResize);
+  EXPECT_FALSE(KeyWaiting());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, KeepsResizeTest,
+    ::testing::Values(ResizeCase{"flush", {'a', kKeyResize, 'b'}, FlushKeys},
+                      ResizeCase{"message", {kKeyResize}, [] { ShowMessage("Hello"); }},
+                      ResizeCase{"question",
+                                 {kKeyResize, 'x', 'y'},
+                                 [] { EXPECT_EQ(AskYesNo("Go on"), 'Y'); }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 struct YesNoCase {
   const char* name;
   std::vector<KeyWord> keys;
@@ -207,6 +236,16 @@ TEST_F(DialogsTest, AskYesNoAddsTheQuestionMark) {
   AskYesNo("Delete it");
   EXPECT_EQ(ReadScreen(50, 8, 16), Center("Delete it [Y/N] ?", 50));
   EXPECT_EQ(CellAt(8, 40).attr, colors[12]);
+}
+
+// A question too long for the box is cut before " [Y/N] ?", which stays.
+TEST_F(DialogsTest, AskYesNoKeepsTheAnswerHintOfALongQuestion) {
+  windowMemoryExhausted = true;
+  const std::string name = std::string(20, 'n') + "\xC3\xA9" + std::string(40, 'x');
+  HeadlessQueueKey('n');
+  AskYesNo("Delete " + name);
+  EXPECT_EQ(ReadScreen(50, 8, 16),
+            "Delete " + std::string(20, 'n') + "\xC3\xA9" + std::string(14, 'x') + " [Y/N] ?");
 }
 
 TEST_F(DialogsTest, StatusOutsideTheBrowseIsAConsoleLine) {

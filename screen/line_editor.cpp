@@ -139,11 +139,16 @@ void ReadLine(std::string_view prompt, int row, int col, int maxLen,
 
   const CursorState callerCursor = CursorSave();
   CursorNormal();
+  bool resized = false;
   for (;;) {
     KeepCursorInField(e);
     DrawField(e, textAttr);
     const KeyWord key = ReadKeyWord();
     const char32_t ch = KeyChar(key);
+    if (key == kKeyResize) {
+      resized = true;  // for the screen's owner, once the input is done
+      continue;
+    }
     if (ch == 0x0D) {
       const std::string result = EncodeUtf8(e.text);
       text = editorOptions.trimBlanks ? Trim(result) : result;
@@ -163,4 +168,5 @@ void ReadLine(std::string_view prompt, int row, int col, int maxLen,
     }
   }
   CursorRestore(callerCursor);
+  if (resized) PushKey(kKeyResize);
 }

@@ -103,6 +103,14 @@ TEST_F(LineEditorTest, EscGivesTheOldTextBack) {
   EXPECT_FALSE(escaped);
 }
 
+TEST_F(LineEditorTest, AResizeIsPassedOnWhenTheInputEnds) {
+  HeadlessQueueText("A");
+  HeadlessQueueKey(kKeyResize);
+  EXPECT_EQ(Edit("", 12, "B"), "AB");
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKeyWord(), kKeyResize);
+}
+
 TEST_F(LineEditorTest, UpperCaseTurnsTypedLettersOnly) {
   editorOptions.upperCase = true;
   EXPECT_EQ(Edit("ab", 12, "cé1"), "abCÉ1");

@@ -173,10 +173,17 @@ void PickList(Window* w, const std::function<std::string(int)>& itemText,
 
   const CursorState callerCursor = CursorSave();
   CursorHide();
+  bool resized = false;
   for (;;) {
     DrawList(s, itemText, colours, options);
     if (options.itemHook && s.count > 0) options.itemHook(s.choice);
     const KeyWord key = pickKeyReader();
+    if (key == kKeyResize && !(options.endsList && options.endsList(key))) {
+      // The list stays where it is; the screen's owner lays the screen out
+      // again once the list has ended.
+      resized = true;
+      continue;
+    }
     if (KeyChar(key) == 0x1B) {
       EndList(kPickEscaped, key);
       break;
@@ -204,6 +211,7 @@ void PickList(Window* w, const std::function<std::string(int)>& itemText,
     }
   }
   CursorRestore(callerCursor);
+  if (resized) PushKey(kKeyResize);
   if (s.count > 0) choice = s.choice;
   firstShown = s.first;
 }

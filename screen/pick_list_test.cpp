@@ -181,6 +181,24 @@ TEST_F(PickListTest, EndsListTakesTheCallersKeys) {
   EXPECT_EQ(pickLastKey, AltKey('X'));
 }
 
+// A resize leaves the list as it is and waits for the screen's owner, unless
+// the caller takes it.
+TEST_F(PickListTest, AResizeIsPassedOnWhenTheListEnds) {
+  MakeWindow(5, 20);
+  Run({kKeyResize, kDown, kKeyEnter}, 5);
+  EXPECT_EQ(pickEndCommand, kPickSelected);
+  EXPECT_EQ(choice, 2);
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKeyWord(), kKeyResize);
+
+  PickOptions options;
+  options.endsList = [](KeyWord k) { return k == kKeyResize; };
+  Run({kKeyResize}, 5, NumberedItem, options);
+  EXPECT_EQ(pickEndCommand, kPickOtherKey);
+  EXPECT_EQ(pickLastKey, kKeyResize);
+  EXPECT_FALSE(KeyWaiting());
+}
+
 TEST_F(PickListTest, RestoresTheCallersCursor) {
   MakeWindow(5, 20);
   CursorTo(30, 12);

@@ -10,7 +10,8 @@ function zav --description 'Directory tree navigator that leaves you where you c
     set -q ZAV_BIN; and set zav_bin $ZAV_BIN
     env ZAV_CWD_FILE=$zav_cwd_file $zav_bin $argv
     set -l zav_status $status
-    set -l zav_dir (cat $zav_cwd_file 2>/dev/null)
+    # Read whole: a name may hold or end in a newline.
+    set -l zav_dir (string collect --no-trim-newlines < $zav_cwd_file 2>/dev/null)
     rm -f $zav_cwd_file
     # ZAV writes the physical path: compare with the physical working
     # directory, so that leaving without a choice keeps a path through links.

@@ -7,7 +7,9 @@ zav() {
   zav_cwd_file=$(mktemp "${TMPDIR:-/tmp}/zav-cwd.XXXXXX") || return 1
   ZAV_CWD_FILE="$zav_cwd_file" command "${ZAV_BIN:-zav}" "$@"
   zav_status=$?
-  zav_dir=$(cat -- "$zav_cwd_file" 2>/dev/null)
+  # The x keeps a name that ends in a newline whole.
+  zav_dir=$(cat -- "$zav_cwd_file" 2>/dev/null; printf x)
+  zav_dir=${zav_dir%x}
   rm -f -- "$zav_cwd_file"
   # ZAV writes the physical path: compare with the physical working
   # directory, so that leaving without a choice keeps a path through links.

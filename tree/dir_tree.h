@@ -8,16 +8,19 @@
 #include <string_view>
 
 // One directory.  Nodes come from the tree's pool and names from its name
-// arena, so a node is a small fixed record (64 bytes on 64-bit hosts).
+// arena, so a node is a small fixed record (56 bytes on 64-bit hosts): a
+// million directories fit in 56 MB plus their names.
 struct DirNode {
   DirNode* parent;
   DirNode* prev;         // previous node in outline order
   DirNode* next;         // next node in outline order
   DirNode* nextSibling;
   DirNode* firstChild;
-  const char* nameBytes; // in the name arena, not NUL-terminated
+  uint32_t nameOffset;   // of the name in the name arena (not NUL-terminated)
   int32_t line;          // outline line, from 1
-  int32_t column;        // 1 for the root, else levelWidth * (level - 1) + 5
+  // 1 for the root, else levelWidth * (level - 1) + 5.  A host path of 4095
+  // bytes holds at most 2047 levels, so the column stays below 30,700.
+  int16_t column;
   uint16_t level;        // 0 for the root
   uint8_t nameLength;    // 1..255 (host names hold up to 255 bytes)
   uint8_t color;

@@ -1,50 +1,80 @@
 // Node memory: nodes come from chunks of fixed records with a free list for
-// nodes freed one by one, names from an arena of large chunks.  A whole tree
-// is released at once, chunk by chunk, so freeing a million nodes costs a few
-// hundred calls instead of a million.
+// nodes freed one by one, names from one arena.  A whole tree is released at
+// once, chunk by chunk, so freeing a million nodes costs a few hundred calls
+// instead of a million.
+//
+// The arena is a range of address space reserved up front and made usable
+// as it fills, so that it never moves: a name is a 32-bit offset into it,
+// and the structure file is read straight into it and keeps the names of
+// the tree built from it where they lie.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "tree/dir_tree.h"
+#include "tree/node_memory.h"
+
+char* nameArena = nullptr;
 
 namespace {
 
-// Chunks a little under 256 KiB, so that with malloc's own header a chunk
-// still fills a whole number of pages and no page is touched for a few bytes.
-constexpr size_t kChunkBytes = 256 * 1024 - 64;
-constexpr size_t kNodesPerChunk = kChunkBytes / sizeof(DirNode);
-constexpr size_t kArenaChunkBytes = kChunkBytes;
+// The first chunk a little under 256 KiB, so that with malloc's own header
+// it still fills a whole number of pages and a small tree stays small; the
+// others are 2 MiB, one huge page each where the system gives them, so that
+// a large tree costs a fault per 37,000 nodes instead of one per 73.
+constexpr size_t kFirstChunkBytes = 256 * 1024 - 64;
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kChunkBytes = kHugePage;
 constexpr size_t kMaxNameLength = 255;  // what nameLength holds
+// Offsets are 32-bit; smaller reservations are tried when the address space
+// is limited (ulimit -v).
+constexpr size_t kLargestArena = size_t{1} << 32;
+constexpr size_t kSmallestArena = size_t{16} << 20;
+constexpr size_t kCommitStep = size_t{4} << 20;
 
-struct NamePool {
-  std::vector<char*> chunks;
-  size_t chunkBytesTotal = 0;
-  char* free = nullptr;  // next free byte of the newest chunk
-  size_t left = 0;       // bytes left in the newest chunk
+struct NameArena {
+  size_t reserved = 0;   // bytes of address space
+  size_t committed = 0;  // of those, usable
+  size_t used = 0;
+  bool hugePages = false;
 };
+
+// An arena that grows past this takes huge pages where the system gives
+// them: a large structure file is then read with a few faults instead of
+// one per 4 KiB, while a small tree keeps small pages.
+constexpr size_t kHugeArena = size_t{1} << 20;
 
 struct NodePool {
   std::vector<DirNode*> chunks;
-  size_t usedInLastChunk = kNodesPerChunk;  // forces a chunk on first use
-  DirNode* freeList = nullptr;              // linked through next
+  size_t chunkBytesTotal = 0;
+  size_t nodesInLastChunk = 0;
+  size_t usedInLastChunk = 0;   // equal: a chunk is needed
+  DirNode* freeList = nullptr;  // linked through next
   int32_t live = 0;
   int32_t limit = 0;
 };
 
 NodePool nodes;
-NamePool names;
+NameArena names;
 
 bool AddNodeChunk() {
-  auto* chunk = static_cast<DirNode*>(std::malloc(kNodesPerChunk * sizeof(DirNode)));
+  const bool first = nodes.chunks.empty();
+  const size_t bytes = first ? kFirstChunkBytes : kChunkBytes;
+  void* chunk = first ? std::malloc(bytes) : std::aligned_alloc(kHugePage, bytes);
   if (!chunk) return false;
   // The vector's own growth may fail too; keep the chunk only if recorded.
   try {
-    nodes.chunks.push_back(chunk);
+    nodes.chunks.push_back(static_cast<DirNode*>(chunk));
   } catch (...) {
     std::free(chunk);
     return false;
   }
+  if (!first) madvise(chunk, bytes, MADV_HUGEPAGE);  // a hint: refused is as good
+  nodes.chunkBytesTotal += bytes;
+  nodes.nodesInLastChunk = bytes / sizeof(DirNode);
   nodes.usedInLastChunk = 0;
   return true;
 }
@@ -55,30 +85,58 @@ DirNode* TakeNodeRecord() {
     nodes.freeList = node->next;
     return node;
   }
-  if (nodes.usedInLastChunk == kNodesPerChunk && !AddNodeChunk()) return nullptr;
+  if (nodes.usedInLastChunk == nodes.nodesInLastChunk && !AddNodeChunk()) return nullptr;
   return nodes.chunks.back() + nodes.usedInLastChunk++;
 }
 
-// count bytes in the arena, or nullptr without memory.
-char* TakeNameBytes(size_t count) {
-  if (count > names.left) {
-    size_t size = count > kArenaChunkBytes ? count : kArenaChunkBytes;
-    auto* chunk = static_cast<char*>(std::malloc(size));
-    if (!chunk) return nullptr;
-    try {
-      names.chunks.push_back(chunk);
-    } catch (...) {
-      std::free(chunk);
-      return nullptr;
-    }
-    names.chunkBytesTotal += size;
-    names.free = chunk;
-    names.left = size;
+// Address space only: no memory is used or promised until committed.  The
+// start is aligned to a huge page.
+bool ReserveArena() {
+  for (size_t size = kLargestArena; size >= kSmallestArena; size /= 4) {
+    void* range = mmap(nullptr, size + kHugePage, PROT_NONE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (range == MAP_FAILED) continue;
+    auto start = reinterpret_cast<uintptr_t>(range);
+    uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start) munmap(range, aligned - start);
+    munmap(reinterpret_cast<char*>(aligned) + size, kHugePage - (aligned - start));
+    nameArena = reinterpret_cast<char*>(aligned);
+    names.reserved = size;
+    return true;
   }
-  char* bytes = names.free;
-  names.free += count;
-  names.left -= count;
-  return bytes;
+  return false;
+}
+
+// Makes the arena usable up to at least bytes; where the system keeps
+// account of memory, this is where its refusal shows.
+bool CommitArena(size_t bytes) {
+  if (bytes > names.reserved) return false;
+  size_t target = (bytes + kCommitStep - 1) / kCommitStep * kCommitStep;
+  if (target > names.reserved) target = names.reserved;
+  if (mprotect(nameArena + names.committed, target - names.committed,
+               PROT_READ | PROT_WRITE) != 0)
+    return false;
+  names.committed = target;
+  if (!names.hugePages && bytes >= kHugeArena) {
+    madvise(nameArena, names.reserved, MADV_HUGEPAGE);  // a hint: refused is as good
+    names.hugePages = true;
+  }
+  return true;
+}
+
+// Gives the arena's memory back to the system; the reservation stays.
+void ReleaseArena() {
+  names.used = 0;
+  if (names.committed == 0) return;
+  void* again = mmap(nameArena, names.committed, PROT_NONE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+  if (again == MAP_FAILED) {
+    // The range stays usable as it is; only its pages go.
+    madvise(nameArena, names.committed, MADV_DONTNEED);
+    return;
+  }
+  names.committed = 0;
+  names.hugePages = false;
 }
 
 // The longest prefix of name of at most maxBytes bytes that does not end
@@ -91,6 +149,16 @@ size_t CutLength(std::string_view name, size_t maxBytes) {
 }
 
 }  // namespace
+
+char* TakeNameBytes(size_t count) {
+  if (!nameArena && !ReserveArena()) return nullptr;
+  if (count > names.committed - names.used && !CommitArena(names.used + count)) return nullptr;
+  char* bytes = nameArena + names.used;
+  names.used += count;
+  return bytes;
+}
+
+void GiveBackNameBytes(size_t count) { names.used -= count < names.used ? count : names.used; }
 
 DirNode* AllocateNode() {
   if (nodes.limit > 0 && nodes.live >= nodes.limit) return nullptr;
@@ -114,15 +182,12 @@ void FreeTree() {
   for (DirNode* chunk : nodes.chunks) std::free(chunk);
   nodes.chunks.clear();
   nodes.chunks.shrink_to_fit();
-  nodes.usedInLastChunk = kNodesPerChunk;
+  nodes.chunkBytesTotal = 0;
+  nodes.nodesInLastChunk = 0;
+  nodes.usedInLastChunk = 0;
   nodes.freeList = nullptr;
   nodes.live = 0;
-  for (char* chunk : names.chunks) std::free(chunk);
-  names.chunks.clear();
-  names.chunks.shrink_to_fit();
-  names.chunkBytesTotal = 0;
-  names.free = nullptr;
-  names.left = 0;
+  ReleaseArena();
   treeRoot = nullptr;
   cursorNode = nullptr;
   lastNode = nullptr;
@@ -131,26 +196,21 @@ void FreeTree() {
 void SetNodeLimit(int32_t limit) { nodes.limit = limit; }
 
 size_t TreeMemoryBytes() {
-  return nodes.chunks.size() * kNodesPerChunk * sizeof(DirNode) +
-         nodes.chunks.capacity() * sizeof(DirNode*) + names.chunkBytesTotal +
-         names.chunks.capacity() * sizeof(char*);
+  return nodes.chunkBytesTotal + nodes.chunks.capacity() * sizeof(DirNode*) + names.used;
 }
 
-std::string_view NodeName(const DirNode* node) {
-  return {node->nameBytes, node->nameLength};
-}
+std::string_view NodeName(const DirNode* node) { return NameInArena(node); }
 
 bool SetNodeName(DirNode* node, std::string_view name) {
   size_t length = CutLength(name, kMaxNameLength);
   if (length == 0) {
-    node->nameBytes = nullptr;
+    node->nameOffset = 0;
     node->nameLength = 0;
     return true;
   }
   char* bytes = TakeNameBytes(length);
   if (!bytes) return false;
   std::memcpy(bytes, name.data(), length);
-  node->nameBytes = bytes;
-  node->nameLength = static_cast<uint8_t>(length);
+  SetNodeNameInArena(node, bytes, static_cast<uint8_t>(length));
   return true;
 }

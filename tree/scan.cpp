@@ -1,8 +1,12 @@
 // Building the tree: one depth-first traversal fed either by directory
 // searches or by the structure file's records, numbering the outline on the
-// way down.
+// way down.  The searches are made ahead of the traversal by listing
+// threads (tree/scan_listing.h); the traversal itself, which creates,
+// links and numbers the nodes, runs on this thread alone, so the tree is
+// the same whatever the number of threads.
 #include "tree/scan.h"
 
+#include <cstring>
 #include <vector>
 
 #include "frame/dos/dos.h"
@@ -14,6 +18,8 @@
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "tree/dir_tree.h"
+#include "tree/node_memory.h"
+#include "tree/scan_listing.h"
 #include "tree/structure_file.h"
 
 bool showScanProgress = false;
@@ -24,13 +30,53 @@ constexpr int kProgressWidth = 76;
 constexpr uint64_t kProgressFlushMs = 50;
 
 Window* scanStatus = nullptr;
-std::vector<FoundEntry> subdirs;  // one directory's listing, used again for the next
 uint64_t lastProgressFlush = 0;
+const DirNode* progressNode = nullptr;  // the directory the scan reached last
+
+// The progress line's text: the path without the drive ("\UTIL\A"), blank
+// for the root.
+std::string ProgressText(const DirNode* node) {
+  size_t length = 0;
+  for (const DirNode* n = node; n->parent; n = n->parent) length += 1 + n->nameLength;
+  std::string text(length, '\\');
+  size_t end = length;
+  for (const DirNode* n = node; n->parent; n = n->parent) {
+    end -= n->nameLength;
+    std::memcpy(text.data() + end, NameInArena(n).data(), n->nameLength);
+    --end;
+  }
+  return text;
+}
+
+void WriteProgress(const DirNode* node) {
+  WriteAt(PadRight(TextLeft(ProgressText(node), kProgressWidth), kProgressWidth),
+          screenRows - 3, 2, colors[8]);
+}
+
+// The path line names each directory as the scan reaches it.  Only what is
+// sent to the terminal can be seen, and sending is done only now and then,
+// so the line is written when it is sent, and once more at the end.
+void ShowScanProgress(const DirNode* node) {
+  progressNode = node;
+  uint64_t now = NowMs();
+  if (now - lastProgressFlush >= kProgressFlushMs) {
+    lastProgressFlush = now;
+    WriteProgress(node);
+    ScreenFlush();
+  }
+}
+
+void ShowLastProgress() {
+  if (progressNode) WriteProgress(progressNode);
+  progressNode = nullptr;
+}
 
 [[noreturn]] void EndForLackOfMemory() {
   if (treeFromFile) {
     CloseTreeFile();
   } else {
+    StopScanListing();  // no thread may outlive the message: it may end the program
+    ShowLastProgress();
     CloseStatus(scanStatus);
   }
   ReportError("Not enough memory");
@@ -38,97 +84,114 @@ uint64_t lastProgressFlush = 0;
   EndProgram(0);
 }
 
-// The path line shows each directory as the scan reaches it.  Writing into
-// the virtual screen is cheap; sending it to the terminal is not, so that is
-// done only now and then.
-void ShowScanProgress(const std::string& path, std::string_view name) {
-  std::string text = path;
-  text.append(name);
-  WriteAt(PadRight(TextLeft(text, kProgressWidth), kProgressWidth), screenRows - 3, 2,
-          colors[8]);
-  uint64_t now = NowMs();
-  if (now - lastProgressFlush >= kProgressFlushMs) {
-    lastProgressFlush = now;
-    ScreenFlush();
-  }
-}
-
-// Length of the DOS path of the directory whose running path (no drive,
-// ending in a backslash) is dirPath, without that backslash: "C:" for the
-// root, so that a child's path is this + 1 + the child's name.
-size_t DosPathLength(const std::string& dirPath) {
-  return treeDrive.size() + dirPath.size() - 1;
-}
-
-// Links a new child of parent after lastNode (parent itself, or the child
-// made before).
-void LinkChild(DirNode* parent, int depth, const FoundEntry& entry, bool first) {
+// A new child of parent, linked after lastNode (parent itself, or the child
+// made before), at level depth.
+DirNode* LinkChild(DirNode* parent, int depth, bool first) {
   ++nodeCount;
   DirNode* node = AllocateNode();
-  if (!node || !SetNodeName(node, entry.name)) EndForLackOfMemory();
+  if (!node) EndForLackOfMemory();
   if (first) {
     lastNode->firstChild = node;
   } else {
     lastNode->nextSibling = node;
   }
   lastNode->next = node;
-  node->attr = entry.attr;
   node->prev = lastNode;
   node->level = static_cast<uint16_t>(depth);
   node->parent = parent;
   lastNode = node;
+  return node;
 }
 
-// Only "." and ".." are left out: on the host, hidden directories are the
-// ones whose names begin with a dot, and they belong in the tree.  So do
-// paths up to the host's limit, no longer.
-bool IsSubdirEntry(const FoundEntry& entry, size_t parentLength) {
-  return (entry.attr & kAttrDirectory) && !entry.name.empty() && entry.name != "." &&
-         entry.name != ".." && parentLength + 1 + entry.name.size() <= kMaxPathBytes;
-}
+// The structure file as the source: each directory's child list in turn.
+// The names stay where the file was read, in the name arena.
+struct FileSource {
+  std::vector<size_t> lengths;  // DOS path length of the directory built at each depth
+  std::vector<FileRecord> records;
 
-// Creates the subdirectories of the directory dirPath (running path, ending
-// in a backslash) as parent's children, at level depth.
-void ScanDirectory(const std::string& dirPath, int depth, DirNode* parent) {
-  bool first = true;
-  size_t parentLength = DosPathLength(dirPath);
-  if (treeFromFile) {
-    FoundEntry entry;
-    while (NextFileRecord(entry) == kDosOk) {
-      if (!IsSubdirEntry(entry, parentLength)) continue;
-      LinkChild(parent, depth, entry, first);
+  void ScanDirectory(DirNode* parent, int depth) {
+    const auto at = static_cast<size_t>(depth);
+    if (lengths.size() <= at) lengths.resize(at + 1);
+    const size_t length = depth <= 1 ? treeDrive.size() : lengths[at - 1] + 1 + parent->nameLength;
+    lengths[at] = length;
+    bool first = true;
+    NextFileList(records);
+    for (const FileRecord& record : records) {
+      if (!IsSubdirEntry(record.attr, {record.name, record.length}, length)) continue;
+      DirNode* node = LinkChild(parent, depth, first);
+      SetNodeNameInArena(node, record.name, record.length);
+      node->attr = record.attr;
       first = false;
     }
-    return;
   }
-  // A directory on another file system is listed but not searched, and a
-  // directory whose children's paths could not be written gets none.
-  if ((parent->attr & kAttrOtherVolume) || parentLength + 2 > kMaxPathBytes) return;
-  std::string listed = dirPath.size() > 1 ? dirPath.substr(0, dirPath.size() - 1) : dirPath;
-  if (DosListSubdirs(listed, subdirs) != kDosOk) return;
-  for (const FoundEntry& entry : subdirs) {
-    if (!IsSubdirEntry(entry, parentLength)) continue;
-    LinkChild(parent, depth, entry, first);
-    first = false;
+  void Down() {}
+  void Next() {}
+  void Up() {}
+  void Leave() {}
+};
+
+// The disk as the source: the listings, taken in the traversal's order.
+// A listing goes as soon as the subtree it was made for is built.
+struct ScanSource {
+  struct Frame {
+    ScanListing* listing;  // of the directory whose children are being built
+    size_t child;
+  };
+  std::vector<Frame> frames;
+  ScanListing* root;
+  ScanListing** slot;  // where the listing of the directory being built is kept
+
+  explicit ScanSource(ScanListing* rootListing) : root(rootListing), slot(&root) {}
+
+  void ScanDirectory(DirNode* parent, int depth) {
+    if (showScanProgress) ShowScanProgress(parent);
+    // A directory on another file system is listed but not searched, and a
+    // directory whose children's paths could not be written gets none: such
+    // directories have no listing.
+    ScanListing* listing = *slot;
+    if (!listing) return;
+    AwaitListing(listing);
+    if (listing->outOfMemory) EndForLackOfMemory();
+    bool first = true;
+    for (const FoundEntry& entry : listing->subdirs) {
+      DirNode* node = LinkChild(parent, depth, first);
+      if (!SetNodeName(node, entry.name)) EndForLackOfMemory();
+      node->attr = entry.attr;
+      first = false;
+    }
+    // The names are in the tree now; the listing keeps its children's.
+    listing->subdirs = {};
   }
-}
+  void Down() {
+    frames.push_back({*slot, 0});
+    slot = &frames.back().listing->below[0];
+  }
+  void Next() {
+    Frame& frame = frames.back();
+    slot = &frame.listing->below[++frame.child];
+  }
+  void Up() {
+    frames.pop_back();
+    slot = frames.empty() ? &root : &frames.back().listing->below[frames.back().child];
+  }
+  void Leave() { ReleaseListing(*slot); }
+};
 
 // Numbers the sibling chain that starts at first and builds each member's
-// subtree.  Iterative, with one running path, so any depth is safe.
-void BuildLevel(std::string path, DirNode* first, int depth) {
+// subtree.  Iterative, so any depth is safe.
+template <typename Source>
+void BuildLevel(DirNode* first, int depth, Source& source) {
   int levelsDown = 0;
   DirNode* p = first;
   for (;;) {
     lastNode = p;
     p->line = lineCount;
-    p->column = depth <= 1 ? 1 : levelWidth * (depth - 2) + 5;
-    if (!treeFromFile && showScanProgress) ShowScanProgress(path, NodeName(p));
-    path.append(NodeName(p));
-    path.push_back('\\');
-    ScanDirectory(path, depth, p);
+    p->column = static_cast<int16_t>(depth <= 1 ? 1 : levelWidth * (depth - 2) + 5);
+    source.ScanDirectory(p, depth);
     if (p->firstChild) {
       ++levelsDown;
       ++depth;
+      source.Down();
       p = p->firstChild;
       continue;
     }
@@ -136,19 +199,33 @@ void BuildLevel(std::string path, DirNode* first, int depth) {
     // Leave the finished subtrees, then go on with the next sibling, linked
     // after the last node of its predecessor's subtree.
     for (;;) {
-      path.resize(path.size() - p->nameLength - 1);
+      source.Leave();
       if (DirNode* sibling = p->nextSibling) {
         sibling->prev = lastNode;
         lastNode->next = sibling;
+        source.Next();
         p = sibling;
         break;
       }
       if (levelsDown == 0) return;
       --levelsDown;
       --depth;
+      source.Up();
       p = p->parent;
     }
   }
+}
+
+void ScanDisk(DirNode* root) {
+  ScanSource source(StartScanListing(treeDrive.size()));
+  try {
+    BuildLevel(root, 1, source);
+  } catch (...) {
+    StopScanListing();  // a test's end of the program: no thread outlives it
+    throw;
+  }
+  StopScanListing();
+  ShowLastProgress();
 }
 
 }  // namespace
@@ -166,6 +243,7 @@ void BuildTree(bool fromFile) {
   lineCount = 1;
   nodeCount = 1;
   lastProgressFlush = 0;
+  progressNode = nullptr;
 
   DirNode* root = AllocateNode();
   if (!root) EndForLackOfMemory();
@@ -173,7 +251,12 @@ void BuildTree(bool fromFile) {
   root->line = 1;
   root->column = 1;
   treeRoot = lastNode = root;
-  BuildLevel("", root, 1);
+  if (fromFile) {
+    FileSource source;
+    BuildLevel(root, 1, source);
+  } else {
+    ScanDisk(root);
+  }
   if (!SetNodeName(root, treeDrive + "\\")) EndForLackOfMemory();
   builtNodeCount = nodeCount;
   lineCount = lastNode->line;

@@ -2,11 +2,14 @@
 // as a length byte, its name and its attribute byte, each list ended by 0.
 #include "tree/structure_file.h"
 
-#include <new>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "frame/globals.h"
 #include "screen/dialogs.h"
 #include "tree/dir_tree.h"
+#include "tree/node_memory.h"
 
 bool treeSaved = false;
 
@@ -16,10 +19,14 @@ constexpr uint8_t kFileSearchMask = 0x23;  // read-only, hidden, archive
 constexpr uint64_t kFirstReadLimit = 64u << 20;  // trusted from the file size
 constexpr size_t kReadStep = 64 * 1024;
 
+// The data lies in the name arena, so the names of a tree built from it
+// stay where they were read.
 struct TreeFileReader {
-  std::vector<uint8_t> data;
-  size_t position = 0;    // of the next record
-  bool dataGiven = false; // the next open uses data as it stands
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t position = 0;       // of the next record
+  std::vector<uint8_t> given;
+  bool dataGiven = false;    // the next open uses given as it stands
 };
 
 TreeFileReader reader;
@@ -31,53 +38,126 @@ const DirNode* NextInPreOrder(const DirNode* node) {
   return node ? node->nextSibling : nullptr;
 }
 
-// A name no directory can have: the record is damage.
-bool IsDamagedName(std::string_view name) {
-  if (name == "." || name == "..") return true;
-  for (char c : name)
-    if (c == '\\' || c == '\0') return true;
+// A name no directory can have (IsDirectoryName's rule): the record is
+// damage.
+bool IsDamagedName(const char* name, size_t length) {
+  if (length <= 2 && name[0] == '.' && (length == 1 || name[1] == '.')) return true;
+  for (size_t i = 0; i < length; ++i)
+    if (name[i] == '\\' || name[i] == '/' || name[i] == '\0') return true;
   return false;
+}
+
+// Whether any of the 8 bytes in word is zero.
+constexpr bool HasZeroByte(uint64_t word) {
+  return ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0;
+}
+
+// Whether word holds a byte that IsDamagedName refuses: 0, '\\' or '/'.
+constexpr bool HasBadByte(uint64_t word) {
+  return HasZeroByte(word) || HasZeroByte(word ^ 0x5C5C5C5C5C5C5C5Cu) ||
+         HasZeroByte(word ^ 0x2F2F2F2F2F2F2F2Fu);
+}
+
+// kPlainFrom[n]: the bytes from n on (of 8) set to FFh, which is none of them.
+constexpr uint64_t kPlainFrom[9] = {
+    ~uint64_t{0},       ~uint64_t{0} << 8,  ~uint64_t{0} << 16, ~uint64_t{0} << 24,
+    ~uint64_t{0} << 32, ~uint64_t{0} << 40, ~uint64_t{0} << 48, ~uint64_t{0} << 56, 0};
+constexpr size_t kWordChecked = 32;
+
+// Word i of a name of length bytes, with the bytes after the name masked.
+uint64_t NameWord(const char* name, size_t length, size_t i) {
+  uint64_t word;
+  std::memcpy(&word, name + 8 * i, 8);
+  size_t left = length > 8 * i ? length - 8 * i : 0;
+  return word | kPlainFrom[left < 8 ? left : 8];
+}
+
+// IsDamagedName for a name in the read data.  This runs for every directory
+// of every start, so a name of up to 32 bytes is checked as four words
+// without a loop (the data goes on past it, and the bytes after the name
+// are masked).
+bool IsDamagedRecordName(const char* name, size_t length, const char* dataEnd) {
+  if (std::endian::native != std::endian::little || length > kWordChecked ||
+      dataEnd - name < static_cast<ptrdiff_t>(kWordChecked))
+    return IsDamagedName(name, length);
+  if (length <= 2 && name[0] == '.' && (length == 1 || name[1] == '.')) return true;
+  return HasBadByte(NameWord(name, length, 0)) | HasBadByte(NameWord(name, length, 1)) |
+         HasBadByte(NameWord(name, length, 2)) | HasBadByte(NameWord(name, length, 3));
 }
 
 // The reader stops for good: every later record is the end of its list.
 int EndOfData() {
-  reader.position = reader.data.size();
+  reader.position = reader.size;
   return kDosNoMoreFiles;
 }
 
-// The whole file into the reader's buffer; false (and no data) when it
-// cannot be opened or read: such a file reads as empty, never as a part.
+void ForgetData() {
+  reader.data = nullptr;
+  reader.size = 0;
+  reader.position = 0;
+}
+
+// The whole file into the arena; false (and no data) when it cannot be
+// opened or read: such a file reads as empty, never as a part.
 bool ReadWholeFile() {
-  reader.data.clear();
+  ForgetData();
   DosHandle handle;
   if (DosOpen(StructureFilePath(), kOpenRead, handle) != kDosOk) return false;
-  bool read = true;
-  try {
-    uint64_t size = DosFileSize(handle);
-    reader.data.resize(static_cast<size_t>(size < kFirstReadLimit ? size : kFirstReadLimit));
-    size_t total = 0;
-    // Read to the end, whatever length the file had when asked.
-    for (;;) {
-      if (total == reader.data.size()) reader.data.resize(total + kReadStep);
-      size_t done = 0;
-      if (DosRead(handle, reader.data.data() + total, reader.data.size() - total, done) !=
-          kDosOk) {
+  uint64_t size = DosFileSize(handle);
+  size_t taken = static_cast<size_t>(size < kFirstReadLimit ? size : kFirstReadLimit);
+  auto* start = reinterpret_cast<uint8_t*>(TakeNameBytes(taken));
+  bool read = start != nullptr;
+  size_t total = 0;
+  // Read to the end, whatever length the file had when asked; the bytes
+  // taken later follow the first ones, as nothing else takes any meanwhile.
+  while (read) {
+    if (total == taken) {
+      if (!TakeNameBytes(kReadStep)) {
         read = false;
         break;
       }
-      if (done == 0) break;
-      total += done;
+      taken += kReadStep;
     }
-    reader.data.resize(read ? total : 0);
-  } catch (const std::bad_alloc&) {
-    read = false;
-    reader.data.clear();
+    size_t done = 0;
+    if (DosRead(handle, start + total, taken - total, done) != kDosOk) {
+      read = false;
+      break;
+    }
+    if (done == 0) break;
+    total += done;
   }
   DosClose(handle);
+  if (start) GiveBackNameBytes(taken - (read ? total : 0));
+  if (read) {
+    reader.data = start;
+    reader.size = total;
+  }
   return read;
 }
 
+// Data given by a test or a tool goes into the arena like a file's.
+bool TakeGivenData() {
+  ForgetData();
+  std::vector<uint8_t> given = std::move(reader.given);
+  reader.given.clear();
+  auto* start = reinterpret_cast<uint8_t*>(TakeNameBytes(given.size()));
+  if (!start) return false;
+  if (!given.empty()) std::memcpy(start, given.data(), given.size());
+  reader.data = start;
+  reader.size = given.size();
+  return true;
+}
+
 }  // namespace
+
+// A '/' would make the node's DOS path name another directory ("X/.." is
+// X's parent), which a deletion must never reach.
+bool IsDirectoryName(std::string_view name) {
+  size_t length = name.size();
+  if (length == 0 || length > kMaxNameBytes) return false;
+  if (length <= 2 && name[0] == '.' && (length == 1 || name[1] == '.')) return false;
+  return name.find_first_of(std::string_view("\\/\0", 3)) == std::string_view::npos;
+}
 
 std::string StructureFilePath() { return treeDrive + "\\ZOZADUR.DAT"; }
 
@@ -88,20 +168,57 @@ bool TreeFileExists() {
   return rc == kDosOk;
 }
 
+// Only children that the reader takes back as they stand are written: one
+// it skipped or took as damage would leave its child list to the next node
+// and shift the whole rest of the tree.  Such a node (a name no directory
+// can have, no directory bit, a path beyond the host's limit) is left out
+// with its subtree.
 std::vector<uint8_t> SerializeTree() {
   size_t size = 0;
   for (const DirNode* node = treeRoot; node; node = NextInPreOrder(node))
     size += node == treeRoot ? 1 : node->nameLength + 3u;
   std::vector<uint8_t> bytes;
   bytes.reserve(size);
-  for (const DirNode* node = treeRoot; node; node = NextInPreOrder(node)) {
+  // DOS path lengths of the nodes from the root down to the one being
+  // written: "C:" for the root, so that a child's is its parent's + 1 + its
+  // name.
+  std::vector<size_t> pathLength{treeDrive.size()};
+  auto writable = [](const DirNode* child, size_t parentLength) {
+    std::string_view name = NodeName(child);
+    return IsDirectoryName(name) && (child->attr & kAttrDirectory) != 0 &&
+           parentLength + 1 + name.size() <= kMaxPathBytes;
+  };
+  // The first writable one among node and its next siblings.
+  auto firstWritable = [&](const DirNode* from, size_t parentLength) {
+    while (from && !writable(from, parentLength)) from = from->nextSibling;
+    return from;
+  };
+  const DirNode* node = treeRoot;
+  size_t depth = 0;
+  while (node) {
     for (const DirNode* child = node->firstChild; child; child = child->nextSibling) {
+      if (!writable(child, pathLength[depth])) continue;
       std::string_view name = NodeName(child);
       bytes.push_back(child->nameLength);
       bytes.insert(bytes.end(), name.begin(), name.end());
       bytes.push_back(child->attr);
     }
     bytes.push_back(0);
+    // On in pre-order, over the nodes left out and their subtrees.
+    const DirNode* next = firstWritable(node->firstChild, pathLength[depth]);
+    if (next) {
+      ++depth;
+    } else {
+      for (; depth > 0; --depth, node = node->parent) {
+        next = firstWritable(node->nextSibling, pathLength[depth - 1]);
+        if (next) break;
+      }
+    }
+    if (next) {
+      pathLength.resize(depth + 1);
+      pathLength[depth] = pathLength[depth - 1] + 1 + next->nameLength;
+    }
+    node = next;
   }
   return bytes;
 }
@@ -131,41 +248,78 @@ bool OpenTreeFile() {
   reader.position = 0;
   if (reader.dataGiven) {
     reader.dataGiven = false;
-    return true;
+    return TakeGivenData();
   }
   return ReadWholeFile();
 }
 
 void CloseTreeFile() {
-  reader.data.clear();
-  reader.data.shrink_to_fit();
-  reader.position = 0;
+  // The bytes stay in the arena: they hold the names of the tree.
+  ForgetData();
+  reader.given.clear();
+  reader.given.shrink_to_fit();
   reader.dataGiven = false;
 }
 
 void UseTreeFileData(std::vector<uint8_t> data) {
-  reader.data = std::move(data);
+  reader.given = std::move(data);
   reader.position = 0;
   reader.dataGiven = true;
 }
 
-int NextFileRecord(FoundEntry& entry) {
-  const std::vector<uint8_t>& data = reader.data;
-  if (reader.position >= data.size()) return kDosNoMoreFiles;
-  size_t length = data[reader.position];
+int NextFileRecord(FileRecord& record) {
+  if (reader.position >= reader.size) return kDosNoMoreFiles;
+  const uint8_t* at = reader.data + reader.position;
+  size_t length = at[0];
   if (length == 0) {
     ++reader.position;
     return kDosNoMoreFiles;
   }
   // A record running past the data ends the whole read: what follows it
   // cannot be placed.
-  if (data.size() - reader.position < length + 2) return EndOfData();
-  const char* name = reinterpret_cast<const char*>(data.data() + reader.position + 1);
-  entry.name.assign(name, length);
-  if (IsDamagedName(entry.name)) return EndOfData();
-  entry.attr = data[reader.position + 1 + length];
+  if (reader.size - reader.position < length + 2) return EndOfData();
+  const char* name = reinterpret_cast<const char*>(at + 1);
+  if (IsDamagedRecordName(name, length, reinterpret_cast<const char*>(reader.data + reader.size)))
+    return EndOfData();
+  record.name = name;
+  record.length = static_cast<uint8_t>(length);
+  record.attr = at[1 + length];
+  reader.position += length + 2;
+  return kDosOk;
+}
+
+// As NextFileRecord, over a whole list at once with the position at hand:
+// the start from the structure file spends most of its time here.
+void NextFileList(std::vector<FileRecord>& list) {
+  list.clear();
+  const uint8_t* data = reader.data;
+  const size_t size = reader.size;
+  const char* dataEnd = reinterpret_cast<const char*>(data + size);
+  size_t position = reader.position;
+  while (position < size) {
+    const size_t length = data[position];
+    if (length == 0) {
+      ++position;
+      break;
+    }
+    const char* name = reinterpret_cast<const char*>(data + position + 1);
+    if (size - position < length + 2 || IsDamagedRecordName(name, length, dataEnd)) {
+      position = size;  // damage ends the whole read, as in NextFileRecord
+      break;
+    }
+    list.push_back({name, static_cast<uint8_t>(length), data[position + 1 + length]});
+    position += length + 2;
+  }
+  reader.position = position;
+}
+
+int NextFileRecord(FoundEntry& entry) {
+  FileRecord record;
+  int rc = NextFileRecord(record);
+  if (rc != kDosOk) return rc;
+  entry.name.assign(record.name, record.length);
+  entry.attr = record.attr;
   entry.time = 0;
   entry.size = 0;
-  reader.position += length + 2;
   return kDosOk;
 }

@@ -11,6 +11,9 @@
 
 extern bool treeSaved;
 
+// Whether a directory can have name (1 to 255 bytes, not "." or "..", no
+// backslash, slash or NUL): the file carries only such names.
+bool IsDirectoryName(std::string_view name);
 // The DOS path of the structure file of treeDrive ("C:\ZOZADUR.DAT").
 std::string StructureFilePath();
 bool TreeFileExists();
@@ -28,3 +31,13 @@ void UseTreeFileData(std::vector<uint8_t> data);
 // The next entry of the current child list: 0, or kDosNoMoreFiles at the end
 // of the list (and at the end of the data, and after damage).
 int NextFileRecord(FoundEntry& entry);
+// The same, with the name left where it lies in the buffer, which is in the
+// tree's name arena: a tree read from the file keeps its names there.
+struct FileRecord {
+  const char* name;
+  uint8_t length;
+  uint8_t attr;
+};
+int NextFileRecord(FileRecord& record);
+// The records of the current child list, read up to its end.
+void NextFileList(std::vector<FileRecord>& list);

@@ -125,6 +125,10 @@ TEST_F(StructureFile, DamagedDataGivesWhatWasReadBeforeIt) {
       {"backslash in a name", Concat({"\x01""A\x10\x03""B\\C\x10\x01""D\x10"}), "C:\\ A"},
       {"NUL in a name", Concat({"\x01""A\x10\x03""B", std::string_view("\0", 1), "C\x10"}), "C:\\ A"},
       {"dot-dot", Concat({"\x01""A\x10\x02..\x10\x01""D\x10"}), "C:\\ A"},
+      // "X/.." would name X's parent: a deletion there must never happen.
+      {"slash in a short name at the end", Concat({"\x01""A\x10\x04""X/..\x10"}), "C:\\ A"},
+      {"slash in a long name",
+       Concat({"\x01""A\x10\x0B""abcdefg/hij\x10", std::string(12, '\0')}), "C:\\ A"},
       {"entry without the directory bit is skipped",
        Concat({"\x01""F\x20\x01""D\x10", std::string_view("\0\0", 2)}), "C:\\ D"},
       {"trailing garbage is not read", Concat({std::string_view("\0", 1), "\x01""A\x10"}), "C:\\"},
@@ -134,6 +138,55 @@ TEST_F(StructureFile, DamagedDataGivesWhatWasReadBeforeIt) {
     EXPECT_EQ(CheckLayout(), "") << c.what;
     EXPECT_EQ(Names(), c.names) << c.what;
   }
+}
+
+struct UnwritableCase {
+  const char* what;
+  void (*spoil)(DirNode* node);  // applied to UTIL
+};
+
+// A node the reader would not take back is left out with its subtree: the
+// rest of the file still reads as the tree it was.
+TEST_F(StructureFile, NodesTheFileCannotCarryAreLeftOutWithTheirSubtrees) {
+  const UnwritableCase cases[] = {
+      {"empty name", [](DirNode* n) { ASSERT_TRUE(SetNodeName(n, "")); }},
+      {"backslash", [](DirNode* n) { ASSERT_TRUE(SetNodeName(n, "U\\V")); }},
+      {"slash", [](DirNode* n) { ASSERT_TRUE(SetNodeName(n, "U/V")); }},
+      {"dot-dot", [](DirNode* n) { ASSERT_TRUE(SetNodeName(n, "..")); }},
+      {"no directory bit", [](DirNode* n) { n->attr = kAttrArchive; }},
+  };
+  for (const auto& c : cases) {
+    BuildOutline({"DOS", "UTIL", " A", "  X", " B", "WIN", " W"});
+    c.spoil(FindNode("C:\\UTIL"));
+    Bytes bytes = SerializeTree();
+    BuildFromBytes(bytes);
+    EXPECT_EQ(CheckLayout(), "") << c.what;
+    EXPECT_EQ(Names(), "C:\\ DOS WIN W") << c.what;
+    EXPECT_EQ(SerializeTree(), bytes) << c.what;
+  }
+}
+
+TEST_F(StructureFile, NodesBeyondThePathLimitAreLeftOut) {
+  // 15 levels of 255-byte names: a path of 3842 bytes, room for one more
+  // short level but not for a long one.
+  std::vector<std::string> rows;
+  for (size_t level = 0; level < 15; ++level) {
+    rows.push_back(std::string(level, ' ') + std::string(255, static_cast<char>('a' + level)));
+  }
+  rows.push_back(std::string(15, ' ') + "Z");
+  rows.push_back(std::string(16, ' ') + "Q");
+  rows.push_back(std::string(15, ' ') + "LAST");
+  BuildOutline(rows);
+  ASSERT_EQ(nodeCount, 19);
+  DirNode* z = treeRoot;
+  while (z->firstChild) z = z->firstChild;
+  z = z->parent;
+  ASSERT_EQ(NodeName(z), "Z");
+  ASSERT_TRUE(SetNodeName(z, std::string(255, 'z')));  // its path: 4098 bytes
+  BuildFromBytes(SerializeTree());
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_EQ(nodeCount, 17);
+  EXPECT_EQ(NodeName(lastNode), "LAST");
 }
 
 TEST_F(StructureFile, RandomBytesNeverBreakTheTree) {

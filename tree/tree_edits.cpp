@@ -43,7 +43,7 @@ void Renumber(DirNode* start, int level, int32_t line) {
   for (;;) {
     node->level = static_cast<uint16_t>(level);
     node->line = line;
-    node->column = ColumnOfLevel(level);
+    node->column = static_cast<int16_t>(ColumnOfLevel(level));
     lastNode = node;
     if (node->firstChild) {
       ++level;
@@ -73,6 +73,9 @@ bool AddChild(DirNode*& node, std::string_view name) {
     ReportError("ZAV level overflow");
     return false;
   }
+  // A name no directory can have (or one that would be cut) never enters
+  // the tree: the structure file could not carry it.
+  if (!IsDirectoryName(name)) return false;
   DirNode* added = AllocateNode();
   if (!added) return false;
   if (!SetNodeName(added, name)) {
@@ -89,7 +92,7 @@ bool AddChild(DirNode*& node, std::string_view name) {
   }
   added->level = static_cast<uint16_t>(node->level + 1);
   added->line = firstChild ? p->line : p->line + 1;
-  added->column = ColumnOfLevel(added->level);
+  added->column = static_cast<int16_t>(ColumnOfLevel(added->level));
   added->color = colors[2];
   added->attr = kAttrDirectory;
   added->parent = node;

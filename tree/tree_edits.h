@@ -7,6 +7,9 @@
 
 void Renumber(DirNode* start, int level, int32_t line);
 DirNode* LastChild(DirNode* node);
+// Appends a directory named name as node's last child and moves node to
+// it.  False, with the tree unchanged, at the level limit (reported here),
+// without memory, or for a name no directory can have.
 bool AddChild(DirNode*& node, std::string_view name);
 void RemoveCursorNode();
 bool AddPath(std::string_view path);

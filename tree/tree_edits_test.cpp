@@ -138,6 +138,24 @@ std::vector<std::string> ChainRows(int levels) {
   return rows;
 }
 
+// Names the structure file could not carry, or that would be cut, never
+// enter the tree.
+TEST_F(Edits, AddChildRefusesNamesNoDirectoryCanHave) {
+  const std::string refused[] = {"", ".", "..", "A\\B", "A/B", std::string("A\0B", 3),
+                                 std::string(256, 'N')};
+  BuildOutline(kBase);
+  for (const std::string& name : refused) {
+    DirNode* node = treeRoot;
+    EXPECT_FALSE(AddChild(node, name)) << name;
+    EXPECT_EQ(node, treeRoot) << name;
+    EXPECT_EQ(Describe(), kBaseOutline) << name;
+    EXPECT_EQ(nodeCount, 7) << name;
+  }
+  DirNode* node = treeRoot;
+  EXPECT_TRUE(AddChild(node, std::string(255, 'N')));
+  EXPECT_TRUE(AddChild(node, "...")) << "only . and .. are no names";
+}
+
 TEST_F(Edits, LevelOverflow) {
   BuildOutline(ChainRows(39));
   ASSERT_EQ(lastNode->level, 39);

@@ -339,7 +339,12 @@ void ScrollToCursor() {
   if (n->line > lastLine) {
     const int32_t d = n->line - lastLine;
     if (d > pageRows / 2) {
-      while (n->line > lastLine) PageViewDown();
+      // PageViewDown stops at the last page (lineCount); a node beyond it
+      // must not keep the loop going.
+      for (int32_t before = 0; n->line > lastLine && before != firstLine;) {
+        before = firstLine;
+        PageViewDown();
+      }
     } else if (firstLine < lineCount) {
       firstLine += d;
       lastLine += d;

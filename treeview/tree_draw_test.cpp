@@ -145,6 +145,16 @@ TEST(TreeDrawTest, TenLinesBelowJumpsAPage) {
   EXPECT_EQ(firstLine, 1);
 }
 
+// A line count that lags behind the nodes (a tree edit not yet renumbered)
+// stops the paging at the last page it knows instead of looping.
+TEST(TreeDrawTest, PagingDownStopsAtTheLastKnownPage) {
+  TreeScreen screen(ManyLines(40));
+  lineCount = 20;
+  MoveCursorTo(Node("D40"));
+  EXPECT_EQ(firstLine, 18);
+  lineCount = 40;
+}
+
 TEST(TreeDrawTest, SidewaysAndDownAtOnceRedrawsTheWholeView) {
   std::vector<std::string> rows = ManyLines(16, "P");
   for (const char* r : {"Q", " Q2", "  Q3", "   Q4", "    Q5", "     Q6a", "     Q6b"})

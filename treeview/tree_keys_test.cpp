@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "screen/dialogs.h"
 #include "screen/screen.h"
+#include "treeview/help.h"
 #include "treeview/view_testing.h"
 
 namespace {
@@ -171,6 +173,39 @@ TEST(TreeKeysTest, ResizeLaysTheScreenOutAgain) {
   int row = 0, col = 0;
   EXPECT_TRUE(NodeNamePosition(cursorNode, row, col));
   EXPECT_EQ(CellAt(row, col).attr, colors[3]);
+}
+
+// The terminal grows while a box of a command is up: once the box is gone
+// the screen is laid out for the new size.
+TEST(TreeKeysTest, AResizeDuringABoxLaysTheScreenOutAfterIt) {
+  struct Case {
+    const char* name;
+    void (*command)();
+  };
+  // Each box is ended by the key queued after the resize; Esc then ends
+  // the loop (queued later, so no flush takes it).
+  const Case cases[] = {
+      {"message", [] { ShowMessage("Hello"); }},
+      {"question", [] { AskYesNo("Go on"); }},
+      {"help", [] { ShowHelp(13, 4, helpBrowse); }},
+  };
+  static void (*box)() = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TreeScreen screen(NavigationTree());
+    box = c.command;
+    SetTreeCommand(kTreeBrowse, ExtendedKey(kScanF3), [] {
+      HeadlessResize(30, 100);
+      HeadlessQueueKey('n');
+      box();
+      HeadlessQueueKey(kKeyEsc);
+    });
+    HeadlessQueueKey(ExtendedKey(kScanF3));
+    TreeKeyLoop();
+    EXPECT_EQ(pageRows, 22);
+    EXPECT_EQ(Row(26), CharString(100, U'─'));
+    EXPECT_EQ(ReadScreen(10, 30, 12), "F1 Help F2");
+  }
 }
 
 TEST(TreeKeysTest, RescanKeepsTheCursorOnItsDirectoryOrAnAncestor) {

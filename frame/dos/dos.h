@@ -25,9 +25,12 @@ enum DosError : int {
   kDosCurrentDirectory = 16,  // cannot remove the current directory
   kDosNotSameDevice = 17,
   kDosNoMoreFiles = 18,
-  kDosWriteProtect = 19,
   kDosDiskFull = 39,          // reported as a short write by DOS; kept distinct here
   kDosFileExists = 80,
+  // A critical error fails the call at once with 150 plus its code.
+  kDosWriteProtect = 150,     // 150 + 0: write-protected
+  kDosDriveNotReady = 152,    // 150 + 2: drive not ready
+  kDosGeneralFailure = 162,   // 150 + 0Ch: general failure
 };
 
 // DOS attribute bits.

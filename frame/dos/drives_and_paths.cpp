@@ -286,12 +286,15 @@ int DosChangeDir(std::string_view path) {
   HostPath target;
   int err = ResolvePath(path, target, false);
   if (err != kDosOk) return err;
-  // A symbolic link is never a directory here, also not on the way to one:
-  // the tree could not hold such a current directory.
-  char real[PATH_MAX];
-  if (realpath(target.host.c_str(), real) == nullptr) return DosErrorFromErrno(errno, true);
-  if (target.host != real) return kDosPathNotFound;
   if (chdir(target.host.c_str()) != 0) return DosErrorFromErrno(errno, true);
+  // A symbolic link is never a directory here, also not on the way to one:
+  // the tree could not hold such a current directory.  Checked where the
+  // change arrived, so that no link swapped in after a check slips through.
+  char real[PATH_MAX];
+  if (getcwd(real, sizeof real) == nullptr || target.host != real) {
+    FollowCurrentDrive();  // back to the drive's own directory
+    return kDosPathNotFound;
+  }
   driveStates[target.drive - 'A'].currentDir = target.dosPath;
   return kDosOk;
 }

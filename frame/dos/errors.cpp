@@ -26,6 +26,10 @@ int DosErrorFromErrno(int err, bool forPath) {
       return kDosAccessDenied;
     case EROFS:
       return kDosWriteProtect;
+    case ENOMEDIUM:
+      return kDosDriveNotReady;
+    case EIO:
+      return kDosGeneralFailure;
     case EXDEV:
       return kDosNotSameDevice;
     case ENOSPC:

@@ -68,12 +68,83 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+// The folder that holds an entry to be changed, open, and the entry's name
+// in it.  Every change works relative to this folder, so a symbolic link
+// swapped in on the way after the check cannot lead it elsewhere.
+struct EntryPlace {
+  int folder = -1;
+  std::string name;
+};
+
+void ClosePlace(EntryPlace& place) {
+  if (place.folder >= 0) close(place.folder);
+  place.folder = -1;
+}
+
+// Opens the folder of target by walking down from the drive's root one
+// component at a time, following no symbolic link: a link is a file here,
+// so a path through one names nothing (3), also when a stale tree still
+// holds a directory that a link has replaced.  sameVolume: every folder on
+// the way must lie on the root's file system, since no deletion enters
+// another volume (5).  The structure file's folder is the user's cache,
+// reached as the host reaches it.
+int OpenEntryPlace(const HostPath& target, bool sameVolume, EntryPlace& place) {
+  if (target.structureFile) {
+    place.folder = open(FolderOf(target.host).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (place.folder < 0) return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno, true);
+    place.name = LastComponent(target.host);
+    return kDosOk;
+  }
+  const DriveState* drive = FindDriveState(target.drive);
+  int fd = open(drive->hostRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, true);
+  std::string_view rest = std::string_view(target.dosPath).substr(3);
+  for (size_t cut = rest.find('\\'); cut != std::string_view::npos; cut = rest.find('\\')) {
+    std::string component(rest.substr(0, cut));
+    rest.remove_prefix(cut + 1);
+    int next = openat(fd, component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int failure = errno;
+    close(fd);
+    if (next < 0) return DosErrorFromErrno(failure, true);  // a link gives ENOTDIR
+    fd = next;
+    struct stat st;
+    if (sameVolume && (fstat(fd, &st) != 0 || st.st_dev != drive->rootDevice)) {
+      close(fd);
+      return kDosAccessDenied;
+    }
+  }
+  place.folder = fd;
+  place.name = rest;
+  return kDosOk;
+}
+
+// The entry's own lstat record, through its open folder: 0, or the errno.
+int StatEntry(const EntryPlace& place, struct stat& st) {
+  return fstatat(place.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
 // Resolves a path for writing a file; the structure file's folder is made.
 int ResolveForWriting(std::string_view path, HostPath& target) {
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
   if (target.isRoot) return kDosAccessDenied;
   return target.structureFile ? EnsureStructureFolder() : kDosOk;
+}
+
+// Opens place's entry for writing, never through a link and never anything
+// but a regular file: a fifo would block the program, a device is no file.
+int OpenRegularForWriting(const EntryPlace& place, int flags, mode_t mode, int& fd) {
+  fd = openat(place.folder, place.name.c_str(),
+              flags | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, mode);
+  if (fd < 0) return errno == ELOOP ? kDosAccessDenied : DosErrorFromErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    return kDosAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return kDosOk;
 }
 
 }  // namespace
@@ -85,8 +156,12 @@ int DosMakeDir(std::string_view path) {
   int err = ResolvePath(path, target, false);
   if (err != kDosOk) return err;
   if (target.isRoot) return kDosAccessDenied;
-  if (mkdir(target.host.c_str(), 0777) != 0) return DosErrorFromErrno(errno, true);
-  return kDosOk;
+  EntryPlace place;
+  err = OpenEntryPlace(target, false, place);
+  if (err != kDosOk) return err;
+  if (mkdirat(place.folder, place.name.c_str(), 0777) != 0) err = DosErrorFromErrno(errno, true);
+  ClosePlace(place);
+  return err;
 }
 
 int DosRemoveDir(std::string_view path) {
@@ -95,14 +170,45 @@ int DosRemoveDir(std::string_view path) {
   if (err != kDosOk) return err;
   if (IsSomeCurrentDir(target.host)) return kDosCurrentDirectory;
   if (target.isRoot) return kDosAccessDenied;
+  EntryPlace place;
+  err = OpenEntryPlace(target, true, place);
+  if (err != kDosOk) return err;
   struct stat st;
-  if (lstat(target.host.c_str(), &st) != 0) return DosErrorFromErrno(errno, true);
-  if (!S_ISDIR(st.st_mode)) return kDosPathNotFound;  // a link is not a directory
-  if (rmdir(target.host.c_str()) != 0) return DosErrorFromErrno(errno, true);
-  return kDosOk;
+  int failure = StatEntry(place, st);
+  if (failure != 0) {
+    err = DosErrorFromErrno(failure, true);
+  } else if (!S_ISDIR(st.st_mode)) {
+    err = kDosPathNotFound;  // a link is not a directory
+  } else if (st.st_dev != FindDriveState(target.drive)->rootDevice) {
+    err = kDosAccessDenied;  // another volume
+  } else if (unlinkat(place.folder, place.name.c_str(), AT_REMOVEDIR) != 0) {
+    err = DosErrorFromErrno(errno, true);
+  }
+  ClosePlace(place);
+  return err;
 }
 
-// DOS never replaces an existing name, so neither does this.
+namespace {
+
+// Renames between two open folders; DOS never replaces an existing name.
+int RenameBetween(const EntryPlace& from, const EntryPlace& to) {
+  const char* fromName = from.name.c_str();
+  const char* toName = to.name.c_str();
+  if (renameat2(from.folder, fromName, to.folder, toName, RENAME_NOREPLACE) == 0) return kDosOk;
+  int failure = errno;
+  struct stat st;
+  if (failure == EINVAL || failure == ENOSYS) {  // no RENAME_NOREPLACE here
+    if (StatEntry(to, st) == 0) return kDosAccessDenied;
+    if (renameat(from.folder, fromName, to.folder, toName) == 0) return kDosOk;
+    failure = errno;
+  }
+  if (failure == ENOENT) return StatEntry(from, st) != 0 ? kDosFileNotFound : kDosPathNotFound;
+  if (failure == EINVAL) return kDosAccessDenied;  // into its own subtree
+  return DosErrorFromErrno(failure);
+}
+
+}  // namespace
+
 int DosRename(std::string_view oldPath, std::string_view newPath) {
   HostPath from, to;
   int err = ResolvePath(oldPath, from);
@@ -110,21 +216,15 @@ int DosRename(std::string_view oldPath, std::string_view newPath) {
   if (err != kDosOk) return err;
   // The structure file lives elsewhere; moving it in or out would write a root.
   if (from.structureFile || to.structureFile || from.isRoot || to.isRoot) return kDosAccessDenied;
-  if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0) {
-    return kDosOk;
-  }
-  int failure = errno;
-  struct stat st;
-  if (failure == EINVAL || failure == ENOSYS) {  // no RENAME_NOREPLACE here
-    if (lstat(to.host.c_str(), &st) == 0) return kDosAccessDenied;
-    if (rename(from.host.c_str(), to.host.c_str()) == 0) return kDosOk;
-    failure = errno;
-  }
-  if (failure == ENOENT) {
-    return lstat(from.host.c_str(), &st) != 0 ? MissingEntryError(from.host) : kDosPathNotFound;
-  }
-  if (failure == EINVAL) return kDosAccessDenied;  // into its own subtree
-  return DosErrorFromErrno(failure);
+  // As on DOS, also where two drives share a host file system.
+  if (from.drive != to.drive) return kDosNotSameDevice;
+  EntryPlace fromPlace, toPlace;
+  err = OpenEntryPlace(from, false, fromPlace);
+  if (err == kDosOk) err = OpenEntryPlace(to, false, toPlace);
+  if (err == kDosOk) err = RenameBetween(fromPlace, toPlace);
+  ClosePlace(fromPlace);
+  ClosePlace(toPlace);
+  return err;
 }
 
 // ---- Attributes and deletion ---------------------------------------------------
@@ -151,51 +251,90 @@ int DosSetAttr(std::string_view path, uint8_t attr) {
   HostPath target;
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
+  if (target.isRoot) {
+    struct stat st;
+    return lstat(target.host.c_str(), &st) != 0 ? EntryError(errno, target) : kDosAccessDenied;
+  }
+  EntryPlace place;
+  err = OpenEntryPlace(target, false, place);
+  if (err != kDosOk) return err;
   struct stat st;
-  if (lstat(target.host.c_str(), &st) != 0) return EntryError(errno, target);
-  if (target.isRoot || (attr & kAttrVolume) != 0) return kDosAccessDenied;
-  if ((attr & kAttrDirectory) != 0 && !S_ISDIR(st.st_mode)) return kDosAccessDenied;
-  if (S_ISLNK(st.st_mode)) return kDosOk;
+  int failure = StatEntry(place, st);
   mode_t mode = st.st_mode & 07777;
-  if ((attr & kAttrReadOnly) != 0) {
-    mode &= ~kWriteBits;
-  } else if ((mode & S_IWUSR) == 0) {
-    mode |= S_IWUSR;
+  if (failure != 0) {
+    err = failure == ENOENT ? kDosFileNotFound : DosErrorFromErrno(failure);
+  } else if ((attr & kAttrVolume) != 0 || ((attr & kAttrDirectory) != 0 && !S_ISDIR(st.st_mode))) {
+    err = kDosAccessDenied;
+  } else if (!S_ISLNK(st.st_mode)) {
+    if ((attr & kAttrReadOnly) != 0) {
+      mode &= ~kWriteBits;
+    } else if ((mode & S_IWUSR) == 0) {
+      mode |= S_IWUSR;
+    }
+    if (mode != (st.st_mode & 07777) && fchmodat(place.folder, place.name.c_str(), mode, 0) != 0) {
+      err = DosErrorFromErrno(errno);
+    }
   }
-  if (mode != (st.st_mode & 07777) && chmod(target.host.c_str(), mode) != 0) {
-    return DosErrorFromErrno(errno);
-  }
-  return kDosOk;
+  ClosePlace(place);
+  return err;
 }
 
 // As on DOS: files only, and never a read-only one.  A link is removed
-// itself, never what it points to.
+// itself, never what it points to, and nothing on another volume goes.
 int DosDelete(std::string_view path) {
   HostPath target;
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
   if (target.isRoot) return kDosAccessDenied;
+  EntryPlace place;
+  err = OpenEntryPlace(target, true, place);
+  if (err != kDosOk) return err;
   struct stat st;
-  if (lstat(target.host.c_str(), &st) != 0) return EntryError(errno, target);
-  if (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)) return kDosAccessDenied;
-  if (unlink(target.host.c_str()) != 0) return EntryError(errno, target);
-  return kDosOk;
+  int failure = StatEntry(place, st);
+  if (failure != 0) {
+    err = failure == ENOENT ? kDosFileNotFound : DosErrorFromErrno(failure);
+  } else if (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)) {
+    err = kDosAccessDenied;
+  } else if (unlinkat(place.folder, place.name.c_str(), 0) != 0) {
+    err = errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);
+  }
+  ClosePlace(place);
+  return err;
 }
 
 // ---- File input and output -----------------------------------------------------
 
 // Only regular files open: a directory, fifo or device would hang or never
 // end a copy.  Writing a read-only file is refused, as DOS does (even for
-// the superuser, whom the host would let through).
+// the superuser, whom the host would let through).  Reading goes through a
+// link; writing never does.
 int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle) {
   HostPath target;
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
-  int access = mode == kOpenRead ? O_RDONLY : mode == kOpenWrite ? O_WRONLY : O_RDWR;
-  int fd = open(target.host.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (mode != kOpenRead) {
+    if (target.isRoot) return kDosAccessDenied;
+    EntryPlace place;
+    err = OpenEntryPlace(target, false, place);
+    if (err != kDosOk) return err;
+    struct stat st;
+    int failure = StatEntry(place, st);
+    int fd = -1;
+    if (failure != 0) {
+      err = failure == ENOENT ? kDosFileNotFound : DosErrorFromErrno(failure);
+    } else if (IsReadOnlyFile(st)) {
+      err = kDosAccessDenied;
+    } else {
+      err = OpenRegularForWriting(place, mode == kOpenWrite ? O_WRONLY : O_RDWR, 0, fd);
+    }
+    ClosePlace(place);
+    if (err == kDosOk) handle = fd;
+    return err;
+  }
+  int fd = open(target.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return EntryError(errno, target);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (mode != kOpenRead && IsReadOnlyFile(st))) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return kDosAccessDenied;
   }
@@ -204,22 +343,32 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle) {
   return kDosOk;
 }
 
-// Creates or truncates.  A symbolic link in the way is replaced by the new
-// file rather than written through, since the listing showed it as a file.
+// Creates or truncates a regular file.  A symbolic link in the way is
+// replaced by the new file rather than written through, since the listing
+// showed it as a file; any other entry that is no regular file is refused.
 int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle) {
   HostPath target;
   int err = ResolveForWriting(path, target);
   if (err != kDosOk) return err;
   if ((attr & (kAttrVolume | kAttrDirectory)) != 0) return kDosAccessDenied;
+  EntryPlace place;
+  err = OpenEntryPlace(target, false, place);
+  if (err != kDosOk) return err;
   struct stat st;
-  if (lstat(target.host.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)) return kDosAccessDenied;
-    if (S_ISLNK(st.st_mode) && unlink(target.host.c_str()) != 0) return DosErrorFromErrno(errno);
+  if (StatEntry(place, st) == 0) {
+    if (IsReadOnlyFile(st) || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+      err = kDosAccessDenied;
+    } else if (S_ISLNK(st.st_mode) && unlinkat(place.folder, place.name.c_str(), 0) != 0) {
+      err = DosErrorFromErrno(errno);
+    }
   }
   bool readOnly = (attr & kAttrReadOnly) != 0;
-  int fd = open(target.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW,
-                readOnly ? 0444 : 0666);
-  if (fd < 0) return DosErrorFromErrno(errno, true);
+  int fd = -1;
+  if (err == kDosOk) {
+    err = OpenRegularForWriting(place, O_WRONLY | O_CREAT | O_TRUNC, readOnly ? 0444 : 0666, fd);
+  }
+  ClosePlace(place);
+  if (err != kDosOk) return err;
   if (readOnly && fstat(fd, &st) == 0) fchmod(fd, st.st_mode & 07777 & ~kWriteBits);
   handle = fd;
   return kDosOk;
@@ -274,36 +423,72 @@ uint64_t DosFileSize(DosHandle handle) {
 
 // ---- Atomic replacement -------------------------------------------------------
 
+namespace {
+
+// A new, empty temporary file in place's folder, named ".zav-" and six
+// random characters; its name goes to tempName.
+int CreateTemporary(const EntryPlace& place, std::string& tempName, int& fd) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (getentropy(random, sizeof random) != 0) return DosErrorFromErrno(errno);
+    tempName = ".zav-";
+    for (unsigned char r : random) tempName += kLetters[r % (sizeof kLetters - 1)];
+    fd = openat(place.folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                0600);
+    if (fd >= 0) return kDosOk;
+    if (errno != EEXIST) return DosErrorFromErrno(errno, true);
+  }
+  return kDosAccessDenied;
+}
+
+// Writes the temporary's content, gives it its mode and makes it durable.
+int FillTemporary(int fd, const void* data, size_t count, mode_t mode, bool setMode) {
+  size_t done = 0;
+  int err = WriteAll(fd, data, count, done);
+  if (err == kDosOk && setMode && fchmod(fd, mode) != 0) err = DosErrorFromErrno(errno);
+  if (err == kDosOk && fsync(fd) != 0) err = DosErrorFromErrno(errno);
+  return err;
+}
+
+}  // namespace
+
+// The temporary lives in the target's own folder, opened once, so that the
+// rename replaces exactly the entry checked, never one behind a link.
 int DosWriteFileAtomic(std::string_view path, const void* data, size_t count) {
   HostPath target;
   int err = ResolveForWriting(path, target);
   if (err != kDosOk) return err;
+  EntryPlace place;
+  err = OpenEntryPlace(target, false, place);
+  if (err != kDosOk) return err;
   struct stat old;
-  bool hadOld = lstat(target.host.c_str(), &old) == 0;
-  if (hadOld && (S_ISDIR(old.st_mode) || IsReadOnlyFile(old))) return kDosAccessDenied;
-
-  std::string folder = FolderOf(target.host);
-  std::string temp = folder + (folder == "/" ? "" : "/") + ".zav-XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, true);
-  size_t done = 0;
-  err = WriteAll(fd, data, count, done);
-  if (err == kDosOk && !target.structureFile) {
-    // mkostemp made it 0600; a user's file keeps its mode or gets the usual one.
+  bool hadOld = StatEntry(place, old) == 0;
+  std::string temp;
+  int fd = -1;
+  if (hadOld && (S_ISDIR(old.st_mode) || IsReadOnlyFile(old))) {
+    err = kDosAccessDenied;
+  } else {
+    err = CreateTemporary(place, temp, fd);
+  }
+  if (err == kDosOk) {
+    // The temporary is 0600; a user's file keeps its mode or gets the usual one.
     mode_t mode = hadOld && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
-    if (fchmod(fd, mode) != 0) err = DosErrorFromErrno(errno);
+    err = FillTemporary(fd, data, count, mode, !target.structureFile);
+    if (close(fd) != 0 && err == kDosOk) err = DosErrorFromErrno(errno);
+    if (err == kDosOk && renameat(place.folder, temp.c_str(), place.folder, place.name.c_str()) != 0) {
+      err = DosErrorFromErrno(errno);
+    }
+    if (err != kDosOk) unlinkat(place.folder, temp.c_str(), 0);
   }
-  if (err == kDosOk && fsync(fd) != 0) err = DosErrorFromErrno(errno);
-  if (close(fd) != 0 && err == kDosOk) err = DosErrorFromErrno(errno);
-  if (err == kDosOk && rename(temp.c_str(), target.host.c_str()) != 0) err = DosErrorFromErrno(errno);
-  if (err != kDosOk) {
-    unlink(temp.c_str());
-    return err;
+  if (err == kDosOk) {
+    // Make the rename itself durable; best effort.
+    int folderFd = openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+      fsync(folderFd);
+      close(folderFd);
+    }
   }
-  int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {  // make the rename itself durable; best effort
-    fsync(folderFd);
-    close(folderFd);
-  }
-  return kDosOk;
+  ClosePlace(place);
+  return err;
 }

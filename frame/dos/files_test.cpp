@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "frame/dos/dos.h"
 #include "frame/dos/dos_test_drive.h"
@@ -108,6 +109,13 @@ TEST_F(FilesTest, RemovingACurrentDirectoryIsRefused) {
   EXPECT_EQ(DosRemoveDir("C:\\EMPTY"), kDosOk);
 }
 
+TEST_F(FilesTest, RenameStaysOnItsDrive) {
+  DosSetDriveMap("C=" + root + ";D=" + Host("d2"));  // D: lies inside C:
+  EXPECT_EQ(DosRename("C:\\DIR\\FILE", "D:\\FILE"), kDosNotSameDevice);
+  EXPECT_TRUE(Exists(Host("DIR/FILE")));
+  EXPECT_FALSE(Exists(Host("d2/FILE")));
+}
+
 TEST_F(FilesTest, LinksAreNeverFollowedIntoDeletion) {
   ASSERT_EQ(symlink(Host("FULL").c_str(), Host("LINKDIR").c_str()), 0);
   ASSERT_EQ(symlink(Host("DIR/FILE").c_str(), Host("LINKFILE").c_str()), 0);
@@ -118,6 +126,85 @@ TEST_F(FilesTest, LinksAreNeverFollowedIntoDeletion) {
   EXPECT_TRUE(Exists(Host("FULL/X")));
   ASSERT_EQ(DosDelete("C:\\LINKFILE"), kDosOk);
   EXPECT_EQ(ReadHostFile(Host("DIR/FILE")), "content");
+}
+
+// A link is a file, so a path through one names nothing: no change goes
+// through it, also when a stale tree still holds a directory there.
+TEST_F(FilesTest, NoChangeGoesThroughALinkOnTheWay) {
+  MakeDirs({"FULL/SUB"});
+  ASSERT_EQ(symlink(Host("FULL").c_str(), Host("LINK").c_str()), 0);
+  DosHandle handle = -1;
+  struct Case {
+    const char* what;
+    int err;
+  };
+  const Case cases[] = {
+      {"delete", DosDelete("C:\\LINK\\X")},
+      {"remove a directory", DosRemoveDir("C:\\LINK\\SUB")},
+      {"make a directory", DosMakeDir("C:\\LINK\\NEW")},
+      {"create", DosCreate("C:\\LINK\\X", 0, handle)},
+      {"open for writing", DosOpen("C:\\LINK\\X", kOpenWrite, handle)},
+      {"open for reading and writing", DosOpen("C:\\LINK\\X", kOpenReadWrite, handle)},
+      {"write atomically", DosWriteFileAtomic("C:\\LINK\\X", "x", 1)},
+      {"set the attributes", DosSetAttr("C:\\LINK\\X", kAttrReadOnly)},
+      {"rename out of it", DosRename("C:\\LINK\\X", "C:\\DIR\\X")},
+      {"rename into it", DosRename("C:\\DIR\\FILE", "C:\\LINK\\FILE")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.err, kDosPathNotFound) << c.what;
+  EXPECT_TRUE(Exists(Host("FULL/X")));
+  EXPECT_TRUE(Exists(Host("FULL/SUB")));
+  EXPECT_FALSE(Exists(Host("FULL/NEW")));
+  EXPECT_FALSE(Exists(Host("FULL/FILE")));
+  EXPECT_EQ(ReadHostFile(Host("FULL/X")), "");
+  EXPECT_EQ(ModeOf(Host("FULL/X")) & S_IWUSR, static_cast<mode_t>(S_IWUSR));
+  EXPECT_EQ(ReadAll("C:\\LINK\\X"), "");  // reading still goes through
+}
+
+TEST_F(FilesTest, WritingNeverGoesThroughTheLinkItself) {
+  ASSERT_EQ(symlink(Host("DIR/FILE").c_str(), Host("link").c_str()), 0);
+  DosHandle handle = -1;
+  EXPECT_EQ(DosOpen("C:\\link", kOpenWrite, handle), kDosAccessDenied);
+  EXPECT_EQ(DosOpen("C:\\link", kOpenReadWrite, handle), kDosAccessDenied);
+  EXPECT_EQ(ReadHostFile(Host("DIR/FILE")), "content");
+}
+
+// A fifo would block the program (here a reader is waiting, so it would
+// not: it would simply be written to).
+TEST_F(FilesTest, CreateRefusesWhatIsNoRegularFile) {
+  ASSERT_EQ(mkfifo(Host("fifo").c_str(), 0644), 0);
+  int reader = open(Host("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  DosHandle handle = -1;
+  EXPECT_EQ(DosCreate("C:\\fifo", 0, handle), kDosAccessDenied);
+  char byte;
+  EXPECT_LE(read(reader, &byte, 1), 0);
+  close(reader);
+  struct stat st;
+  ASSERT_EQ(lstat(Host("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// No deletion enters a directory on another file system than the drive's
+// root.  /dev/shm is a mount of its own on most hosts.
+TEST_F(FilesTest, NoDeletionEntersAnotherVolume) {
+  struct stat rootStat, shmStat;
+  if (stat("/", &rootStat) != 0 || stat("/dev/shm", &shmStat) != 0 ||
+      rootStat.st_dev == shmStat.st_dev || access("/dev/shm", W_OK) != 0) {
+    GTEST_SKIP() << "no writable /dev/shm on a volume of its own";
+  }
+  char folder[] = "/dev/shm/zav-test-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string other = folder;
+  std::filesystem::create_directories(other + "/SUB");
+  std::ofstream(other + "/F") << "kept";
+  DosSetDriveMap("C=/");
+  std::string dos = "C:" + other;
+  for (char& c : dos) c = c == '/' ? '\\' : c;
+  EXPECT_EQ(DosDelete(dos + "\\F"), kDosAccessDenied);
+  EXPECT_EQ(DosRemoveDir(dos + "\\SUB"), kDosAccessDenied);
+  EXPECT_TRUE(Exists(other + "/F"));
+  EXPECT_TRUE(Exists(other + "/SUB"));
+  std::filesystem::remove_all(other);
 }
 
 TEST_F(FilesTest, ReadOnlyFilesAreProtectedAsOnDos) {
@@ -264,6 +351,9 @@ TEST(DosErrorFromErrnoTest, Table) {
       {EROFS, false, kDosWriteProtect},     {EXDEV, false, kDosNotSameDevice},
       {ENOSPC, false, kDosDiskFull},        {EMFILE, false, kDosTooManyOpenFiles},
       {EBADF, false, kDosInvalidHandle},    {ENOMEM, false, kDosNotEnoughMemory},
+      // Critical errors: 150 plus the critical-error code.
+      {EROFS, false, 150},                  {ENOMEDIUM, false, 152},
+      {EIO, false, 162},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosErrorFromErrno(c.err, c.forPath), c.expected) << strerror(c.err);
