@@ -1,8 +1,23 @@
 // The benchmark program that bench/run drives: one measurement per run, on a
 // host directory mapped as drive C:, printed as "key value" lines.
+//
+//   zav_bench scan ROOT    BuildTree by scanning (ZAV_SCAN_THREADS applies)
+//   zav_bench load ROOT    BuildTree from the structure file
+//   zav_bench save ROOT    SaveTree of the tree (read from the structure file
+//                          when there is one, else scanned)
+//   zav_bench keys ROOT    cursor keys on the tree screen (headless)
+//   zav_bench idle ROOT    nothing: the process's own peak memory
+//   zav_bench run[-quiet] PROGRAM ARGS...
+//                          runs a program (quiet: without its output) and
+//                          reports its time and peak memory
+//
+// The structure file lives under XDG_CACHE_HOME, as for the program.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +35,9 @@
 #include "tree/dir_tree.h"
 #include "tree/scan.h"
 #include "tree/structure_file.h"
+#include "treeview/jump.h"
+#include "treeview/tree_draw.h"
+#include "treeview/tree_keys.h"
 
 namespace {
 
@@ -37,10 +55,48 @@ double CpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// The process's peak resident memory.  VmHWM belongs to this program's own
+// memory; getrusage's figure would also hold the launcher's from before
+// the exec.
 long PeakKb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  long kb = -1;
+  if (status) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) break;
+    std::fclose(status);
+  }
+  if (kb >= 0) return kb;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+
+// Runs argv[0] with its arguments and reports its wall and CPU time and its
+// peak memory: started from this small process, its peak is not the one of
+// whatever started the benchmark.  quiet: its output goes to /dev/null.
+int RunChild(char** argv, bool quiet) {
+  double start = WallMs();
+  pid_t child = fork();
+  if (child < 0) return 2;
+  if (child == 0) {
+    if (quiet) {
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 1);
+    }
+    execvp(argv[0], argv);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) < 0) return 2;
+  double wall = WallMs() - start;
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  std::fflush(stdout);
+  std::printf("child_wall_ms %.3f\nchild_cpu_ms %.3f\nchild_peak_kb %ld\n", wall,
+              ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
 }
 
 void MapDrive(const std::string& root) {
@@ -66,14 +122,85 @@ void ReportTree() {
   std::printf("nodes %d\nlines %d\ntree_bytes %zu\n", nodeCount, lineCount, TreeMemoryBytes());
 }
 
+// ---- Cursor keys --------------------------------------------------------------
+
+// The screen's cells, to count what a key changed: the terminal back end
+// sends only the cells that differ from what it sent last.
+std::vector<Cell> ScreenCells() {
+  std::vector<Cell> cells;
+  cells.reserve(static_cast<size_t>(screenRows * screenCols));
+  for (int r = 1; r <= screenRows; ++r)
+    for (int c = 1; c <= screenCols; ++c) cells.push_back(CellAt(r, c));
+  return cells;
+}
+
+size_t ChangedCells(const std::vector<Cell>& before, const std::vector<Cell>& after) {
+  size_t changed = 0;
+  for (size_t i = 0; i < before.size(); ++i) changed += !(before[i] == after[i]);
+  return changed;
+}
+
+// keys key words through the tree key loop, one loop per key (each ended by
+// Esc, which only leaves the loop); the median time of one and the cells
+// it changed on average.
+void TimeKeys(const char* what, const std::vector<KeyWord>& keys) {
+  std::vector<double> times;
+  size_t changed = 0;
+  for (KeyWord key : keys) {
+    std::vector<Cell> before = ScreenCells();
+    HeadlessQueueKey(key);
+    HeadlessQueueKey(kKeyEsc);
+    double start = WallMs();
+    TreeKeyLoop();
+    times.push_back((WallMs() - start) * 1000.0);
+    changed += ChangedCells(before, ScreenCells());
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("key_%s_us %.2f\nkey_%s_max_us %.2f\nkey_%s_cells %.1f\n", what,
+              times[times.size() / 2], what, times.back(), what,
+              static_cast<double>(changed) / static_cast<double>(keys.size()));
+}
+
+void KeysBench() {
+  BuildTree(true);
+  ResetTreeCommands();
+  treeKeyHandler = BrowseKeys;
+  keyBar = &kBrowseBar;
+  browseActive = true;
+  DrawScreenFrame();
+  SetTreeView(1, 2, screenCols, screenRows - 5, true);
+  PlaceCursorAt("C:\\");
+  ReportTree();
+  // From the top: Down walks the first directories, PgDn pages on, End goes
+  // to the last line, a typed letter jumps to the next name with it.
+  TimeKeys("down", std::vector<KeyWord>(400, ExtendedKey(kScanDown)));
+  PlaceCursorAt("C:\\");
+  TimeKeys("pgdn", std::vector<KeyWord>(100, ExtendedKey(kScanPgDn)));
+  std::vector<KeyWord> endHome;
+  for (int i = 0; i < 20; ++i) {
+    endHome.push_back(ExtendedKey(kScanEnd));
+    endHome.push_back(ExtendedKey(kScanHome));
+  }
+  PlaceCursorAt("C:\\");
+  TimeKeys("end_home", endHome);
+  PlaceCursorAt("C:\\");
+  // Each loop ends with Esc, which empties the typed name: every letter is
+  // a jump of its own to the next name that starts with it.
+  std::vector<KeyWord> letters;
+  for (int i = 0; i < 100; ++i) letters.push_back(MakeKey(0, U"smcap"[i % 5]));
+  TimeKeys("letter", letters);
+  browseActive = false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: zav_bench scan|load|save|idle ROOT\n");
+    std::fprintf(stderr, "usage: zav_bench scan|load|save|keys|idle ROOT\n");
     return 2;
   }
   std::string_view what = argv[1];
+  if (what == "run" || what == "run-quiet") return RunChild(argv + 2, what == "run-quiet");
   MapDrive(argv[2]);
   long baseKb = PeakKb();
   double wall = WallMs(), cpu = CpuMs();
@@ -86,31 +213,20 @@ int main(int argc, char** argv) {
     Report("load", WallMs() - wall, CpuMs() - cpu);
     ReportTree();
   } else if (what == "save") {
-    BuildTree(false);
+    // From the file when there is one; the first save makes it.
+    BuildTree(TreeFileExists());
     wall = WallMs();
     cpu = CpuMs();
     SaveTree();
     Report("save", WallMs() - wall, CpuMs() - cpu);
     ReportTree();
-  } else if (what == "parse") {
-    OpenTreeFile();
-    std::vector<FileRecord> list;
-    size_t records = 0;
-    for (int i = 0; i < 100001; ++i) {
-      NextFileList(list);
-      records += list.size();
-    }
-    Report("parse", WallMs() - wall, CpuMs() - cpu);
-    std::printf("records %zu\n", records);
-    CloseTreeFile();
-  } else if (what == "read") {
-    OpenTreeFile();
-    Report("read", WallMs() - wall, CpuMs() - cpu);
-    CloseTreeFile();
+    std::printf("file_bytes %zu\n", SerializeTree().size());
+  } else if (what == "keys") {
+    KeysBench();
   } else if (what != "idle") {
     std::fprintf(stderr, "zav_bench: unknown measurement %s\n", argv[1]);
     return 2;
   }
-  std::printf("base_peak_kb %ld\npeak_kb %ld\n", baseKb, PeakKb());
+  std::printf("vm_base_kb %ld\nvm_peak_kb %ld\n", baseKb, PeakKb());
   return 0;
 }

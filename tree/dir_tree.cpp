@@ -1,8 +1,10 @@
 #include "tree/dir_tree.h"
 
+#include <cstring>
 #include <vector>
 
 #include "frame/globals.h"
+#include "tree/node_memory.h"
 
 DirNode* treeRoot = nullptr;
 DirNode* cursorNode = nullptr;
@@ -37,18 +39,16 @@ std::string PathOfNode(const DirNode* node) {
     path.push_back('\\');
     return path;
   }
-  // Nearest ancestor first in the path, so collect the chain and append it
-  // from the top: one pass, no insertions.
-  std::vector<const DirNode*> chain;
+  // Nearest ancestor first in the path: measure the path, then write the
+  // names from its end backwards.  One pass up per step, no insertions.
   size_t length = path.size();
+  for (const DirNode* n = node; n->parent; n = n->parent) length += 1 + n->nameLength;
+  path.resize(length);
+  size_t end = length;
   for (const DirNode* n = node; n->parent; n = n->parent) {
-    chain.push_back(n);
-    length += 1 + n->nameLength;
-  }
-  path.reserve(length);
-  for (size_t i = chain.size(); i-- > 0;) {
-    path.push_back('\\');
-    path.append(NodeName(chain[i]));
+    end -= n->nameLength;
+    std::memcpy(path.data() + end, NameInArena(n).data(), n->nameLength);
+    path[--end] = '\\';
   }
   return path;
 }
@@ -69,7 +69,10 @@ void NextInOutline(DirNode*& node, std::string& path) {
   if (node) AppendName(path, NodeName(node));
 }
 
+
 DirNode* FindNode(std::string_view path) {
+  // The walk along the outline, building each node's path from the last
+  // one's: no path is stored in a node and no index is kept.
   std::string running = treeDrive.empty() ? workPath.substr(0, 3) : treeDrive + "\\";
   DirNode* node = treeRoot;
   while (node && running != path) NextInOutline(node, running);

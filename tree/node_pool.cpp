@@ -23,11 +23,12 @@ namespace {
 
 // The first chunk a little under 256 KiB, so that with malloc's own header
 // it still fills a whole number of pages and a small tree stays small; the
-// others are 2 MiB, one huge page each where the system gives them, so that
-// a large tree costs a fault per 37,000 nodes instead of one per 73.
-constexpr size_t kFirstChunkBytes = 256 * 1024 - 64;
+// others 2 MiB, one huge page each where the system gives them, so that a
+// large tree costs a page fault per 37,000 nodes instead of one per 73 (a
+// fault costs microseconds, more than the nodes it brings).
+constexpr size_t kSmallChunkBytes = 256 * 1024 - 64;
 constexpr size_t kHugePage = size_t{2} << 20;
-constexpr size_t kChunkBytes = kHugePage;
+constexpr size_t kLargeChunkBytes = kHugePage;
 constexpr size_t kMaxNameLength = 255;  // what nameLength holds
 // Offsets are 32-bit; smaller reservations are tried when the address space
 // is limited (ulimit -v).
@@ -61,9 +62,9 @@ NodePool nodes;
 NameArena names;
 
 bool AddNodeChunk() {
-  const bool first = nodes.chunks.empty();
-  const size_t bytes = first ? kFirstChunkBytes : kChunkBytes;
-  void* chunk = first ? std::malloc(bytes) : std::aligned_alloc(kHugePage, bytes);
+  const bool small = nodes.chunks.empty();
+  const size_t bytes = small ? kSmallChunkBytes : kLargeChunkBytes;
+  void* chunk = small ? std::malloc(bytes) : std::aligned_alloc(kHugePage, bytes);
   if (!chunk) return false;
   // The vector's own growth may fail too; keep the chunk only if recorded.
   try {
@@ -72,7 +73,7 @@ bool AddNodeChunk() {
     std::free(chunk);
     return false;
   }
-  if (!first) madvise(chunk, bytes, MADV_HUGEPAGE);  // a hint: refused is as good
+  if (!small) madvise(chunk, bytes, MADV_HUGEPAGE);  // a hint: refused is as good
   nodes.chunkBytesTotal += bytes;
   nodes.nodesInLastChunk = bytes / sizeof(DirNode);
   nodes.usedInLastChunk = 0;

@@ -103,32 +103,57 @@ DirNode* LinkChild(DirNode* parent, int depth, bool first) {
   return node;
 }
 
-// The structure file as the source: each directory's child list in turn.
-// The names stay where the file was read, in the name arena.
-struct FileSource {
-  std::vector<size_t> lengths;  // DOS path length of the directory built at each depth
+// The structure file as the source: each directory's child list in turn,
+// in the traversal's order.  This is every start's work, so it is a loop of
+// its own: the nodes to visit wait on a stack, the next one on top, so no
+// climbing back up the tree is needed; the order and the numbering are
+// BuildLevel's.  The names stay where the file was read, in the name arena.
+void BuildFromFile(DirNode* root) {
+  std::vector<DirNode*> pending{root};
+  std::vector<DirNode*> children;
   std::vector<FileRecord> records;
+  std::vector<size_t> lengths;  // DOS path length of the node last visited at each level
+  DirNode* previous = nullptr;
+  while (!pending.empty()) {
+    DirNode* p = pending.back();
+    pending.pop_back();
+    if (previous) {
+      previous->next = p;
+      p->prev = previous;
+    }
+    previous = lastNode = p;
+    const size_t level = p->level;
+    const int depth = static_cast<int>(level) + 1;
+    p->line = lineCount;
+    p->column = static_cast<int16_t>(depth <= 1 ? 1 : levelWidth * (depth - 2) + 5);
+    if (lengths.size() <= level) lengths.resize(level + 1);
+    const size_t length = level == 0 ? treeDrive.size() : lengths[level - 1] + 1 + p->nameLength;
+    lengths[level] = length;
 
-  void ScanDirectory(DirNode* parent, int depth) {
-    const auto at = static_cast<size_t>(depth);
-    if (lengths.size() <= at) lengths.resize(at + 1);
-    const size_t length = depth <= 1 ? treeDrive.size() : lengths[at - 1] + 1 + parent->nameLength;
-    lengths[at] = length;
-    bool first = true;
     NextFileList(records);
+    children.clear();
+    DirNode* last = nullptr;
     for (const FileRecord& record : records) {
       if (!IsSubdirEntry(record.attr, {record.name, record.length}, length)) continue;
-      DirNode* node = LinkChild(parent, depth, first);
+      ++nodeCount;
+      DirNode* node = AllocateNode();
+      if (!node) EndForLackOfMemory();
       SetNodeNameInArena(node, record.name, record.length);
       node->attr = record.attr;
-      first = false;
+      node->level = static_cast<uint16_t>(depth);
+      node->parent = p;
+      if (last) {
+        last->nextSibling = node;
+      } else {
+        p->firstChild = node;
+      }
+      last = node;
+      children.push_back(node);
     }
+    lineCount += children.empty();
+    pending.insert(pending.end(), children.rbegin(), children.rend());
   }
-  void Down() {}
-  void Next() {}
-  void Up() {}
-  void Leave() {}
-};
+}
 
 // The disk as the source: the listings, taken in the traversal's order.
 // A listing goes as soon as the subtree it was made for is built.
@@ -178,9 +203,8 @@ struct ScanSource {
 };
 
 // Numbers the sibling chain that starts at first and builds each member's
-// subtree.  Iterative, so any depth is safe.
-template <typename Source>
-void BuildLevel(DirNode* first, int depth, Source& source) {
+// subtree from the listings.  Iterative, so any depth is safe.
+void BuildLevel(DirNode* first, int depth, ScanSource& source) {
   int levelsDown = 0;
   DirNode* p = first;
   for (;;) {
@@ -252,8 +276,7 @@ void BuildTree(bool fromFile) {
   root->column = 1;
   treeRoot = lastNode = root;
   if (fromFile) {
-    FileSource source;
-    BuildLevel(root, 1, source);
+    BuildFromFile(root);
   } else {
     ScanDisk(root);
   }

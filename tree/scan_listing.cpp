@@ -14,23 +14,27 @@
 // ahead with memory the tree does not need yet.
 #include "tree/scan_listing.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <thread>
 
+int listingsBeforeThreads = kListingsBeforeThreads;
+
 namespace {
 
 enum ListingState : uint8_t { kQueued = 0, kTaken = 1, kListed = 2 };
 
-// Below this many listings the scan is over before threads would pay off.
-constexpr int kListingsBeforeThreads = 48;
 // Listings made ahead of the traversal, at most.
 constexpr int kMaxAhead = 16384;
 constexpr int kMaxThreads = 64;
+constexpr int kYieldsBeforeSleep = 64;
 
 struct Lister {
   std::mutex mutex;
@@ -38,7 +42,6 @@ struct Lister {
   std::condition_variable done;  // the traversal: its listing is made
   std::vector<ScanListing*> queue;  // a heap: the first in outline order on top
   std::vector<std::thread> threads;
-  std::vector<ScanListing*> retired;  // listed by the traversal while queued: freed at the end
   ScanListing* root = nullptr;
   std::atomic<ScanListing*> awaited{nullptr};
   std::atomic<int> ahead{0};
@@ -49,6 +52,25 @@ struct Lister {
 };
 
 Lister lister;
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// The lock is held for a few hundred nanoseconds at a time, by up to 64
+// threads: trying a while before sleeping saves the sleep and the wake-up
+// that a contended lock costs otherwise.
+std::unique_lock<std::mutex> LockLister() {
+  for (int i = 0; i < 200; ++i) {
+    if (lister.mutex.try_lock()) return std::unique_lock<std::mutex>(lister.mutex, std::adopt_lock);
+    CpuRelax();
+  }
+  return std::unique_lock<std::mutex>(lister.mutex);
+}
 
 // The heap's order: the listing first in the outline is on top.
 bool ComesLater(const ScanListing* a, const ScanListing* b) { return a->key > b->key; }
@@ -124,7 +146,7 @@ void MakeListing(ScanListing* listing) {
 void Queue(ScanListing* listing) {
   lister.queue.push_back(listing);
   std::push_heap(lister.queue.begin(), lister.queue.end(), ComesLater);
-  listing->queued = true;
+  listing->inQueue = true;
 }
 
 void WakeThreads(size_t queued) {
@@ -142,7 +164,7 @@ void QueueChildren(ScanListing* listing, const ScanListing* keep) {
   size_t count = 0;
   for (ScanListing* child : listing->below) count += child && child != keep;
   if (count == 0) return;
-  std::lock_guard<std::mutex> lock(lister.mutex);
+  auto lock = LockLister();
   if (!lister.threadsStarted) return;
   size_t queued = 0;
   try {
@@ -193,7 +215,7 @@ ScanListing* ListTaken(ScanListing* listing, bool goOn) {
   if (!listing->listedByScan) lister.ahead.fetch_add(1, std::memory_order_relaxed);
   listing->state.store(kListed);
   if (lister.awaited.load() == listing) {
-    std::lock_guard<std::mutex> lock(lister.mutex);
+    auto lock = LockLister();
     lister.done.notify_one();
   }
   return next;
@@ -204,14 +226,18 @@ bool WorkReady() {
 }
 
 // The first queued listing that no one has taken yet, taken; nullptr when
-// there is none.  The lock is held.
+// there is none.  The lock is held.  A listing the traversal took itself
+// stays in the queue until found here; when the traversal is already done
+// with it, it is freed here.
 ScanListing* TakeQueued() {
   while (WorkReady()) {
     std::pop_heap(lister.queue.begin(), lister.queue.end(), ComesLater);
     ScanListing* listing = lister.queue.back();
     lister.queue.pop_back();
+    listing->inQueue = false;
     uint8_t expected = kQueued;
     if (listing->state.compare_exchange_strong(expected, kTaken)) return listing;
+    if (listing->released) delete listing;
   }
   return nullptr;
 }
@@ -221,7 +247,7 @@ void ListingThread() {
   for (;;) {
     if (lister.stop.load(std::memory_order_relaxed)) return;
     if (!next) {
-      std::unique_lock<std::mutex> lock(lister.mutex);
+      auto lock = LockLister();
       while (!lister.stop && !(next = TakeQueued())) {
         ++lister.sleeping;
         // A timed wait: the traversal does not signal every listing it uses.
@@ -239,18 +265,24 @@ void StartThreads() {
   int count = ScanThreadCount() - 1;
   if (count < 1) return;
   try {
-    std::lock_guard<std::mutex> lock(lister.mutex);
+    auto lock = LockLister();
     lister.threadsStarted = true;
     QueueUnlisted();
   } catch (const std::bad_alloc&) {
     // What was not queued, the traversal lists itself.
   }
+  // Signals (a resized terminal, Ctrl-C) stay with the program's own thread:
+  // the threads start with every signal blocked.
+  sigset_t all, kept;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &kept);
   try {
     lister.threads.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) lister.threads.emplace_back(ListingThread);
   } catch (...) {
     // Fewer threads, or none: the traversal lists what they do not.
   }
+  pthread_sigmask(SIG_SETMASK, &kept, nullptr);
 }
 
 }  // namespace
@@ -287,20 +319,25 @@ void AwaitListing(ScanListing* listing) {
     if (state == kQueued && listing->state.compare_exchange_strong(state, kTaken)) {
       listing->listedByScan = true;
       ListTaken(listing, false);
-      if (++lister.listedHere == kListingsBeforeThreads) StartThreads();
+      if (++lister.listedHere == listingsBeforeThreads) StartThreads();
       return;
     }
     // A thread is making it: make the next queued one meanwhile.
     ScanListing* other = nullptr;
     {
-      std::lock_guard<std::mutex> lock(lister.mutex);
+      auto lock = LockLister();
       other = TakeQueued();
     }
     if (other) {
       ListTaken(other, false);
       continue;
     }
-    std::unique_lock<std::mutex> lock(lister.mutex);
+    // A listing takes some microseconds: yielding a while is cheaper than
+    // sleeping and being woken.
+    for (int i = 0; i < kYieldsBeforeSleep && listing->state.load() != kListed; ++i)
+      std::this_thread::yield();
+    if (listing->state.load() == kListed) continue;
+    auto lock = LockLister();
     lister.awaited.store(listing);
     lister.done.wait(lock, [&] { return listing->state.load() == kListed; });
     lister.awaited.store(nullptr);
@@ -312,29 +349,32 @@ void ReleaseListing(ScanListing*& slot) {
   slot = nullptr;
   if (!listing) return;
   if (listing == lister.root) lister.root = nullptr;
-  if (listing->listedByScan && listing->queued) {
-    // It may still be in the queue, where a thread will find it taken; it
-    // is freed with the queue.  Its lists go now.
-    listing->subdirs = {};
-    listing->below = {};
-    try {
-      lister.retired.push_back(listing);
-    } catch (const std::bad_alloc&) {
-      // Left to the end of the program rather than freed under a thread.
+  // Only a listing the traversal made itself can still be in the queue
+  // (threads take theirs out of it); then the queue's last look frees it.
+  if (listing->listedByScan) {
+    auto lock = LockLister();
+    if (listing->inQueue) {
+      listing->released = true;
+      listing->subdirs = {};
+      listing->below = {};
+      return;
     }
-    return;
   }
   delete listing;
 }
 
 void StopScanListing() {
   {
-    std::lock_guard<std::mutex> lock(lister.mutex);
+    auto lock = LockLister();
     lister.stop = true;
   }
   lister.work.notify_all();
   for (std::thread& thread : lister.threads) thread.join();
   lister.threads.clear();
+  // The queue holds listings of the tree of listings, freed with it, and
+  // listings the traversal was done with, freed here.
+  for (ScanListing* listing : lister.queue)
+    if (listing->released) delete listing;
   lister.queue.clear();
   lister.queue.shrink_to_fit();
   if (lister.root) {
@@ -342,11 +382,6 @@ void StopScanListing() {
     lister.root = nullptr;
     FreeListings(pending);
   }
-  // Those the traversal listed itself while they were queued were kept out
-  // of the tree of listings, so they are freed only here.
-  for (ScanListing* listing : lister.retired) delete listing;
-  lister.retired.clear();
-  lister.retired.shrink_to_fit();
   lister.awaited = nullptr;
   lister.sleeping = 0;
 }

@@ -26,7 +26,8 @@ struct ScanListing {
   std::string key;         // the traversal's order: keys compare as the outline
   size_t length = 0;       // DOS path length, drive included, no final backslash
   bool listedByScan = false;
-  bool queued = false;     // went into the threads' queue
+  bool inQueue = false;    // the threads' queue holds it (under the lock)
+  bool released = false;   // the scan is done with it (under the lock)
   std::atomic<uint8_t> state{0};
 };
 
@@ -52,6 +53,12 @@ void ReleaseListing(ScanListing*& slot);
 // Stops the listing threads and frees every listing left, at the end of a
 // scan or when one is abandoned.  No thread runs afterwards.
 void StopScanListing();
+
+// The scan starts its threads once it has listed this many directories by
+// itself: smaller trees are scanned before threads would pay off.  Tests
+// lower it to have threads on small trees.
+constexpr int kListingsBeforeThreads = 200;
+extern int listingsBeforeThreads;
 
 // Listing threads of a scan: ZAV_SCAN_THREADS when it holds a number from 1
 // on, else the number of processors.  1: the scan lists by itself.

@@ -65,7 +65,7 @@ constexpr uint64_t kPlainFrom[9] = {
 constexpr size_t kWordChecked = 32;
 
 // Word i of a name of length bytes, with the bytes after the name masked.
-uint64_t NameWord(const char* name, size_t length, size_t i) {
+inline uint64_t NameWord(const char* name, size_t length, size_t i) {
   uint64_t word;
   std::memcpy(&word, name + 8 * i, 8);
   size_t left = length > 8 * i ? length - 8 * i : 0;
@@ -76,7 +76,8 @@ uint64_t NameWord(const char* name, size_t length, size_t i) {
 // of every start, so a name of up to 32 bytes is checked as four words
 // without a loop (the data goes on past it, and the bytes after the name
 // are masked).
-bool IsDamagedRecordName(const char* name, size_t length, const char* dataEnd) {
+[[gnu::always_inline]] inline bool IsDamagedRecordName(const char* name, size_t length,
+                                                        const char* dataEnd) {
   if (std::endian::native != std::endian::little || length > kWordChecked ||
       dataEnd - name < static_cast<ptrdiff_t>(kWordChecked))
     return IsDamagedName(name, length);

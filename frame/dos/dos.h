@@ -125,7 +125,9 @@ void DosFindClose(SearchRec& rec);
 // in the same order as a search, with "." and ".." skipped and names holding
 // a backslash left out.  attr as a search gives it (directory, read-only,
 // hidden, other volume); time and size are 0.  A symbolic link is never
-// listed.  Errors as DosFindFirst (3 when dirPath is missing).
+// listed.  Errors as DosFindFirst (3 when dirPath is missing).  Several
+// threads may list at once (the scan does), as long as no drive or current
+// directory changes meanwhile.
 int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs);
 
 // DOS wildcard match, case-insensitive, long names: "*.*" matches every name.
