@@ -22,19 +22,6 @@ using namespace tree_testing;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes FileBytes() {
-  std::ifstream in(HostFilePath(), std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFileBytes(const Bytes& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(HostFilePath()).parent_path());
-  std::ofstream out(HostFilePath(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 Bytes Concat(std::initializer_list<std::string_view> parts) {
   Bytes bytes;
   for (auto part : parts) bytes.insert(bytes.end(), part.begin(), part.end());

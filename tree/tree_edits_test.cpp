@@ -196,19 +196,6 @@ TEST_F(Edits, ScannedTreesDeeperThanTheEditLimit) {
 
 // ---- LoadTree ---------------------------------------------------------------
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes FileBytes() {
-  std::ifstream in(HostFilePath(), std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFileBytes(const Bytes& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(HostFilePath()).parent_path());
-  std::ofstream out(HostFilePath(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 struct Load : ::testing::Test {
   TreeDrive drive;
   Load() { drive.MakeDirs({"DOS", "UTIL/A", "NEWDIR/SUB"}); }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,20 @@ inline std::string HostFilePath() {
   std::string host;
   DosToHostPath(StructureFilePath(), host);
   return host;
+}
+
+// The structure file's bytes on disk, and writing them there.
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes FileBytes() {
+  std::ifstream in(HostFilePath(), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFileBytes(const Bytes& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(HostFilePath()).parent_path());
+  std::ofstream out(HostFilePath(), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A temporary drive C: that is also the tree's drive, with the tree freed
