@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "frame/dos/dos.h"
-#include "frame/globals.h"
-#include "frame/settings.h"
+#include "frame/core/globals.h"
+#include "frame/core/settings.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/screen.h"

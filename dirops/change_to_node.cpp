@@ -1,8 +1,8 @@
 #include "dirops/change_to_node.h"
 
 #include "frame/dos/dos.h"
-#include "frame/errors.h"
-#include "frame/globals.h"
+#include "frame/core/errors.h"
+#include "frame/core/globals.h"
 #include "screen/console.h"
 #include "screen/text.h"
 

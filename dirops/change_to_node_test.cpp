@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "frame/dos/dos.h"
-#include "frame/globals.h"
+#include "frame/core/globals.h"
 #include "tests/support/test_support.h"
 #include "tree/scan.h"
 

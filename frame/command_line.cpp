@@ -1,6 +1,6 @@
 #include "frame/command_line.h"
 
-#include "frame/globals.h"
+#include "frame/core/globals.h"
 #include "screen/text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "frame/globals.h"
+#include "frame/core/globals.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "frame/command_line.h"
 #include "frame/dos/dos.h"
-#include "frame/errors.h"
-#include "frame/globals.h"
+#include "frame/core/errors.h"
+#include "frame/core/globals.h"
 #include "frame/run_modes.h"
-#include "frame/settings.h"
+#include "frame/core/settings.h"
 #include "screen/screen.h"
 #include "screen/windows.h"
 

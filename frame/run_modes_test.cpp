@@ -9,9 +9,9 @@
 
 #include "frame/command_line.h"
 #include "frame/dos/dos.h"
-#include "frame/errors.h"
-#include "frame/globals.h"
-#include "frame/screen_modes.h"
+#include "frame/core/errors.h"
+#include "frame/core/globals.h"
+#include "frame/core/screen_modes.h"
 #include "screen/screen.h"
 #include "tests/support/test_support.h"
 #include "tree/scan.h"

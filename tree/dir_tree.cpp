@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/globals.h"
+#include "frame/core/globals.h"
 #include "tree/node_memory.h"
 
 DirNode* treeRoot = nullptr;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/screen_modes.h"
+#include "frame/core/screen_modes.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "tree/scan_listing.h"

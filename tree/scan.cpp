@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "frame/dos/dos.h"
-#include "frame/errors.h"
-#include "frame/globals.h"
-#include "frame/screen_modes.h"
+#include "frame/core/errors.h"
+#include "frame/core/globals.h"
+#include "frame/core/screen_modes.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "frame/screen_modes.h"
+#include "frame/core/screen_modes.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/screen.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "frame/globals.h"
+#include "frame/core/globals.h"
 #include "screen/dialogs.h"
 #include "tree/dir_tree.h"
 #include "tree/node_memory.h"

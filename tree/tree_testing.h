@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "frame/dos/dos.h"
-#include "frame/globals.h"
+#include "frame/core/globals.h"
 #include "tree/dir_tree.h"
 #include "tree/scan.h"
 #include "tree/structure_file.h"

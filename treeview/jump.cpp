@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "frame/errors.h"
-#include "frame/globals.h"
-#include "frame/screen_modes.h"
-#include "frame/settings.h"
+#include "frame/core/errors.h"
+#include "frame/core/globals.h"
+#include "frame/core/screen_modes.h"
+#include "frame/core/settings.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/pick_list.h"

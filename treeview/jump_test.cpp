@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/errors.h"
-#include "frame/globals.h"
+#include "frame/core/errors.h"
+#include "frame/core/globals.h"
 #include "screen/screen.h"
 #include "treeview/view_testing.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "frame/globals.h"
-#include "frame/screen_modes.h"
+#include "frame/core/globals.h"
+#include "frame/core/screen_modes.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"

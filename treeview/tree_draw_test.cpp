@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/screen_modes.h"
+#include "frame/core/screen_modes.h"
 #include "tree/tree_edits.h"
 #include "screen/screen.h"
 #include "screen/text.h"

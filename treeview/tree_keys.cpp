@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/globals.h"
-#include "frame/screen_modes.h"
-#include "frame/settings.h"
+#include "frame/core/globals.h"
+#include "frame/core/screen_modes.h"
+#include "frame/core/settings.h"
 #include "screen/colors.h"
 #include "screen/text.h"
 #include "tree/dir_tree.h"

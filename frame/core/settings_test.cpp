@@ -1,4 +1,4 @@
-#include "frame/settings.h"
+#include "frame/core/settings.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "frame/globals.h"
+#include "frame/core/globals.h"
 
 RunMode runMode = kModeUndecided;
 char argDrive = ' ';

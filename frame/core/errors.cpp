@@ -1,12 +1,12 @@
-#include "frame/errors.h"
+#include "frame/core/errors.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "frame/dos/dos.h"
-#include "frame/globals.h"
-#include "frame/screen_modes.h"
+#include "frame/core/globals.h"
+#include "frame/core/screen_modes.h"
 #include "screen/console.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"

@@ -1,8 +1,8 @@
-#include "frame/errors.h"
+#include "frame/core/errors.h"
 
 #include <gtest/gtest.h>
 
-#include "frame/globals.h"
+#include "frame/core/globals.h"
 #include "screen/console.h"
 #include "screen/screen.h"
 #include "tests/support/test_support.h"

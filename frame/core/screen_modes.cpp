@@ -1,11 +1,11 @@
-#include "frame/screen_modes.h"
+#include "frame/core/screen_modes.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "frame/dos/dos.h"
-#include "frame/errors.h"
-#include "frame/settings.h"
+#include "frame/core/errors.h"
+#include "frame/core/settings.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/dialogs.h"

@@ -1,4 +1,4 @@
-#include "frame/settings.h"
+#include "frame/core/settings.h"
 
 #include "frame/dos/dos.h"
 #include "screen/line_editor.h"

@@ -1,8 +1,8 @@
-#include "frame/current_dir.h"
+#include "frame/core/current_dir.h"
 
 #include "frame/dos/dos.h"
-#include "frame/errors.h"
-#include "frame/globals.h"
+#include "frame/core/errors.h"
+#include "frame/core/globals.h"
 
 void ChangeDir(std::string_view path) {
   lastDirError = DosChangeDir(path);
