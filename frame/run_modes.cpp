@@ -105,7 +105,7 @@ void BrowseSession() {
   LoadTree(true);
   keyBar = &kBrowseBar;
   CursorNormal();
-  SetNodeColor(startDir, colors[8]);
+  SetNodeColor(startDir, colors[kColorStartDir]);
   SetTreeView(1, 2, screenCols, screenRows - 5, true);
   PlaceCursorAt(startDir);
   RunTreeUntilLeft();

@@ -128,7 +128,7 @@ void CloseBox(Window*& w) {
 
 void ShowMessage(std::string_view text) {
   Window* w = nullptr;
-  OpenMessageBox(w, text, colors[11]);
+  OpenMessageBox(w, text, colors[kColorMessageBox]);
   WaitKey(15, true);
   CloseBox(w);
 }
@@ -139,7 +139,7 @@ char AskYesNo(std::string_view question) {
   const std::string_view suffix = " [Y/N] ?";
   Window* w = nullptr;
   OpenMessageBox(w, TextLeft(question, kBoxTextWidth - suffix.size()) + std::string(suffix),
-                 colors[12]);
+                 colors[kColorQuestionBox]);
   const char answer = ReadYesNo();
   CloseBox(w);
   return answer;
@@ -147,7 +147,7 @@ char AskYesNo(std::string_view question) {
 
 char ConfirmName(std::string_view title, std::string_view name) {
   CursorHide();
-  const uint8_t attr = colors[12];
+  const uint8_t attr = colors[kColorQuestionBox];
   const int shift = ColShift();
   Window* w = nullptr;
   OpenWindow(w, kBoxLeft + shift, kBoxTop, kBoxRight + shift, kBoxBottom, attr,
@@ -163,7 +163,7 @@ char ConfirmName(std::string_view title, std::string_view name) {
 
 void OpenStatus(Window*& w, std::string_view text) {
   if (browseActive) {
-    OpenMessageBox(w, text, colors[10]);
+    OpenMessageBox(w, text, colors[kColorStatusBox]);
   } else {
     w = nullptr;
     PrintLine(text);
@@ -181,10 +181,10 @@ void OpenProgress(Window*& w, std::string_view title, int top, int64_t total) {
   CursorHide();
   const int shift = ColShift();
   OpenWindow(w, kProgressLeft + shift, top, kProgressRight + shift, top + 4,
-             colors[2], colors[2], colors[9], title);
-  WriteAt("Done :   0 %", top + 1, kProgressDoneCol + shift, colors[2]);
+             colors[kColorText], colors[kColorText], colors[kColorTypeAhead], title);
+  WriteAt("Done :   0 %", top + 1, kProgressDoneCol + shift, colors[kColorText]);
   WriteAt(CharString(kProgressBarCells, U'░'), top + 2, kProgressBarCol + shift,
-          colors[2]);
+          colors[kColorText]);
   progress.top = top;
   progress.active = true;
   ResetProgress(total);
@@ -200,7 +200,7 @@ void ResetProgress(int64_t total) {
 void ShowProgressName(Window* w, std::string_view name) {
   const std::string field =
       PadRight(TextLeft(name, kProgressNameWidth), kProgressNameWidth);
-  WriteAt(field, ProgressTopRow(w) + 1, kProgressNameCol + ColShift(), colors[2]);
+  WriteAt(field, ProgressTopRow(w) + 1, kProgressNameCol + ColShift(), colors[kColorText]);
 }
 
 // The percent is the number of marks total/100, 2*total/100, ... that done
@@ -223,8 +223,8 @@ void AdvanceProgress(Window* w, int64_t done) {
   const size_t blocks = static_cast<size_t>(percent / 2 - old / 2);
   if (blocks > 0)
     WriteAt(CharString(blocks, U'█'), row + 2, kProgressBarCol + shift + old / 2,
-            colors[2]);
-  WriteAt(NumberToText(percent, 3), row + 1, kProgressPercentCol + shift, colors[2]);
+            colors[kColorText]);
+  WriteAt(NumberToText(percent, 3), row + 1, kProgressPercentCol + shift, colors[kColorText]);
 }
 
 void CloseProgress(Window*& w) {

@@ -227,7 +227,7 @@ TEST_F(DialogsTest, ConfirmNameCentresAShortName) {
   HeadlessQueueKey('n');
   EXPECT_EQ(ConfirmName("Remove", "C:\\DOS"), 'N');
   EXPECT_EQ(ReadScreen(50, 8, 16), Center("C:\\DOS", 50));
-  EXPECT_EQ(CellAt(8, 40).attr, colors[12]);
+  EXPECT_EQ(CellAt(8, 40).attr, colors[kColorQuestionBox]);
 }
 
 TEST_F(DialogsTest, AskYesNoAddsTheQuestionMark) {
@@ -235,7 +235,7 @@ TEST_F(DialogsTest, AskYesNoAddsTheQuestionMark) {
   HeadlessQueueKey('y');
   AskYesNo("Delete it");
   EXPECT_EQ(ReadScreen(50, 8, 16), Center("Delete it [Y/N] ?", 50));
-  EXPECT_EQ(CellAt(8, 40).attr, colors[12]);
+  EXPECT_EQ(CellAt(8, 40).attr, colors[kColorQuestionBox]);
 }
 
 // A question too long for the box is cut before " [Y/N] ?", which stays.
@@ -272,7 +272,7 @@ TEST_F(DialogsTest, StatusInTheBrowseIsAMessageBox) {
   OpenStatus(w, "Saving structure");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(ReadScreen(50, 8, 16), Center("Saving structure", 50));
-  EXPECT_EQ(CellAt(8, 16).attr, colors[10]);
+  EXPECT_EQ(CellAt(8, 16).attr, colors[kColorStatusBox]);
   EXPECT_EQ(console, "");
   CloseStatus(w);
   EXPECT_EQ(Snapshot(), before);
@@ -312,8 +312,8 @@ TEST_F(ProgressTest, OpensWithZeroAndAnEmptyBar) {
   EXPECT_EQ(ReadScreen(12, 7, 54), "Done :   0 %");
   EXPECT_EQ(Bar(), BarOf(0));
   EXPECT_EQ(ReadScreen(56, 6, 13), "╒" + Center(" Copying ", 54, U'═') + "╕");
-  EXPECT_EQ(CellAt(6, 36).attr, colors[9]);
-  EXPECT_EQ(CellAt(7, 54).attr, colors[2]);
+  EXPECT_EQ(CellAt(6, 36).attr, colors[kColorTypeAhead]);
+  EXPECT_EQ(CellAt(7, 54).attr, colors[kColorText]);
 }
 
 struct ProgressCase {
@@ -357,7 +357,7 @@ TEST_F(ProgressTest, JumpAddsTheBlocksAfterTheOldOnes) {
   Open(100);
   AdvanceProgress(w, 10);
   EXPECT_EQ(Bar(), BarOf(5));
-  WriteAt(CharString(5, U'x'), 8, 16, colors[2]);  // the old blocks stay untouched
+  WriteAt(CharString(5, U'x'), 8, 16, colors[kColorText]);  // the old blocks stay untouched
   AdvanceProgress(w, 37);
   EXPECT_EQ(ReadScreen(5, 8, 16), "xxxxx");
   EXPECT_EQ(ReadScreen(14, 8, 21), CharString(13, U'█') + "░");
@@ -370,7 +370,7 @@ TEST_F(ProgressTest, NameIsPaddedAndCutToTwelveColumns) {
   EXPECT_EQ(ReadScreen(13, 7, 16), "LONGFILENAME ");
   ShowProgressName(w, "A.\xC3\xA9");
   EXPECT_EQ(ReadScreen(13, 7, 16), "A.\xC3\xA9" + std::string(10, ' '));
-  EXPECT_EQ(CellAt(7, 16).attr, colors[2]);
+  EXPECT_EQ(CellAt(7, 16).attr, colors[kColorText]);
 }
 
 TEST_F(ProgressTest, ResetStartsAgainAtZero) {

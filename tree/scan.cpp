@@ -50,7 +50,7 @@ std::string ProgressText(const DirNode* node) {
 
 void WriteProgress(const DirNode* node) {
   WriteAt(PadRight(TextLeft(ProgressText(node), kProgressWidth), kProgressWidth),
-          screenRows - 3, 2, colors[8]);
+          screenRows - 3, 2, colors[kColorStartDir]);
 }
 
 // The path line names each directory as the scan reaches it.  Only what is
@@ -263,7 +263,7 @@ void BuildTree(bool fromFile) {
     OpenStatus(scanStatus, "Reading structure on disk " + treeDrive);
   }
   levelWidth = 15;
-  templateColor = colors[2];
+  templateColor = colors[kColorText];
   lineCount = 1;
   nodeCount = 1;
   lastProgressFlush = 0;

@@ -34,7 +34,7 @@ TEST_F(Scan, OutlineExample) {
   EXPECT_FALSE(treeFromFile);
   EXPECT_FALSE(treeSaved) << "a scanned tree does not match a file";
   EXPECT_EQ(treeRoot->firstChild->attr & kAttrDirectory, kAttrDirectory);
-  EXPECT_EQ(treeRoot->color, colors[2]);
+  EXPECT_EQ(treeRoot->color, colors[kColorText]);
   EXPECT_FALSE(TreeFileExists()) << "a scan without /B writes no file";
   EXPECT_NE(drive.console.find("Reading structure on disk C:"), std::string::npos);
 }
@@ -149,7 +149,7 @@ TEST_F(Scan, ProgressLine) {
   BuildTree(false);
   // The last directory reached stays on the line, without a drive letter.
   EXPECT_EQ(ReadScreen(77, row, 1), "x" + PadRight("\\UTIL\\A", 76));
-  EXPECT_EQ(CellAt(row, 2).attr, colors[8]);
+  EXPECT_EQ(CellAt(row, 2).attr, colors[kColorStartDir]);
   EXPECT_EQ(CellAt(row, 78).ch, U'x');
 }
 

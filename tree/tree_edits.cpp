@@ -93,7 +93,7 @@ bool AddChild(DirNode*& node, std::string_view name) {
   added->level = static_cast<uint16_t>(node->level + 1);
   added->line = firstChild ? p->line : p->line + 1;
   added->column = static_cast<int16_t>(ColumnOfLevel(added->level));
-  added->color = colors[2];
+  added->color = colors[kColorText];
   added->attr = kAttrDirectory;
   added->parent = node;
   added->prev = p;

@@ -69,9 +69,9 @@ HelpScreen OpenHelp(int rows, int top, const std::string_view* table) {
   help.keptCursor = CursorSave();
   CursorHide();
   const int shift = ColShift();
-  if (OpenWindow(help.window, 4 + shift, top, 77 + shift, top + rows + 1, colors[4],
-                 colors[5], colors[6], " HELP ")) {
-    for (int i = 1; i <= rows; ++i) WriteAt(table[i - 1], top + i, 6 + shift, colors[4]);
+  if (OpenWindow(help.window, 4 + shift, top, 77 + shift, top + rows + 1, colors[kColorKeyBar],
+                 colors[kColorHelpFrame], colors[kColorHelpTitle], " HELP ")) {
+    for (int i = 1; i <= rows; ++i) WriteAt(table[i - 1], top + i, 6 + shift, colors[kColorKeyBar]);
   }
   return help;
 }

@@ -31,7 +31,7 @@ TEST(HelpTest, WindowHoldsTheRowsOfTheTable) {
     for (int i = 1; i <= c.rows; ++i) {
       const std::string_view row = c.table[i - 1];
       EXPECT_EQ(ReadScreen(static_cast<int>(TextLength(row)), c.top + i, 6), row);
-      EXPECT_EQ(CellAt(c.top + i, 6).attr, colors[4]);
+      EXPECT_EQ(CellAt(c.top + i, 6).attr, colors[kColorKeyBar]);
     }
     EXPECT_EQ(Row(25), PadRight(std::string(32, ' ') + " Press any key ", 80));
     CloseHelp(help);

@@ -67,7 +67,7 @@ void ShowTypedName(int row, int col) {
   const std::string field =
       jumpName.empty() ? std::string("[   <none>   ]")
                        : "[" + PadRight(TextRight(jumpName, kShownJumpCells), kShownJumpCells) + "]";
-  WriteAt(field, row, col, colors[15]);
+  WriteAt(field, row, col, colors[kColorPickFrame]);
 }
 
 int FirstChoiceAfterCursor() {
@@ -88,11 +88,11 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
   pickKeyReader = choiceKeyReader;
   Window* w = nullptr;
   bool found = false;
-  if (WindowCreate(w, 1 + shift, top, 80 + shift, top + 10, true, true, true, colors[14],
-                   colors[15], colors[16], " Orvex Change Directory ")) {
+  if (WindowCreate(w, 1 + shift, top, 80 + shift, top + 10, true, true, true, colors[kColorPickWindow],
+                   colors[kColorPickFrame], colors[kColorPickTitle], " Orvex Change Directory ")) {
     WindowShow(w);
-    const PickColors colours{colors[14], colors[15], colors[16],
-                             colors[17], colors[18], colors[19]};
+    const PickColors colours{colors[kColorPickWindow], colors[kColorPickFrame], colors[kColorPickTitle],
+                             colors[kColorPickBar], colors[kColorPickMarked], colors[kColorPickMarkedBar]};
     for (;;) {
       ShowTypedName(top + 10, 3 + shift);
       const std::string saved = jumpName;

@@ -83,7 +83,7 @@ void FrameMark(char32_t mark, std::u32string_view set, int readRow, int readCol,
                int writeRow, int writeCol) {
   const std::u32string seen = DecodeUtf8(ReadScreen(1, readRow, readCol));
   const bool goesOn = !seen.empty() && set.find(seen[0]) != std::u32string_view::npos;
-  WriteCharAt(goesOn ? mark : U' ', writeRow, writeCol, colors[2]);
+  WriteCharAt(goesOn ? mark : U' ', writeRow, writeCol, colors[kColorText]);
 }
 
 std::string_view ConnectorOf(const DirNode* node) {
@@ -94,7 +94,7 @@ std::string_view ConnectorOf(const DirNode* node) {
 
 void DrawRootSlot() {
   WriteAt(ShownName(treeRoot), viewTop + 1, viewLeft + 1, treeRoot->color);
-  if (treeRoot->firstChild) WriteCharAt(U'─', viewTop + 1, viewLeft + 4, colors[2]);
+  if (treeRoot->firstChild) WriteCharAt(U'─', viewTop + 1, viewLeft + 4, colors[kColorText]);
 }
 
 // Lines from..to (both inside the view).  The walk starts at the first node
@@ -114,7 +114,7 @@ void DrawOutlineLines(int32_t from, int32_t to) {
     int32_t vcol = 5;
     for (size_t i = 1; i < d; ++i) {
       if (pending[i] && firstCol <= vcol && vcol <= lastCol)
-        WriteCharAt(U'│', row, col, colors[2]);
+        WriteCharAt(U'│', row, col, colors[kColorText]);
       if (vcol >= firstCol) col += kSlot;
       vcol += kSlot;
     }
@@ -123,7 +123,7 @@ void DrawOutlineLines(int32_t from, int32_t to) {
       const bool shown = vcol >= firstCol && vcol + kSlot <= lastCol;
       const std::string name = ShownName(node);
       if (shown) {
-        WriteAt(ConnectorOf(node), row, col, colors[2]);
+        WriteAt(ConnectorOf(node), row, col, colors[kColorText]);
         WriteAt(name, row, col + 2, node->color);
         col += kSlot;
       }
@@ -131,7 +131,7 @@ void DrawOutlineLines(int32_t from, int32_t to) {
       if (!node->firstChild) break;
       if (shown) {
         const int fill = 13 - static_cast<int>(TextLength(name));
-        WriteAt(CharString(static_cast<size_t>(fill), U'─'), row, col - fill, colors[2]);
+        WriteAt(CharString(static_cast<size_t>(fill), U'─'), row, col - fill, colors[kColorText]);
       }
       if (pending.size() <= d + 1) pending.resize(d + 2, false);
       pending[d] = node->nextSibling != nullptr;
@@ -164,7 +164,7 @@ void DrawColumnMarks() {
 
 // Scrolls the tree rows (not the frame rows) by lines.
 void ScrollTreeRows(bool up, int lines) {
-  ScrollArea(up, lines, colors[2], viewLeft + 1, viewTop + 1, viewLeft + viewWidth,
+  ScrollArea(up, lines, colors[kColorText], viewLeft + 1, viewTop + 1, viewLeft + viewWidth,
              viewTop + pageRows);
 }
 
@@ -178,9 +178,9 @@ void WriteCount() {
   const int gapStart = kFilterCol + static_cast<int>(kFilterCells);
   if (labelCol > gapStart)
     WriteAt(CharString(static_cast<size_t>(labelCol - gapStart), U' '), statusRow, gapStart,
-            colors[1]);
-  WriteAt(kCountLabel, statusRow, labelCol, colors[1]);
-  WriteAt(PadLeft(digits, static_cast<size_t>(width)), statusRow, countCol, colors[1]);
+            colors[kColorSeparator]);
+  WriteAt(kCountLabel, statusRow, labelCol, colors[kColorSeparator]);
+  WriteAt(PadLeft(digits, static_cast<size_t>(width)), statusRow, countCol, colors[kColorSeparator]);
 }
 
 void TreeChanged() {
@@ -195,34 +195,34 @@ void TreeChanged() {
 void DrawScreenFrame() {
   const int rows = screenRows, cols = screenCols;
   const size_t width = static_cast<size_t>(cols);
-  ScrollArea(true, 0, colors[2], 1, 2, cols, rows - 5);
-  WriteAt(Center(kHeader, width), 1, 1, colors[0]);
-  WriteAt(CharString(width, U'─'), rows - 4, 1, colors[1]);
+  ScrollArea(true, 0, colors[kColorText], 1, 2, cols, rows - 5);
+  WriteAt(Center(kHeader, width), 1, 1, colors[kColorHeader]);
+  WriteAt(CharString(width, U'─'), rows - 4, 1, colors[kColorSeparator]);
   pathRow = rows - 3;
   pathCol = 2;
   statusRow = jumpRow = rows - 2;
   jumpCol = 10;
   keyRow = rows;
-  ScrollArea(true, 0, colors[2], 1, rows - 3, cols, rows - 1);
-  WriteAt("Jump to", statusRow, 2, colors[1]);
-  WriteAt(CharString(width, U'─'), rows - 1, 1, colors[1]);
-  WriteAt("Level: ", statusRow, kLevelLabelCol, colors[1]);
-  WriteAt("Filter: ", statusRow, kFilterLabelCol, colors[1]);
-  WriteAt(kCountLabel, statusRow, kCountLabelCol, colors[1]);
+  ScrollArea(true, 0, colors[kColorText], 1, rows - 3, cols, rows - 1);
+  WriteAt("Jump to", statusRow, 2, colors[kColorSeparator]);
+  WriteAt(CharString(width, U'─'), rows - 1, 1, colors[kColorSeparator]);
+  WriteAt("Level: ", statusRow, kLevelLabelCol, colors[kColorSeparator]);
+  WriteAt("Filter: ", statusRow, kFilterLabelCol, colors[kColorSeparator]);
+  WriteAt(kCountLabel, statusRow, kCountLabelCol, colors[kColorSeparator]);
 }
 
 void DrawStatus() {
-  WriteAt(PadRight(TextLeft(workPath, kPathCells), kPathCells), pathRow, pathCol, colors[8]);
+  WriteAt(PadRight(TextLeft(workPath, kPathCells), kPathCells), pathRow, pathCol, colors[kColorStartDir]);
   // jumpName may hold a whole host name; its end is what was typed last.
   const std::string jump = TextRight(jumpName, kJumpCells);
-  WriteAt(PadRight(jump, kJumpCells), jumpRow, jumpCol, colors[9]);
+  WriteAt(PadRight(jump, kJumpCells), jumpRow, jumpCol, colors[kColorTypeAhead]);
   CursorTo(jumpCol + static_cast<int>(TextLength(jump)), jumpRow);
   const int level = cursorNode ? cursorNode->level : 0;
   // Five cells: room for the levels of the deepest trees, up to "Filter: ".
-  WriteAt(PadRight(NumberToText(level, 2), 5), statusRow, kLevelCol, colors[1]);
+  WriteAt(PadRight(NumberToText(level, 2), 5), statusRow, kLevelCol, colors[kColorSeparator]);
   const std::string filter = shownSelectFilter ? *shownSelectFilter : std::string("*.*");
   WriteAt(PadRight(TextLeft(filter, kFilterCells), kFilterCells), statusRow, kFilterCol,
-          colors[1]);
+          colors[kColorSeparator]);
   WriteCount();
   DrawKeyBar();
 }
@@ -231,7 +231,7 @@ void DrawKeyBar() {
   const KeyBar& bar = keyBar ? *keyBar : kCursorKeysBar;
   const std::string text =
       Center(bar.text, static_cast<size_t>(screenCols) + bar.markerCount);
-  WriteMarked(text, screenRows, 1, colors[4], colors[7]);
+  WriteMarked(text, screenRows, 1, colors[kColorKeyBar], colors[kColorKeyName]);
 }
 
 // ---- The view -----------------------------------------------------------------
@@ -260,7 +260,7 @@ void SetTreeView(int left, int top, int right, int bottom, bool framed) {
 }
 
 void ClearTreeView() {
-  ScrollArea(true, 0, colors[2], viewRect.left, viewRect.top, viewRect.right, viewRect.bottom);
+  ScrollArea(true, 0, colors[kColorText], viewRect.left, viewRect.top, viewRect.right, viewRect.bottom);
 }
 
 DirNode* FirstNodeOfLine(int32_t line) {
@@ -375,17 +375,17 @@ void DrawCursorNode(bool withBar) {
   if (n == treeRoot) {
     // The root's bar covers its own three characters only: a bar of 12 would
     // hide its first child, which shares the line.
-    WriteAt(name, row, col, withBar ? colors[3] : n->color);
+    WriteAt(name, row, col, withBar ? colors[kColorCursorBar] : n->color);
     return;
   }
   if (withBar) {
-    WriteAt(PadRight(name, kNameCells), row, col, colors[3]);
+    WriteAt(PadRight(name, kNameCells), row, col, colors[kColorCursorBar]);
     return;
   }
   const size_t length = TextLength(name);
   WriteAt(name, row, col, n->color);
   WriteAt(CharString(kNameCells - length, n->firstChild ? U'─' : U' '), row,
-          col + static_cast<int>(length), colors[2]);
+          col + static_cast<int>(length), colors[kColorText]);
 }
 
 void MoveCursorTo(DirNode* node) {

@@ -56,13 +56,13 @@ TEST(TreeDrawTest, SmallTreeScreen) {
 
   // Colours: the bar on the root, connectors in the tree colour, key names
   // in the key colour.
-  EXPECT_EQ(CellAt(3, 1).attr, colors[3]);
-  EXPECT_EQ(CellAt(3, 5).attr, colors[2]);
+  EXPECT_EQ(CellAt(3, 1).attr, colors[kColorCursorBar]);
+  EXPECT_EQ(CellAt(3, 5).attr, colors[kColorText]);
   EXPECT_EQ(CellAt(3, 7).attr, Node("DOS")->color);
-  EXPECT_EQ(CellAt(25, 2).attr, colors[7]);  // "F1"
-  EXPECT_EQ(CellAt(25, 4).attr, colors[4]);  // " Help "
-  EXPECT_EQ(CellAt(23, 10).attr, colors[9]);
-  EXPECT_EQ(CellAt(22, 2).attr, colors[8]);
+  EXPECT_EQ(CellAt(25, 2).attr, colors[kColorKeyName]);  // "F1"
+  EXPECT_EQ(CellAt(25, 4).attr, colors[kColorKeyBar]);  // " Help "
+  EXPECT_EQ(CellAt(23, 10).attr, colors[kColorTypeAhead]);
+  EXPECT_EQ(CellAt(22, 2).attr, colors[kColorStartDir]);
 }
 
 TEST(TreeDrawTest, RootAloneShowsTheDriveOnly) {
@@ -88,7 +88,7 @@ TEST(TreeDrawTest, ScrollMarksFollowLinesOutOfTheView) {
   EXPECT_EQ(lastCol, 95);
   EXPECT_EQ(Row(3), "    ──B" + Lines(12) + "──C" + Lines(12) + "──D" + Lines(12) + "──E" +
                         Lines(12) + "┬─F" + Spaces(11) + "─►");
-  EXPECT_EQ(CellAt(3, 67).attr, colors[3]);
+  EXPECT_EQ(CellAt(3, 67).attr, colors[kColorCursorBar]);
   EXPECT_EQ(Row(4), Padded(Spaces(64) + "└─G"));
   EXPECT_EQ(Row(5), Padded("   ◄──Y"));  // Y's parent lies left of the view
 
@@ -139,7 +139,7 @@ TEST(TreeDrawTest, TenLinesBelowJumpsAPage) {
   EXPECT_EQ(firstLine, 18);
   EXPECT_EQ(lastLine, 34);
   EXPECT_EQ(ReadScreen(3, 3, 7), "D18");
-  EXPECT_EQ(CellAt(12, 7).attr, colors[3]);  // D27 on row 3 + 9
+  EXPECT_EQ(CellAt(12, 7).attr, colors[kColorCursorBar]);  // D27 on row 3 + 9
   ExpectSameAsFullRedraw();
   MoveCursorTo(Node("D05"));  // 13 lines above: a page back
   EXPECT_EQ(firstLine, 1);
@@ -174,14 +174,14 @@ TEST(TreeDrawTest, TakingTheBarOffRestoresFillOrBlanks) {
   TreeScreen screen(kSmallTree);
   MoveCursorTo(Node("UTIL"));
   EXPECT_EQ(ReadScreen(12, 4, 7), "UTIL        ");
-  EXPECT_EQ(CellAt(4, 18).attr, colors[3]);
+  EXPECT_EQ(CellAt(4, 18).attr, colors[kColorCursorBar]);
   MoveCursorTo(Node("DOS"));
   EXPECT_EQ(ReadScreen(13, 4, 7), "UTIL" + Lines(9));
-  EXPECT_EQ(CellAt(4, 18).attr, colors[2]);
+  EXPECT_EQ(CellAt(4, 18).attr, colors[kColorText]);
   EXPECT_EQ(CellAt(4, 7).attr, Node("UTIL")->color);
   MoveCursorTo(Node("WIN"));
   EXPECT_EQ(ReadScreen(12, 3, 7), "DOS         ");
-  EXPECT_EQ(CellAt(3, 10).attr, colors[2]);
+  EXPECT_EQ(CellAt(3, 10).attr, colors[kColorText]);
   EXPECT_EQ(Row(3), Padded("C:\\─┬─DOS"));
 }
 
@@ -191,8 +191,8 @@ TEST(TreeDrawTest, LongNamesAreCutToTwelveColumns) {
   EXPECT_EQ(Row(4), Padded("    └─ÄÖÜäöüßéèêëÿ"));
   MoveCursorTo(Node("ABCDEFGHIJKLMNOP"));
   EXPECT_EQ(ReadScreen(13, 3, 7), "ABCDEFGHIJKL─");
-  EXPECT_EQ(CellAt(3, 18).attr, colors[3]);
-  EXPECT_EQ(CellAt(3, 19).attr, colors[2]);
+  EXPECT_EQ(CellAt(3, 18).attr, colors[kColorCursorBar]);
+  EXPECT_EQ(CellAt(3, 19).attr, colors[kColorText]);
 }
 
 TEST(TreeDrawTest, DeepTreesKeepTheirVerticalLines) {
@@ -298,7 +298,7 @@ TEST(TreeDrawTest, PlaceCursorAtCentresTheView) {
   TreeScreen screen(ManyLines(40));
   PlaceCursorAt("C:\\D30");
   EXPECT_EQ(firstLine, 22);
-  EXPECT_EQ(CellAt(3 + 8, 7).attr, colors[3]);
+  EXPECT_EQ(CellAt(3 + 8, 7).attr, colors[kColorCursorBar]);
   PlaceCursorAt("C:\\D03");
   EXPECT_EQ(firstLine, 1);
 }
@@ -324,7 +324,7 @@ TEST(TreeDrawTest, ToggleLinesSwitchesBetween25AndTheFullHeight) {
   EXPECT_EQ(Row(24), Lines(80));
   int row = 0, col = 0;
   EXPECT_TRUE(NodeNamePosition(cursorNode, row, col));
-  EXPECT_EQ(CellAt(row, col).attr, colors[3]);
+  EXPECT_EQ(CellAt(row, col).attr, colors[kColorCursorBar]);
   ToggleLines();
   EXPECT_EQ(screenRows, 50);
   EXPECT_EQ(pageRows, 42);

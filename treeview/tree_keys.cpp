@@ -264,7 +264,7 @@ void MovePageDown() {
 void Rescan() {
   std::string path = workPath;
   BuildTree(false);
-  SetNodeColor(startDir, colors[8]);
+  SetNodeColor(startDir, colors[kColorStartDir]);
   while (!FindNode(path)) {
     const std::string before = path;
     CutLastComponent(path);

@@ -83,7 +83,7 @@ TEST(TreeKeysTest, CursorMoves) {
     EXPECT_EQ(CursorAt(), std::string("C:\\") + c.to);
     int row = 0, col = 0;
     EXPECT_TRUE(NodeNamePosition(cursorNode, row, col));
-    EXPECT_EQ(CellAt(row, col).attr, colors[3]);
+    EXPECT_EQ(CellAt(row, col).attr, colors[kColorCursorBar]);
   }
 }
 
@@ -172,7 +172,7 @@ TEST(TreeKeysTest, ResizeLaysTheScreenOutAgain) {
   EXPECT_EQ(ReadScreen(10, 30, 12), "F1 Help F2");
   int row = 0, col = 0;
   EXPECT_TRUE(NodeNamePosition(cursorNode, row, col));
-  EXPECT_EQ(CellAt(row, col).attr, colors[3]);
+  EXPECT_EQ(CellAt(row, col).attr, colors[kColorCursorBar]);
 }
 
 // The terminal grows while a box of a command is up: once the box is gone

@@ -21,7 +21,7 @@ bool fullScreen = false;
 void LoadColorSet(int kind) {
   screenLines = screenRows;
   colors = kind == 0 ? kMonochromeColors : kColourColors;
-  shadowAttr = colors[13];
+  shadowAttr = colors[kColorShadow];
 }
 
 void SelectTextMode() {
