@@ -36,6 +36,7 @@
 #include "tree/scan.h"
 #include "tree/structure_file.h"
 #include "treeview/jump.h"
+#include "treeview/tree_commands.h"
 #include "treeview/tree_draw.h"
 #include "treeview/tree_keys.h"
 
@@ -163,7 +164,8 @@ void TimeKeys(const char* what, const std::vector<KeyWord>& keys) {
 
 void KeysBench() {
   BuildTree(true);
-  ResetTreeCommands();
+  ClearTreeCommands();
+  InstallTreeCommands(kViewCommands);
   treeKeyHandler = BrowseKeys;
   keyBar = &kBrowseBar;
   browseActive = true;

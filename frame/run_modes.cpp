@@ -15,6 +15,7 @@
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
 #include "treeview/jump.h"
+#include "treeview/tree_commands.h"
 #include "treeview/tree_draw.h"
 #include "treeview/tree_keys.h"
 
@@ -133,4 +134,6 @@ void WriteVersionLine() {
 
 void InstallCommands() {
   changeToNodeHook = ChangeToNode;
+  ClearTreeCommands();
+  InstallTreeCommands(kViewCommands);
 }

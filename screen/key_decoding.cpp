@@ -17,11 +17,6 @@ constexpr size_t kMaxSequence = 32;
 
 // ---- Scan codes -------------------------------------------------------------
 
-// Rows of the PC keyboard, left to right, with the scan code of their
-// first key.
-constexpr std::string_view kTopRow = "QWERTYUIOP";     // 10h..
-constexpr std::string_view kHomeRow = "ASDFGHJKL";     // 1Eh..
-constexpr std::string_view kBottomRow = "ZXCVBNM";     // 2Ch..
 constexpr uint8_t kScanSpace = 0x39;
 constexpr uint8_t kScanShiftTab = 0x0F;
 
@@ -282,23 +277,6 @@ KeyWord DecodeEscape(std::string_view bytes, bool final, size_t& consumed) {
 }
 
 }  // namespace
-
-uint8_t LetterScanCode(char letter) {
-  const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 0x20) : letter;
-  for (auto [row, first] : {std::pair{kTopRow, 0x10}, std::pair{kHomeRow, 0x1E},
-                            std::pair{kBottomRow, 0x2C}}) {
-    const size_t at = row.find(upper);
-    if (at != std::string_view::npos && upper != 0) return static_cast<uint8_t>(first + at);
-  }
-  return 0;
-}
-
-KeyWord AltKey(char letter) { return MakeKey(LetterScanCode(letter), 0); }
-
-KeyWord CtrlKey(char letter) {
-  const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 0x20) : letter;
-  return MakeKey(LetterScanCode(letter), static_cast<char32_t>(upper - 'A' + 1));
-}
 
 KeyWord KeyOfChar(char32_t ch) {
   switch (ch) {

@@ -40,11 +40,25 @@ constexpr KeyWord kKeyTab = MakeKey(kScanTab, 0x09);
 constexpr KeyWord kKeyResize = MakeKey(kScanResize, 0);
 constexpr KeyWord ExtendedKey(uint8_t scan) { return MakeKey(scan, 0); }
 // The scan code of a letter key ('A'..'Z'), as the PC keyboard numbers them.
-uint8_t LetterScanCode(char letter);
+constexpr uint8_t LetterScanCode(char letter) {
+  // The rows of the PC keyboard, left to right, and the scan code of each
+  // row's first key.
+  constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  constexpr uint8_t kFirst[] = {0x10, 0x1E, 0x2C};
+  const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 0x20) : letter;
+  for (int r = 0; r < 3; ++r) {
+    const size_t at = kRows[r].find(upper);
+    if (at != std::string_view::npos && upper != 0) return static_cast<uint8_t>(kFirst[r] + at);
+  }
+  return 0;
+}
 // Alt+letter: character 0, the letter's scan code (Alt-X = 2D00h).
-KeyWord AltKey(char letter);
+constexpr KeyWord AltKey(char letter) { return MakeKey(LetterScanCode(letter), 0); }
 // Ctrl+letter: character 1..26, the letter's scan code (Ctrl-D = 2004h).
-KeyWord CtrlKey(char letter);
+constexpr KeyWord CtrlKey(char letter) {
+  const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 0x20) : letter;
+  return MakeKey(LetterScanCode(letter), static_cast<char32_t>(upper - 'A' + 1));
+}
 
 // ---- Cells and geometry -------------------------------------------------
 struct Cell {

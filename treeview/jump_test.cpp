@@ -8,6 +8,7 @@
 #include "frame/core/errors.h"
 #include "frame/core/globals.h"
 #include "screen/screen.h"
+#include "treeview/tree_commands.h"
 #include "treeview/view_testing.h"
 
 namespace {
@@ -129,13 +130,17 @@ TEST_F(TypeAheadTest, StarAndQuestionMarkKinds) {
   EXPECT_EQ(steps[0].cursor, "C:\\DOCS");
 }
 
-TEST_F(TypeAheadTest, AFileSearchIsRepeatedByItsCommand) {
+// The file layer repeats its own search: its Ctrl-L, installed above the
+// view's, takes the key over in the browse mode only.
+TEST_F(TypeAheadTest, ALayerAboveTakesCtrlLOver) {
   static int repeats = 0;
-  repeatFileSearchCommand = [] { ++repeats; };
+  static constexpr TreeCommand kRepeat[] = {{CtrlKey('L'), kBrowse, "", [] { ++repeats; }}};
+  InstallTreeCommands(kRepeat);
   lastSearchKind = 2;
   treeKeyHandler = BrowseKeys;
   Keys({CtrlKey('L')});
   EXPECT_EQ(repeats, 1);
+  EXPECT_EQ(FindTreeCommand(kTreeTarget, CtrlKey('L'))->run, RepeatNameSearch);
 }
 
 // ---- The jump mode --------------------------------------------------------

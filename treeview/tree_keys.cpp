@@ -13,100 +13,16 @@
 #include "tree/scan.h"
 #include "treeview/help.h"
 #include "treeview/jump.h"
+#include "treeview/tree_commands.h"
 #include "treeview/tree_draw.h"
 
 TreeKeyHandler treeKeyHandler = nullptr;
 TreeKeyHandler cursorMovedHandler = nullptr;
-void (*repeatFileSearchCommand)() = nullptr;
 
 namespace {
 
 constexpr size_t kJumpNameBytes = 255;  // a host name
 constexpr char32_t kEsc = 0x1B, kEnter = 0x0D, kBackspace = 0x08;
-
-// ---- Command tables ----------------------------------------------------------
-
-struct CommandEntry {
-  bool byScan;   // looked up by scan code (character 0), else by character
-  uint32_t code;
-  void (*command)();
-};
-using CommandTable = std::vector<CommandEntry>;
-
-void BrowseHelp() { ShowHelp(13, 4, helpBrowse); }
-void TargetHelp() { ShowHelp(11, 4, helpTarget); }
-void TrackHelp() { ShowHelp(4, 10, helpTrack); }
-
-void RepeatLastSearch() {
-  repeatSearch = true;
-  if (lastSearchKind == 1) {
-    JumpToName(jumpName);
-  } else if (lastSearchKind == 2 && repeatFileSearchCommand) {
-    repeatFileSearchCommand();
-  }
-  repeatSearch = false;
-}
-
-CommandTable& TableOf(TreeMode mode);
-
-// Tab opens the file window as F8 does, whatever F8 is given.
-void TabAsF8() {
-  for (const CommandEntry& e : TableOf(kTreeBrowse))
-    if (e.byScan && e.code == kScanF8 && e.command) e.command();
-}
-
-CommandEntry ByScan(uint8_t scan, void (*command)() = nullptr) { return {true, scan, command}; }
-CommandEntry ByChar(char32_t ch, void (*command)() = nullptr) { return {false, ch, command}; }
-uint8_t AltScan(char letter) { return KeyScan(AltKey(letter)); }
-char32_t CtrlChar(char letter) { return KeyChar(CtrlKey(letter)); }
-
-// Empty entries belong to the layers above the view.
-CommandTable DefaultBrowseTable() {
-  return {ByScan(kScanF1, BrowseHelp), ByScan(kScanF2, Rescan), ByScan(kScanF3),
-          ByScan(kScanF4), ByScan(kScanF5), ByScan(kScanF6), ByScan(kScanF7),
-          ByScan(kScanF8), ByScan(kScanF9), ByScan(kScanF10, ToggleLines),
-          ByScan(AltScan('F')), ByScan(kScanAltF5, ShowUserScreen), ByScan(kScanAltF8),
-          ByChar(CtrlChar('D')), ByChar(0x09, TabAsF8), ByChar(CtrlChar('K')),
-          ByChar(CtrlChar('L'), RepeatLastSearch), ByChar(CtrlChar('S')),
-          ByChar(CtrlChar('T')), ByChar(CtrlChar('U'))};
-}
-
-CommandTable DefaultTargetTable() {
-  return {ByScan(kScanF1, TargetHelp), ByScan(kScanF2, Rescan), ByScan(kScanF3),
-          ByScan(kScanF4), ByScan(kScanF5), ByScan(kScanF6), ByScan(kScanF7),
-          ByScan(kScanF10, ToggleLines), ByScan(kScanAltF5, ShowUserScreen),
-          ByChar(CtrlChar('K')), ByChar(CtrlChar('L'), RepeatNameSearch),
-          ByChar(CtrlChar('S')), ByChar(CtrlChar('U'))};
-}
-
-CommandTable DefaultTrackTable() {
-  return {ByScan(kScanF1, TrackHelp), ByChar(CtrlChar('L'), RepeatNameSearch),
-          ByChar(CtrlChar('S')), ByChar(CtrlChar('U'))};
-}
-
-CommandTable browseTable = DefaultBrowseTable();
-CommandTable targetTable = DefaultTargetTable();
-CommandTable trackTable = DefaultTrackTable();
-
-CommandTable& TableOf(TreeMode mode) {
-  switch (mode) {
-    case kTreeTarget: return targetTable;
-    case kTreeTrack: return trackTable;
-    case kTreeBrowse: break;
-  }
-  return browseTable;
-}
-
-void RunCommand(const CommandTable& table, KeyWord key) {
-  const bool byScan = KeyChar(key) == 0;
-  const uint32_t code = byScan ? KeyScan(key) : KeyChar(key);
-  for (const CommandEntry& e : table) {
-    if (e.byScan == byScan && e.code == code) {
-      if (e.command) e.command();
-      return;
-    }
-  }
-}
 
 // ---- Moves -----------------------------------------------------------------
 
@@ -138,29 +54,9 @@ void TypeNameChar(char32_t ch) {
 
 }  // namespace
 
-void SetTreeCommand(TreeMode mode, KeyWord key, void (*command)()) {
-  CommandTable& table = TableOf(mode);
-  const bool byScan = KeyChar(key) == 0;
-  const uint32_t code = byScan ? KeyScan(key) : KeyChar(key);
-  for (CommandEntry& e : table) {
-    if (e.byScan == byScan && e.code == code) {
-      e.command = command;
-      return;
-    }
-  }
-  table.push_back({byScan, code, command});
-}
-
-void ResetTreeCommands() {
-  browseTable = DefaultBrowseTable();
-  targetTable = DefaultTargetTable();
-  trackTable = DefaultTrackTable();
-  repeatFileSearchCommand = nullptr;
-}
-
-void BrowseKeys(KeyWord key) { RunCommand(browseTable, key); }
-void TargetKeys(KeyWord key) { RunCommand(targetTable, key); }
-void TrackKeys(KeyWord key) { RunCommand(trackTable, key); }
+void BrowseKeys(KeyWord key) { RunTreeCommand(kTreeBrowse, key); }
+void TargetKeys(KeyWord key) { RunTreeCommand(kTreeTarget, key); }
+void TrackKeys(KeyWord key) { RunTreeCommand(kTreeTrack, key); }
 
 bool FindLevel(int level, bool forward) {
   if (!cursorNode) return false;

@@ -27,20 +27,11 @@ void MovePageDown();
 // level; true when one was met, which is then cursorNode.
 bool FindLevel(int level, bool forward);
 
+// The handlers of the three modes: each runs the key's command in its mode
+// (treeview/tree_commands.h).
 void BrowseKeys(KeyWord key);
 void TargetKeys(KeyWord key);
 void TrackKeys(KeyWord key);
 // F2: a new scan; the cursor goes back to its directory, or to the nearest
 // ancestor that still exists.
 void Rescan();
-
-// The command tables hold the commands of the layers above the view as empty
-// entries; those layers fill them in.  A key with character 0 is looked up by
-// its scan code, any other by its character; a key without a command does
-// nothing.
-enum TreeMode : uint8_t { kTreeBrowse, kTreeTarget, kTreeTrack };
-void SetTreeCommand(TreeMode mode, KeyWord key, void (*command)());
-// Back to the view's own commands only (tests).
-void ResetTreeCommands();
-// Ctrl-L in the browse mode after a file search (lastSearchKind 2).
-extern void (*repeatFileSearchCommand)();

@@ -9,6 +9,7 @@
 #include "screen/dialogs.h"
 #include "screen/screen.h"
 #include "treeview/help.h"
+#include "treeview/tree_commands.h"
 #include "treeview/view_testing.h"
 
 namespace {
@@ -129,10 +130,13 @@ void CountCommand() { ++commandRuns; }
 TEST(TreeKeysTest, CommandsComeFromTheTablesOfTheMode) {
   TreeScreen screen(NavigationTree());
   commandRuns = 0;
-  SetTreeCommand(kTreeBrowse, ExtendedKey(kScanF3), CountCommand);
-  SetTreeCommand(kTreeBrowse, CtrlKey('D'), CountCommand);
-  SetTreeCommand(kTreeBrowse, ExtendedKey(kScanF8), CountCommand);
-  SetTreeCommand(kTreeTarget, CtrlKey('K'), CountCommand);
+  static constexpr TreeCommand kCounted[] = {
+      {ExtendedKey(kScanF3), kBrowse, "", CountCommand},
+      {CtrlKey('D'), kBrowse, "", CountCommand},
+      {ExtendedKey(kScanF8), kBrowse, "", CountCommand},
+      {CtrlKey('K'), kTarget, "", CountCommand},
+  };
+  InstallTreeCommands(kCounted);
   // F4 has no command yet; Ctrl-D is looked up by its character, so Alt-D
   // or a key with Ctrl-D's scan code and another character is something else.
   screen.Run({ExtendedKey(kScanF3), ExtendedKey(kScanF4), CtrlKey('D'), CtrlKey('K'),
@@ -194,12 +198,13 @@ TEST(TreeKeysTest, AResizeDuringABoxLaysTheScreenOutAfterIt) {
     SCOPED_TRACE(c.name);
     TreeScreen screen(NavigationTree());
     box = c.command;
-    SetTreeCommand(kTreeBrowse, ExtendedKey(kScanF3), [] {
-      HeadlessResize(30, 100);
-      HeadlessQueueKey('n');
-      box();
-      HeadlessQueueKey(kKeyEsc);
-    });
+    static constexpr TreeCommand kBoxCommand[] = {{ExtendedKey(kScanF3), kBrowse, "", [] {
+                                                      HeadlessResize(30, 100);
+                                                      HeadlessQueueKey('n');
+                                                      box();
+                                                      HeadlessQueueKey(kKeyEsc);
+                                                    }}};
+    InstallTreeCommands(kBoxCommand);
     HeadlessQueueKey(ExtendedKey(kScanF3));
     TreeKeyLoop();
     EXPECT_EQ(pageRows, 22);

@@ -15,6 +15,7 @@
 #include "tree/dir_tree.h"
 #include "tree/tree_testing.h"
 #include "treeview/jump.h"
+#include "treeview/tree_commands.h"
 #include "treeview/tree_draw.h"
 #include "treeview/tree_keys.h"
 
@@ -39,7 +40,8 @@ struct TreeScreen : tree_testing::TreeDrive {
     UseHeadlessScreen(rows, cols);
     colors = kColourColors;
     tree_testing::BuildOutline(outline);
-    ResetTreeCommands();
+    ClearTreeCommands();
+    InstallTreeCommands(kViewCommands);
     treeKeyHandler = BrowseKeys;
     cursorMovedHandler = nullptr;
     keyBar = &kBrowseBar;
@@ -58,7 +60,7 @@ struct TreeScreen : tree_testing::TreeDrive {
   }
   ~TreeScreen() {
     browseActive = false;
-    ResetTreeCommands();
+    ClearTreeCommands();
     treeKeyHandler = nullptr;
     cursorMovedHandler = nullptr;
     changeToNodeHook = nullptr;

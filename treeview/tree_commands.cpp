@@ -1,0 +1,72 @@
+#include "treeview/tree_commands.h"
+
+#include <vector>
+
+#include "frame/core/globals.h"
+#include "frame/core/screen_modes.h"
+#include "treeview/help.h"
+#include "treeview/jump.h"
+#include "treeview/tree_draw.h"
+#include "treeview/tree_keys.h"
+
+namespace {
+
+std::vector<TreeCommand> installed;
+
+bool KeyMatches(KeyWord commandKey, KeyWord key) {
+  if (KeyChar(commandKey) == 0) return KeyChar(key) == 0 && KeyScan(key) == KeyScan(commandKey);
+  return KeyChar(key) == KeyChar(commandKey);
+}
+
+void BrowseHelp() { ShowHelp(13, 4, helpBrowse); }
+void TargetHelp() { ShowHelp(11, 4, helpTarget); }
+void TrackHelp() { ShowHelp(4, 10, helpTrack); }
+
+// Tab opens the file window as F8 does, whatever layer gives F8.
+void TabAsF8() {
+  const TreeCommand* f8 = FindTreeCommand(kTreeBrowse, ExtendedKey(kScanF8));
+  if (f8) f8->run();
+}
+
+void RepeatLastSearch() {
+  repeatSearch = true;
+  if (lastSearchKind == 1) JumpToName(jumpName);
+  repeatSearch = false;
+}
+
+constexpr KeyWord F(uint8_t scan) { return ExtendedKey(scan); }
+
+constexpr TreeCommand kBrowseHelp{F(kScanF1), kBrowse, "Help", BrowseHelp};
+constexpr TreeCommand kTargetHelp{F(kScanF1), kTarget, "", TargetHelp};
+constexpr TreeCommand kTrackHelp{F(kScanF1), kTrack, "", TrackHelp};
+constexpr TreeCommand kRescan{F(kScanF2), kBrowse | kTarget, "Scan", Rescan};
+constexpr TreeCommand kToggleLines{F(kScanF10), kBrowse | kTarget, "Zoom", ToggleLines};
+constexpr TreeCommand kUserScreen{F(kScanAltF5), kBrowse | kTarget, "", ShowUserScreen};
+constexpr TreeCommand kTabAsF8{kKeyTab, kBrowse, "", TabAsF8};
+constexpr TreeCommand kRepeatLastSearch{CtrlKey('L'), kBrowse, "", RepeatLastSearch};
+constexpr TreeCommand kRepeatNameSearch{CtrlKey('L'), kTarget | kTrack, "", RepeatNameSearch};
+
+constexpr TreeCommand kViewCommandList[] = {
+    kBrowseHelp, kTargetHelp,  kTrackHelp,       kRescan,          kToggleLines,
+    kUserScreen, kTabAsF8,     kRepeatLastSearch, kRepeatNameSearch,
+};
+
+}  // namespace
+
+const TreeCommands kViewCommands = kViewCommandList;
+
+void InstallTreeCommands(TreeCommands commands) {
+  installed.insert(installed.end(), commands.begin(), commands.end());
+}
+
+void ClearTreeCommands() { installed.clear(); }
+
+const TreeCommand* FindTreeCommand(TreeMode mode, KeyWord key) {
+  for (auto e = installed.rbegin(); e != installed.rend(); ++e)
+    if ((e->modes & mode) && KeyMatches(e->key, key)) return &*e;
+  return nullptr;
+}
+
+void RunTreeCommand(TreeMode mode, KeyWord key) {
+  if (const TreeCommand* command = FindTreeCommand(mode, key)) command->run();
+}

@@ -1,0 +1,37 @@
+// The command keys of the three tree modes.  Each layer keeps its commands
+// as named entries in an array of its own (the view's are below, the
+// directory commands' in dirops, the file commands' in files); the program
+// installs the arrays lowest layer first, and an entry installed later takes
+// its key over in its modes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "screen/screen.h"
+
+enum TreeMode : uint8_t { kTreeBrowse = 1, kTreeTarget = 2, kTreeTrack = 4 };
+constexpr uint8_t kBrowse = kTreeBrowse, kTarget = kTreeTarget, kTrack = kTreeTrack;
+
+struct TreeCommand {
+  // An extended key (character 0) is matched by its scan code, any other key
+  // by its character.
+  KeyWord key;
+  uint8_t modes;           // the TreeMode bits it works in
+  std::string_view label;  // its word on the key bar ("" when not shown there)
+  void (*run)();
+};
+using TreeCommands = std::span<const TreeCommand>;
+
+// The view's own commands: help, rescan, lines, the user screen, Tab and
+// the repeated search.
+extern const TreeCommands kViewCommands;
+
+void InstallTreeCommands(TreeCommands commands);
+// Back to no commands at all (the view's included).
+void ClearTreeCommands();
+// The command key runs in mode; nullptr when it has none.
+const TreeCommand* FindTreeCommand(TreeMode mode, KeyWord key);
+// Runs key's command in mode; a key without one does nothing.
+void RunTreeCommand(TreeMode mode, KeyWord key);
