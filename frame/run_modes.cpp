@@ -1,6 +1,7 @@
 #include "frame/run_modes.h"
 
 #include "dirops/change_to_node.h"
+#include "dirops/dir_commands.h"
 #include "frame/core/current_dir.h"
 #include "frame/dos/dos.h"
 #include "frame/core/errors.h"
@@ -136,4 +137,5 @@ void InstallCommands() {
   changeToNodeHook = ChangeToNode;
   ClearTreeCommands();
   InstallTreeCommands(kViewCommands);
+  InstallTreeCommands(kDirCommands);
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "screen/screen_internal.h"
 #include "screen/text.h"
@@ -22,10 +24,18 @@ std::deque<ScriptedKey> script;
 uint64_t clockMs = 0;
 int beeps = 0;
 bool starving = false;
+bool recording = false;
+std::vector<std::string> recorded;  // the screens shown while input was awaited
 uint64_t starvedSinceMs = 0;
 constexpr uint64_t kStarvationMs = 24ull * 60 * 60 * 1000;
 
 bool FrontHasArrived() { return !script.empty() && script.front().atMs <= clockMs; }
+
+void RecordScreen() {
+  if (!recording) return;
+  std::string text = ScreenText();
+  if (recorded.empty() || recorded.back() != text) recorded.push_back(std::move(text));
+}
 
 [[noreturn]] void ScriptExhausted() {
   std::fprintf(stderr, "headless key script exhausted; the screen:\n%s\n",
@@ -38,14 +48,20 @@ bool FrontHasArrived() { return !script.empty() && script.front().atMs <= clockM
 
 void HeadlessReset(int /*rows*/, int /*cols*/) {
   script.clear();
+  recording = false;
+  recorded.clear();
   clockMs = 0;
   beeps = 0;
   starving = false;
 }
 
-bool HeadlessKeyWaiting() { return FrontHasArrived(); }
+bool HeadlessKeyWaiting() {
+  RecordScreen();
+  return FrontHasArrived();
+}
 
 KeyWord HeadlessReadKey() {
+  RecordScreen();
   if (script.empty()) ScriptExhausted();
   const ScriptedKey next = script.front();
   script.pop_front();
@@ -54,6 +70,7 @@ KeyWord HeadlessReadKey() {
 }
 
 bool HeadlessWaitForKey(int ms) {
+  RecordScreen();
   if (FrontHasArrived()) return true;
   // An endless wait for a key the script will never give would hang the
   // test: a day of virtual time waited with an empty script counts as that.
@@ -74,7 +91,10 @@ bool HeadlessWaitForKey(int ms) {
 }
 
 uint64_t HeadlessNowMs() { return clockMs; }
-void HeadlessPause(int ms) { clockMs += static_cast<uint64_t>(ms); }
+void HeadlessPause(int ms) {
+  RecordScreen();
+  clockMs += static_cast<uint64_t>(ms);
+}
 void HeadlessBeep() { ++beeps; }
 
 // There is no user screen to show: the wait for its key takes the next key
@@ -98,3 +118,10 @@ void HeadlessResize(int rows, int cols) {
   // typed.
   script.push_front({kKeyResize, clockMs});
 }
+
+void HeadlessRecordScreens(bool on) {
+  recording = on;
+  recorded.clear();
+}
+
+const std::vector<std::string>& HeadlessRecordedScreens() { return recorded; }

@@ -165,6 +165,10 @@ int HeadlessBeeps();
 // The screen as rows of text joined by '\n' (trailing blanks of each row
 // trimmed), for tests and failure messages.
 std::string ScreenText();
+// Records the screen (as ScreenText gives it) each time the program waits
+// for a key or pauses, so that a test sees boxes that are gone again when it looks.
+void HeadlessRecordScreens(bool on);
+const std::vector<std::string>& HeadlessRecordedScreens();
 // Simulates a terminal resize (headless only).
 void HeadlessResize(int rows, int cols);
 

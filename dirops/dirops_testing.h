@@ -1,0 +1,105 @@
+// Helpers for the directory commands' tests: the browse screen on the
+// headless screen over a tree scanned from a temporary drive, with the
+// view's and the directory commands installed.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "dirops/dir_commands.h"
+#include "frame/core/globals.h"
+#include "frame/core/settings.h"
+#include "frame/dos/dos.h"
+#include "screen/colors.h"
+#include "screen/console.h"
+#include "screen/screen.h"
+#include "tree/dir_tree.h"
+#include "tree/scan.h"
+#include "tree/structure_file.h"
+#include "tree/tree_testing.h"
+#include "treeview/jump.h"
+#include "treeview/tree_commands.h"
+#include "treeview/tree_draw.h"
+#include "treeview/tree_keys.h"
+
+namespace dirops_testing {
+
+// The node of a path below the root ("UTIL\\A"); the root for "".
+inline DirNode* Node(const std::string& relative) {
+  return FindNode(relative.empty() ? std::string("C:\\") : "C:\\" + relative);
+}
+
+inline bool HostExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The browse screen over the directories dirs of drive C: (host paths
+// relative to its root, made first), scanned; the cursor on C:\.
+struct DiskScreen : tree_testing::TreeDrive {
+  explicit DiskScreen(const std::vector<std::string>& dirs) {
+    MakeDirs(dirs);
+    SetEditorOptions();
+    BuildTree(false);
+    treeSaved = true;  // as read from a file: nothing asks to save
+    ClearTreeCommands();
+    InstallTreeCommands(kViewCommands);
+    InstallTreeCommands(kDirCommands);
+    treeKeyHandler = BrowseKeys;
+    cursorMovedHandler = nullptr;
+    keyBar = &kBrowseBar;
+    jumpName.clear();
+    browseActive = true;
+    DrawScreenFrame();
+    SetTreeView(1, 2, screenCols, screenRows - 5, true);
+    PlaceCursorAt("C:\\");
+    CursorPath();
+    HeadlessRecordScreens(true);
+  }
+  ~DiskScreen() {
+    HeadlessRecordScreens(false);
+    browseActive = false;
+    ClearTreeCommands();
+    treeKeyHandler = nullptr;
+  }
+
+  // Puts the cursor on a directory the way a start there does.
+  void StartAt(const std::string& relative) {
+    startDir = entryDir = PathOfNode(Node(relative));
+    EXPECT_EQ(DosChangeDir(startDir), kDosOk);
+    PlaceCursorAt(startDir);
+    CursorPath();
+  }
+
+  // Runs the key loop over keys, ended by Esc.  The Esc comes an hour
+  // later, so that no message box's wait discards it.
+  char32_t Run(const std::vector<KeyWord>& keys) {
+    for (KeyWord k : keys) HeadlessQueueKey(k);
+    HeadlessQueueKeyAt(kKeyEsc, NowMs() + kLater);
+    return TreeKeyLoop();
+  }
+  static constexpr uint64_t kLater = 3600 * 1000;
+
+  // Types text (each character a key) after the keys, then Enter.
+  static void QueueTyped(std::string_view text) {
+    HeadlessQueueText(text);
+    HeadlessQueueKey(kKeyEnter);
+  }
+
+  // Whether text was on the screen while the program waited for a key.
+  static bool Saw(std::string_view text) {
+    for (const std::string& screen : HeadlessRecordedScreens())
+      if (screen.find(text) != std::string::npos) return true;
+    return false;
+  }
+  static std::string Seen() {
+    std::string all;
+    for (const std::string& screen : HeadlessRecordedScreens()) all += screen + "\n-----\n";
+    return all;
+  }
+};
+
+}  // namespace dirops_testing

@@ -1,0 +1,120 @@
+#include "dirops/drives.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frame/core/current_dir.h"
+#include "frame/core/errors.h"
+#include "frame/core/globals.h"
+#include "frame/dos/dos.h"
+#include "screen/colors.h"
+#include "screen/pick_list.h"
+#include "screen/screen.h"
+#include "tree/dir_tree.h"
+#include "tree/structure_file.h"
+#include "tree/tree_edits.h"
+#include "treeview/tree_draw.h"
+
+namespace {
+
+constexpr int kListLeft = 31, kListTop = 8, kListRight = 51;
+constexpr size_t kItemHalf = 9;  // blanks on each side of the letter
+
+std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
+
+// The directory to enter on drive letter: its current directory, or its
+// root when that is refused or has gone meanwhile.
+std::string DirectoryToEnter(char letter) {
+  std::string path;
+  if (DosGetCurrentDir(letter - 'A' + 1, path) != kDosOk) return RootOf(letter);
+  uint8_t attr = 0;
+  if (DosGetAttr(path, attr) != kDosOk || (attr & kAttrDirectory) == 0) return RootOf(letter);
+  return path;
+}
+
+// Makes path current; a root that cannot be listed gives no tree, so it
+// counts as a failure too.
+int ChangeToDrive(const std::string& path) {
+  int err = DosChangeDir(path);
+  if (err != kDosOk) return err;
+  std::vector<FoundEntry> dirs;
+  return DosListSubdirs(RootOf(path[0]), dirs);
+}
+
+void LoadDriveTree(const std::string& path, bool placeCursor) {
+  workPath = path;
+  treeDrive = workPath.substr(0, 2);
+  startDir = workPath;
+  LoadTree(true);
+  if (cursorNode) cursorNode->color = colors[kColorStartDir];
+  if (placeCursor) PlaceCursorAt(startDir);
+}
+
+int IndexOfDrive(const DriveList& list, char letter) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.entries[static_cast<size_t>(i)].letter == letter) return i;
+  return 0;
+}
+
+std::string ItemText(const DriveList& list, int item) {
+  std::string blanks(kItemHalf, ' ');
+  return blanks + list.entries[static_cast<size_t>(item - 1)].letter + blanks;
+}
+
+// 0 when the list was left with Esc or could not be shown.
+char PickDrive(const DriveList& list) {
+  int choice = IndexOfDrive(list, DosCurrentDrive()) + 1, firstShown = 1;
+  PickOptions options;
+  options.searchMode = true;
+  options.searchSelects = true;
+  const PickColors pickColors{colors[kColorPickWindow], colors[kColorPickFrame],
+                              colors[kColorPickTitle],  colors[kColorPickBar],
+                              colors[kColorPickMarked], colors[kColorPickMarkedBar]};
+  // A long drive map scrolls in a list that ends above the key bar.
+  const int bottom = std::min(list.count + kListTop + 1, screenRows - 1);
+  KeyWord (*savedReader)() = pickKeyReader;
+  pickKeyReader = ReadKeyWord;
+  bool shown = PickWindow(kListLeft + ColShift(), kListTop, kListRight + ColShift(), bottom,
+                          " Choose disk ", [&](int i) { return ItemText(list, i); },
+                          list.count, pickColors, choice, firstShown, options);
+  pickKeyReader = savedReader;
+  if (!shown || pickEndCommand != kPickSelected) return 0;
+  return list.entries[static_cast<size_t>(choice - 1)].letter;
+}
+
+}  // namespace
+
+DriveList ListDrives() {
+  DriveList list;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (!DosDriveExists(letter)) continue;
+    DriveEntry& entry = list.entries[list.count++];
+    entry.letter = letter;
+    int mapped = DosLogicalDriveMap(letter - 'A' + 1);
+    if (mapped > 0) entry.mappedLetter = static_cast<char>('A' + mapped - 1);
+  }
+  return list;
+}
+
+void ChooseDrive() {
+  const DriveList list = ListDrives();
+  if (list.count == 0) return;
+  const char letter = PickDrive(list);
+  // The host has no diskettes: choosing the current drive changes nothing.
+  if (letter == 0 || letter == DosCurrentDrive()) return;
+  SaveTreeOnExit();
+  EnterDrive(letter, workPath, true);
+}
+
+void EnterDrive(char letter, std::string_view fallback, bool placeCursor) {
+  const std::string path = DirectoryToEnter(letter);
+  lastDirError = ChangeToDrive(path);
+  if (lastDirError == kDosOk) {
+    LoadDriveTree(path, placeCursor);
+  } else {
+    ReportError("Error changing disk");
+    ChangeDir(fallback);
+  }
+  jumpName.clear();
+}

@@ -1,0 +1,27 @@
+// Changing the tree to another drive: the list of drive letters, the F3
+// choice, and entering a drive (also used by the target choice of copy and
+// move to come back to its own drive).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+struct DriveEntry {
+  char letter = ' ';        // upper case
+  char mappedLetter = ' ';  // the letter a shared diskette drive last served as
+};
+
+struct DriveList {
+  std::array<DriveEntry, 26> entries{};
+  uint8_t count = 0;
+};
+
+// The letters of the drive map in letter order.  The current drive stays.
+DriveList ListDrives();
+// F3: the drive list in a pick window; the tree follows the drive chosen.
+void ChooseDrive();
+// Makes letter's drive current and loads its tree; placeCursor also brings
+// the tree window onto the new start directory.  On failure "Error changing
+// disk", fallback is made current again and the tree stays as it was.
+void EnterDrive(char letter, std::string_view fallback, bool placeCursor);
