@@ -3,13 +3,15 @@
 
 #include <cstdio>
 
+#include "screen/text.h"
+
 bool browseActive = false;
 
 namespace {
-std::string* consoleSink = nullptr;
-}
 
-void ConsoleWrite(std::string_view text) {
+std::string* consoleSink = nullptr;
+
+void WriteOut(std::string_view text) {
   if (consoleSink != nullptr) {
     consoleSink->append(text);
     return;
@@ -18,8 +20,12 @@ void ConsoleWrite(std::string_view text) {
   std::fflush(stdout);  // lines must be out before a program runs or a wait
 }
 
-void PrintLine(std::string_view text) {
-  ConsoleWrite(std::string(text) + "\n");
-}
+}  // namespace
+
+// Names and paths reach the console in these texts: their control
+// characters are shown, never sent.
+void ConsoleWrite(std::string_view text) { WriteOut(VisibleText(text)); }
+
+void PrintLine(std::string_view text) { WriteOut(VisibleText(text) + "\n"); }
 
 void CaptureConsole(std::string* sink) { consoleSink = sink; }

@@ -14,4 +14,16 @@ TEST(Console, CapturedLinesGoToTheSink) {
   EXPECT_EQ(sink, "Changing to C:\\DOS\n\n");
 }
 
+// A directory named with an escape sequence must not retitle or clear the
+// terminal when its path is printed: control characters show as "?".
+TEST(Console, ControlCharactersAreShownNotSent) {
+  std::string sink;
+  CaptureConsole(&sink);
+  ConsoleWrite("Changing to C:\\\x1B]0;owned\x07x");
+  PrintLine("");
+  PrintLine("DIR ==> C:\\a\nb\tc\x7F" "\xC2\x9B" "2J" "\x9B" "2J" "\xFF" "é");
+  CaptureConsole(nullptr);
+  EXPECT_EQ(sink, "Changing to C:\\?]0;owned?x\nDIR ==> C:\\a?b?c??2J?2J?é\n");
+}
+
 }  // namespace

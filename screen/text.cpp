@@ -59,6 +59,23 @@ Utf8Step DecodeUtf8At(std::string_view text, size_t pos) {
   return {ch, length, true, false};
 }
 
+std::string VisibleText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const Utf8Step step = DecodeUtf8At(text, pos);
+    const char32_t ch = step.ch;
+    const bool control = ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+    if (!step.valid || control) {
+      out += '?';
+    } else {
+      out.append(text.substr(pos, step.length));
+    }
+    pos += step.length;
+  }
+  return out;
+}
+
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

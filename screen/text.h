@@ -12,6 +12,10 @@ std::string EncodeUtf8(char32_t ch);
 size_t TextLength(std::string_view text);           // in characters
 std::string TextLeft(std::string_view text, size_t count);   // first count characters
 std::string TextRight(std::string_view text, size_t count);  // last count characters
+// text as the console may show it: every control character (below 20h,
+// 7Fh, and C1 80h-9Fh) and every byte that is not part of a well-formed
+// character becomes "?", so that no name can send the terminal a command.
+std::string VisibleText(std::string_view text);
 // At most maxBytes bytes, cut at a character boundary.
 std::string CutToBytes(std::string_view text, size_t maxBytes);
 

@@ -130,6 +130,38 @@ TEST_F(TypeAheadTest, StarAndQuestionMarkKinds) {
   EXPECT_EQ(steps[0].cursor, "C:\\DOCS");
 }
 
+// Host names hold what DOS names could not: every character but the
+// separators can be typed.
+TEST(TypeAheadHostNamesTest, EveryNameCharacterCanBeTyped) {
+  TreeScreen screen({"c++lib", "a,b=[1];x", "plain"});
+  steps.clear();
+  treeKeyHandler = RecordStep;
+  screen.Type("c++");
+  EXPECT_EQ(steps.back().cursor, "C:\\c++lib");
+  EXPECT_EQ(steps.back().typed, "C++");
+  steps.clear();
+  screen.StartAt("");
+  screen.Type("a,b=[1];");
+  EXPECT_EQ(steps.back().cursor, "C:\\a,b=[1];x");
+  EXPECT_EQ(steps.back().typed, "A,B=[1];");
+}
+
+// Left at the root is a move like any other: the typed name goes.  ".."
+// is how a typed name can leave the cursor on the root.
+TEST(TypeAheadHostNamesTest, LeftAtTheRootClearsTheTypedName) {
+  TreeScreen screen({".config", " sub"});
+  steps.clear();
+  treeKeyHandler = RecordStep;
+  screen.StartAt(".config\\sub");
+  HeadlessQueueText("..");
+  screen.Run({ExtendedKey(kScanLeft)});
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[1].typed, "..");
+  EXPECT_EQ(steps[1].cursor, "C:\\");
+  EXPECT_EQ(steps[2].typed, "");
+  EXPECT_EQ(steps[2].shown, std::string(12, ' '));
+}
+
 // The file layer repeats its own search: its Ctrl-L, installed above the
 // view's, takes the key over in the browse mode only.
 TEST_F(TypeAheadTest, ALayerAboveTakesCtrlLOver) {

@@ -121,13 +121,14 @@ void MoveUp() {
 }
 
 void MoveLeft() {
+  // At the root the cursor stays, but the key is a move all the same.
+  jumpName.clear();
   if (!cursorNode || cursorNode == treeRoot) return;
   if (cursorNode->parent == treeRoot) {
     MoveUp();
   } else {
     MoveCursorAndClear(cursorNode->parent);
   }
-  jumpName.clear();
 }
 
 void MoveRight() {

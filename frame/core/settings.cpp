@@ -59,11 +59,12 @@ void ExtractSetting(const std::string& key, std::string& text, std::string& valu
 void ReadSettings() {
   std::string text = CutToBytes(DosGetEnv("ZAV"), 4095);
   if (text.empty()) return;
-  std::string lines = "25";
+  // Without H: the screen keeps the terminal's height, as with no ZAV at all.
+  std::string lines;
   ExtractSetting("H:", text, lines, 2);
   if (lines == "43" || lines == "50") {
     lineRequest = 50;
-  } else {
+  } else if (!lines.empty()) {
     lineRequest = 25;
   }
   ExtractSetting("BROWSER:", text, settings.browserCmd, kCommandCapacity);
@@ -75,15 +76,10 @@ void ReadSettings() {
 
 bool IsNameChar(char32_t ch) {
   if (ch == 0x08) return true;
+  // Control keys are commands; a slash or a backslash separates names.
+  // Every other character can stand in a host name ("c++lib", "a,b=[1]").
   if (ch < 0x20 || ch == 0x7F) return false;
-  switch (ch) {
-    case U'"': case U'+': case U',': case U'/': case U':': case U';':
-    case U'<': case U'=': case U'>': case U'[': case U'\\': case U']':
-    case U'|':
-      return false;
-    default:
-      return true;
-  }
+  return ch != U'/' && ch != U'\\';
 }
 
 void SetEditorOptions() {

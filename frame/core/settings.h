@@ -23,5 +23,5 @@ void ExtractSetting(const std::string& key, std::string& text,
 // Sets the line editor's options and nameChars.
 void SetEditorOptions();
 // The characters the jump by name takes: Backspace and every character from
-// the blank up, except " + , / : ; < = > [ \ ] |.
+// the blank up except Delete, "/" and "\".
 bool IsNameChar(char32_t ch);

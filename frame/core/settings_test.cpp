@@ -43,19 +43,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SettingsCase{"", "", "", "", "", 0},
         // Keys ignore case; values keep it (host commands are case-sensitive).
-        SettingsCase{"editor:q %", "", "", "q %", "", 25},
-        SettingsCase{"SORT:en;EDITOR:ED", "", "", "ED", "EN", 25},
+        // Without H: the terminal keeps its height.
+        SettingsCase{"editor:q %", "", "", "q %", "", 0},
+        SettingsCase{"SORT:en;EDITOR:ED", "", "", "ED", "EN", 0},
+        SettingsCase{"H:;EDITOR:ED", "", "", "ED", "", 0},
+        SettingsCase{"H:25", "", "", "", "", 25},
         // Keys are found anywhere, H: first: GRAPH: gives up its "H:".
         SettingsCase{"BROWSER:GRAPH:X", "GRAP", "", "", "", 25},
         SettingsCase{"H:50;BROWSER:less -R %", "less -R %", "", "", "", 50},
         SettingsCase{"h:43", "", "", "", "", 50},
-        SettingsCase{"EDITOR:;ARCHIVER:unzip -l %", "", "unzip -l %", "", "", 25},
+        SettingsCase{"EDITOR:;ARCHIVER:unzip -l %", "", "unzip -l %", "", "", 0},
         // Commands hold 255 characters.
-        SettingsCase{"BROWSER:" + kLong, kLong.substr(0, 255), "", "", "", 25}));
+        SettingsCase{"BROWSER:" + kLong, kLong.substr(0, 255), "", "", "", 0}));
 
-TEST(NameChars, AcceptBlanksDotsAndLettersButNotTheBadOnes) {
-  for (char32_t ch : std::u32string(U" .aZ9é\x08ж")) EXPECT_TRUE(IsNameChar(ch)) << static_cast<uint32_t>(ch);
-  for (char32_t ch : std::u32string(U"\"+,/:;<=>[\\]|\x01\x1B")) EXPECT_FALSE(IsNameChar(ch)) << static_cast<uint32_t>(ch);
+// Every character a host name can hold, but the separators and the
+// control keys (which are commands).
+TEST(NameChars, EveryNameCharacterButTheSeparators) {
+  for (char32_t ch : std::u32string(U" .aZ9é\x08ж\"+,:;<=>[]|*?~"))
+    EXPECT_TRUE(IsNameChar(ch)) << static_cast<uint32_t>(ch);
+  for (char32_t ch : std::u32string(U"/\\\x01\x1B\x7F\x0D\x09"))
+    EXPECT_FALSE(IsNameChar(ch)) << static_cast<uint32_t>(ch);
 }
 
 }  // namespace

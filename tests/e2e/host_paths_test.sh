@@ -1,0 +1,92 @@
+#!/bin/bash
+# End to end: host paths and host names as a user meets them in a real
+# terminal (tmux), through the bash function: paths on the command line,
+# names that hold control characters, the terminal's size, the structure
+# file of a jump.
+# Usage: host_paths_test.sh ZAV_BINARY SHELL_DIR
+set -u
+zav_bin=$1
+shell_dir=$2
+command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
+
+work=$(mktemp -d /tmp/zav-e2e-XXXXXX)
+socket="zav-e2e-$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
+}
+trap cleanup EXIT
+
+root="$work/drive"
+mkdir -p "$root/alpha/beta" "$root/gamma/delta" "$work/cache"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+screen() { tmux -L "$socket" capture-pane -p -t e2e; }
+# wait_for TEXT: polls the pane until TEXT shows (10 s at most).
+wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "--- screen while waiting for '$1':"; screen
+  return 1
+}
+
+# start [COLS ROWS [EXTRA_ENV]]: a fresh bash with the function loaded, in $root.
+start() {
+  local cols=${1:-100} rows=${2:-30} extra=${3:-}
+  tmux -L "$socket" kill-server 2>/dev/null && sleep 0.3
+  local env="env -i HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_BIN=$zav_bin ZAV_DRIVES='C=$root;H=$work' XDG_CACHE_HOME=$work/cache $extra"
+  tmux -L "$socket" new-session -d -s e2e -x "$cols" -y "$rows" "$env bash --norc --noprofile"
+  tmux -L "$socket" set-option -t e2e allow-rename on >/dev/null 2>&1
+  sleep 0.3
+  send "source $shell_dir/zav.sh; cd $root; clear"
+}
+send() { tmux -L "$socket" send-keys -t e2e -l -- "$1"; tmux -L "$socket" send-keys -t e2e Enter; }
+keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
+
+# expect_pwd DIR WHAT: the shell now stands in DIR (compared byte for byte).
+expect_pwd() {
+  rm -f "$work/pwd"
+  for _ in 1 2 3 4 5; do
+    send "pwd > $work/pwd"
+    for _ in $(seq 20); do [ -s "$work/pwd" ] && break 2; sleep 0.1; done
+  done
+  local got; got=$(cat "$work/pwd" 2>/dev/null)
+  if [ "$got" != "$1" ]; then
+    fail "$2: shell in '$got', expected '$1'"
+    screen
+  fi
+}
+
+# ---- Names with control characters ------------------------------------------
+# A directory named with a title sequence: printing its path must not
+# retitle the terminal; the shell still gets the exact name.
+evil="evil$(printf '\033]2;PWNED\007')x"
+mkdir -p "$root/$evil"
+start
+tmux -L "$socket" select-pane -t e2e -T before
+send "zav evil"
+wait_for "Changing to C:\\evil?]2;PWNED?x" || fail "control characters: not shown as '?'"
+title=$(tmux -L "$socket" display-message -p -t e2e '#{pane_title}')
+[ "$title" = before ] || fail "control characters: the terminal was retitled to '$title'"
+expect_pwd "$root/$evil" "control characters: the exact directory"
+rm -rf "${root:?}/$evil"
+
+# ---- The terminal's height ----------------------------------------------------
+# A ZAV value without H: keeps all of the terminal's rows, as no ZAV does.
+start 100 30 "ZAV=EDITOR:vi"
+send "zav"
+wait_for "Directories" || fail "ZAV without H:: no screen"
+row30=$(screen | sed -n 30p)
+case $row30 in
+  *"F1 Help"*) ;;
+  *) fail "ZAV without H:: the key bar is not on the terminal's last row"; screen ;;
+esac
+keys Escape
+wait_for "Saving structure [Y/N] ?" && keys n
+sleep 0.3
+
+[ $failures -eq 0 ] && echo "all end-to-end checks passed"
+exit $((failures > 0))
