@@ -111,8 +111,8 @@ void MapDrive(const std::string& root) {
   UseHeadlessScreen(25, 80);
   colors = kColourColors;
   CaptureConsole(&consoleSink);
-  treeDrive = "C:";
-  startDir = workPath = entryDir = "C:\\";
+  session.treeDrive = "C:";
+  session.startDir = session.workPath = session.entryDir = "C:\\";
 }
 
 void Report(const char* what, double wall, double cpu) {
@@ -120,7 +120,7 @@ void Report(const char* what, double wall, double cpu) {
 }
 
 void ReportTree() {
-  std::printf("nodes %d\nlines %d\ntree_bytes %zu\n", nodeCount, lineCount, TreeMemoryBytes());
+  std::printf("nodes %d\nlines %d\ntree_bytes %zu\n", tree.nodeCount, tree.lineCount, TreeMemoryBytes());
 }
 
 // ---- Cursor keys --------------------------------------------------------------
@@ -166,8 +166,8 @@ void KeysBench() {
   BuildTree(true);
   ClearTreeCommands();
   InstallTreeCommands(kViewCommands);
-  treeKeyHandler = BrowseKeys;
-  keyBar = &kBrowseBar;
+  view.treeKeyHandler = BrowseKeys;
+  view.keyBar = &kBrowseBar;
   browseActive = true;
   DrawScreenFrame();
   SetTreeView(1, 2, screenCols, screenRows - 5, true);

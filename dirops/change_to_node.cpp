@@ -13,16 +13,16 @@ void ReadPrompt() {
 }
 
 void ChangeToNode(DirNode* target) {
-  if (target == cursorNode) {
+  if (target == tree.cursorNode) {
     ConsoleWrite("Already on good directory");
     return;
   }
-  cursorNode = target;
+  tree.cursorNode = target;
   CursorPath();
-  lastDirError = DosChangeDir(workPath);
-  if (lastDirError != 0) {
-    chdirSite = kSiteFoundByName;
-    ShowDirDiagnostic(workPath);
+  session.lastDirError = DosChangeDir(session.workPath);
+  if (session.lastDirError != 0) {
+    session.chdirSite = kSiteFoundByName;
+    ShowDirDiagnostic(session.workPath);
     ReportError("Unable to change directory");
     return;
   }
@@ -30,5 +30,5 @@ void ChangeToNode(DirNode* target) {
   // A prompt that shows the path ($P) already tells the user where they are.
   bool promptShowsPath = promptText.find("$P") != std::string::npos &&
                          promptText.find("$G") != std::string::npos;
-  if (!promptShowsPath) ConsoleWrite("Changing to " + workPath);
+  if (!promptShowsPath) ConsoleWrite("Changing to " + session.workPath);
 }

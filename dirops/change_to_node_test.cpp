@@ -17,10 +17,10 @@ namespace {
 struct ChangeToNodeTest : ::testing::Test {
   void SetUp() override {
     drive.MakeDirs({"DOS", "UTIL"});
-    treeDrive = "C:";
-    workPath = "C:\\";
+    session.treeDrive = "C:";
+    session.workPath = "C:\\";
     BuildTree(false);
-    cursorNode = treeRoot;
+    tree.cursorNode = tree.treeRoot;
     drive.console.clear();
   }
   void TearDown() override { ::unsetenv("PROMPT"); }
@@ -42,7 +42,7 @@ TEST_P(PromptTest, SaysWhereItWentUnlessThePromptShowsThePath) {
   DirNode* util = FindNode("C:\\UTIL");
   ASSERT_NE(util, nullptr);
   ChangeToNode(util);
-  EXPECT_EQ(lastDirError, 0);
+  EXPECT_EQ(session.lastDirError, 0);
   std::string cwd;
   DosGetCurrentDir(0, cwd);
   EXPECT_EQ(cwd, "C:\\UTIL");
@@ -56,14 +56,14 @@ INSTANTIATE_TEST_SUITE_P(Prompts, PromptTest,
                                            PromptCase{nullptr, true}));
 
 TEST_F(ChangeToNodeTest, TheCursorNodeIsAlreadyThere) {
-  ChangeToNode(cursorNode);
+  ChangeToNode(tree.cursorNode);
   EXPECT_EQ(drive.console, "Already on good directory");
 }
 
 TEST_F(ChangeToNodeTest, TheRootIsWrittenWithItsBackslash) {
   DirNode* util = FindNode("C:\\UTIL");
-  cursorNode = util;
-  ChangeToNode(treeRoot);
+  tree.cursorNode = util;
+  ChangeToNode(tree.treeRoot);
   EXPECT_EQ(drive.console, "Changing to C:\\");
 }
 
@@ -72,7 +72,7 @@ TEST_F(ChangeToNodeTest, ARemovedDirectoryEndsTheProgramWithTheDiagnostic) {
   std::filesystem::remove(drive.HostPath("DOS"));
   int code = ExitCodeOf([&] { ChangeToNode(dos); });
   EXPECT_EQ(code, 0);
-  EXPECT_NE(lastDirError, 0);
+  EXPECT_NE(session.lastDirError, 0);
   EXPECT_NE(drive.console.find("---------6---------\nDIR ==> C:\\DOS\n-------------------\n"),
             std::string::npos);
   EXPECT_NE(drive.console.find("Unable to change directory\n\nUsage:"), std::string::npos);

@@ -10,13 +10,13 @@ namespace {
 bool ReadOption(const std::string& arg) {
   char32_t option = arg.size() > 1 ? UpperChar(static_cast<unsigned char>(arg[1])) : 0;
   switch (option) {
-    case U'B': forceScan = true; break;
-    case U'F': runMode = kModeFileSearch; break;
-    case U'N': saveEnabled = false; break;
-    case U'U': runMode = kModeDiskUsage; break;
+    case U'B': session.forceScan = true; break;
+    case U'F': session.runMode = kModeFileSearch; break;
+    case U'N': session.saveEnabled = false; break;
+    case U'U': session.runMode = kModeDiskUsage; break;
     case U'H':
     case U'?':
-      runMode = kModeUsage;
+      session.runMode = kModeUsage;
       return false;
     default: break;  // unknown options and a lone slash are ignored
   }
@@ -26,7 +26,7 @@ bool ReadOption(const std::string& arg) {
 }  // namespace
 
 void ParseCommandLine(const std::vector<std::string>& args) {
-  runMode = kModeUndecided;
+  session.runMode = kModeUndecided;
   for (const std::string& raw : args) {
     // Arguments keep their full length: a long name cut short would jump to
     // the wrong directory or miss the file.
@@ -34,21 +34,21 @@ void ParseCommandLine(const std::vector<std::string>& args) {
     if (!arg.empty() && (arg[0] == '/' || arg[0] == '-')) {
       if (!ReadOption(arg)) return;
     } else if (arg == "?") {
-      runMode = kModeUsage;
+      session.runMode = kModeUsage;
       return;
     } else if (arg.size() >= 2 && arg[1] == ':') {
-      argDrive = arg[0];
-      if (arg.size() > 2) argName = arg.substr(2);
+      session.argDrive = arg[0];
+      if (arg.size() > 2) session.argName = arg.substr(2);
     } else if (!arg.empty()) {
-      argName = arg;
+      session.argName = arg;
     }
   }
-  if (runMode == kModeUndecided) {
-    if (!argName.empty()) {
-      jumpName = argName;
-      runMode = kModeJump;
+  if (session.runMode == kModeUndecided) {
+    if (!session.argName.empty()) {
+      session.jumpName = session.argName;
+      session.runMode = kModeJump;
     } else {
-      runMode = kModeBrowse;
+      session.runMode = kModeBrowse;
     }
   }
 }

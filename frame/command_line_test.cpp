@@ -27,13 +27,13 @@ TEST_P(CommandLineTest, ChoosesModeAndFlags) {
   const CommandLineCase& c = GetParam();
   InitGlobals();
   ParseCommandLine(c.args);
-  EXPECT_EQ(runMode, c.mode);
-  EXPECT_EQ(argDrive, c.drive);
-  EXPECT_EQ(argName, c.name);
-  EXPECT_EQ(forceScan, c.forceScan);
-  EXPECT_EQ(saveEnabled, c.saveEnabled);
+  EXPECT_EQ(session.runMode, c.mode);
+  EXPECT_EQ(session.argDrive, c.drive);
+  EXPECT_EQ(session.argName, c.name);
+  EXPECT_EQ(session.forceScan, c.forceScan);
+  EXPECT_EQ(session.saveEnabled, c.saveEnabled);
   if (c.mode == kModeJump) {
-    EXPECT_EQ(jumpName, c.name);
+    EXPECT_EQ(session.jumpName, c.name);
   }
 }
 

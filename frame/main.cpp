@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   InitGlobals();
   shadowsOn = true;
   DefaultSettings();
-  if (argc > 0 && argv[0]) programName = ProgramNameFrom(argv[0]);
+  if (argc > 0 && argv[0]) session.programName = ProgramNameFrom(argv[0]);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   ParseCommandLine(args);
   RunSelectedMode();

@@ -33,15 +33,15 @@ std::string TwoDigitPicture(const CountryInfo& country) {
 
 void FixDatePictures() {
   CountryInfo country = DosCountryInfo();
-  datePicture = TwoDigitPicture(country);
+  session.datePicture = TwoDigitPicture(country);
   std::string sep(1, country.timeSeparator);
-  timePicture = country.clock24 ? "hh" + sep + "mm" : "hh" + sep + "mmt";
+  session.timePicture = country.clock24 ? "hh" + sep + "mm" : "hh" + sep + "mmt";
 }
 
 void RunJump() {
   SelectStartDir();
   LoadTree(false);
-  JumpToName(jumpName);
+  JumpToName(session.jumpName);
 }
 
 void RunBrowse() {
@@ -54,16 +54,16 @@ void RunBrowse() {
 
 void RunDiskUsage() {
   ReadSettings();
-  if (argDrive == ' ') {
-    ReadCurrentDir(0, workPath);
-    argDrive = workPath[0];
+  if (session.argDrive == ' ') {
+    ReadCurrentDir(0, session.workPath);
+    session.argDrive = session.workPath[0];
   }
 }
 
 void RunFileSearch() {
   SelectStartDir();
   LoadTree(false);
-  searchName = argName;
+  session.searchName = session.argName;
 }
 
 // Enter changes to the highlighted directory; a failure leaves the user in
@@ -72,13 +72,13 @@ void RunTreeUntilLeft() {
   for (;;) {
     char32_t key = TreeKeyLoop();
     if (key == 0x0D) {
-      chdirSite = kSiteBrowseEnter;
-      ChangeDir(workPath);
-      if (lastDirError == 0) return;
+      session.chdirSite = kSiteBrowseEnter;
+      ChangeDir(session.workPath);
+      if (session.lastDirError == 0) return;
       continue;
     }
-    chdirSite = kSiteBrowseLeave;
-    if (entryDir != startDir) ChangeDir(entryDir);
+    session.chdirSite = kSiteBrowseLeave;
+    if (session.entryDir != session.startDir) ChangeDir(session.entryDir);
     return;
   }
 }
@@ -86,30 +86,30 @@ void RunTreeUntilLeft() {
 }  // namespace
 
 void SelectStartDir() {
-  ReadCurrentDir(0, entryDir);
-  workPath = entryDir;
-  if (argDrive != ' ' && argDrive != entryDir[0]) {
-    ReadCurrentDir(argDrive - 'A' + 1, workPath);
-    chdirSite = kSiteStartDrive;
-    ChangeDir(workPath);
+  ReadCurrentDir(0, session.entryDir);
+  session.workPath = session.entryDir;
+  if (session.argDrive != ' ' && session.argDrive != session.entryDir[0]) {
+    ReadCurrentDir(session.argDrive - 'A' + 1, session.workPath);
+    session.chdirSite = kSiteStartDrive;
+    ChangeDir(session.workPath);
   }
-  treeDrive = workPath.substr(0, 2);
-  startDir = workPath;
+  session.treeDrive = session.workPath.substr(0, 2);
+  session.startDir = session.workPath;
 }
 
 void BrowseSession() {
   FixDatePictures();
   browseActive = true;
-  treeKeyHandler = BrowseKeys;
+  view.treeKeyHandler = BrowseKeys;
   CursorHide();
   SetEditorOptions();
   DrawScreenFrame();
   LoadTree(true);
-  keyBar = &kBrowseBar;
+  view.keyBar = &kBrowseBar;
   CursorNormal();
-  SetNodeColor(startDir, colors[kColorStartDir]);
+  SetNodeColor(session.startDir, colors[kColorStartDir]);
   SetTreeView(1, 2, screenCols, screenRows - 5, true);
-  PlaceCursorAt(startDir);
+  PlaceCursorAt(session.startDir);
   RunTreeUntilLeft();
   SaveTreeOnExit();
   FlushKeys();
@@ -117,7 +117,7 @@ void BrowseSession() {
 
 void RunSelectedMode() {
   InstallCommands();
-  switch (runMode) {
+  switch (session.runMode) {
     case kModeJump: RunJump(); break;
     case kModeBrowse: RunBrowse(); break;
     case kModeDiskUsage: RunDiskUsage(); break;

@@ -68,8 +68,8 @@ TEST_F(RunModesTest, EscGoesBackToWhereTheProgramStarted) {
 
 TEST_F(RunModesTest, EnterOnADirectoryRemovedMeanwhileKeepsTheUserInTheTree) {
   drive.MakeDirs({"GONE"});
-  treeDrive = "C:";
-  workPath = "C:\\";
+  session.treeDrive = "C:";
+  session.workPath = "C:\\";
   BuildTree(false);
   SaveTree();
   fs::remove(drive.HostPath("GONE"));

@@ -6,15 +6,12 @@
 #include "frame/core/globals.h"
 #include "tree/node_memory.h"
 
-DirNode* treeRoot = nullptr;
-DirNode* cursorNode = nullptr;
-DirNode* lastNode = nullptr;
-int32_t lineCount = 0;
-int32_t nodeCount = 0;
-int32_t builtNodeCount = 0;
-uint8_t levelWidth = 15;
-bool treeFromFile = false;
-uint8_t templateColor = 0;
+DirTree tree;
+
+void ResetTree() {
+  FreeTree();
+  tree = {};
+}
 
 // ---- Paths ----------------------------------------------------------------
 
@@ -34,7 +31,7 @@ void AppendName(std::string& path, std::string_view name) {
 }
 
 std::string PathOfNode(const DirNode* node) {
-  std::string path = treeDrive;
+  std::string path = session.treeDrive;
   if (!node || !node->parent) {
     path.push_back('\\');
     return path;
@@ -53,7 +50,7 @@ std::string PathOfNode(const DirNode* node) {
   return path;
 }
 
-void CursorPath() { workPath = PathOfNode(cursorNode); }
+void CursorPath() { session.workPath = PathOfNode(tree.cursorNode); }
 
 void NextInOutline(DirNode*& node, std::string& path) {
   if (node->firstChild) {
@@ -73,8 +70,8 @@ void NextInOutline(DirNode*& node, std::string& path) {
 DirNode* FindNode(std::string_view path) {
   // The walk along the outline, building each node's path from the last
   // one's: no path is stored in a node and no index is kept.
-  std::string running = treeDrive.empty() ? workPath.substr(0, 3) : treeDrive + "\\";
-  DirNode* node = treeRoot;
+  std::string running = session.treeDrive.empty() ? session.workPath.substr(0, 3) : session.treeDrive + "\\";
+  DirNode* node = tree.treeRoot;
   while (node && running != path) NextInOutline(node, running);
   return node;
 }
@@ -108,22 +105,22 @@ std::string NodeLabel(const DirNode* node) {
 }
 
 int32_t ColumnOfLevel(int level) {
-  return level == 0 ? 1 : levelWidth * (level - 1) + 5;
+  return level == 0 ? 1 : tree.levelWidth * (level - 1) + 5;
 }
 
 }  // namespace
 
 std::string CheckLayout() {
-  if (!treeRoot) return "no tree";
-  if (treeRoot->parent || treeRoot->prev || treeRoot->nextSibling)
+  if (!tree.treeRoot) return "no tree";
+  if (tree.treeRoot->parent || tree.treeRoot->prev || tree.treeRoot->nextSibling)
     return "the root has a parent, a predecessor or a sibling";
-  if (treeRoot->line != 1) return "the root is not on line 1";
+  if (tree.treeRoot->line != 1) return "the root is not on line 1";
   int32_t count = 0;
   const DirNode* previous = nullptr;
-  const DirNode* node = treeRoot;
+  const DirNode* node = tree.treeRoot;
   // The outline chain and the pre-order by tree links must visit the same
   // nodes in the same order.
-  for (const DirNode* byLinks = treeRoot; byLinks; byLinks = NextByTreeLinks(byLinks)) {
+  for (const DirNode* byLinks = tree.treeRoot; byLinks; byLinks = NextByTreeLinks(byLinks)) {
     if (node != byLinks)
       return "outline chain leaves pre-order before " + NodeLabel(byLinks);
     if (node->prev != previous) return "wrong prev of " + NodeLabel(node);
@@ -142,11 +139,11 @@ std::string CheckLayout() {
     node = node->next;
   }
   if (node) return "outline chain goes on after the last node in pre-order";
-  if (lastNode != previous) return "lastNode is not the last node";
-  if (nodeCount != count)
-    return "nodeCount is " + std::to_string(nodeCount) + ", nodes " + std::to_string(count);
-  if (lineCount != previous->line)
-    return "lineCount is " + std::to_string(lineCount) + ", last line " +
+  if (tree.lastNode != previous) return "lastNode is not the last node";
+  if (tree.nodeCount != count)
+    return "nodeCount is " + std::to_string(tree.nodeCount) + ", nodes " + std::to_string(count);
+  if (tree.lineCount != previous->line)
+    return "lineCount is " + std::to_string(tree.lineCount) + ", last line " +
            std::to_string(previous->line);
   return "";
 }

@@ -31,16 +31,22 @@ std::string_view NodeName(const DirNode* node);
 // Gives node a new name (copied into the arena); false without memory.
 bool SetNodeName(DirNode* node, std::string_view name);
 
-// The tree's global state.
-extern DirNode* treeRoot;
-extern DirNode* cursorNode;
-extern DirNode* lastNode;
-extern int32_t lineCount;
-extern int32_t nodeCount;
-extern int32_t builtNodeCount;
-extern uint8_t levelWidth;      // 15
-extern bool treeFromFile;
-extern uint8_t templateColor;   // color of every new node (the tree colour)
+// The one tree there is at a time, of the drive in session.treeDrive.
+struct DirTree {
+  DirNode* treeRoot = nullptr;
+  DirNode* cursorNode = nullptr;
+  DirNode* lastNode = nullptr;   // last in outline order
+  int32_t lineCount = 0;
+  int32_t nodeCount = 0;
+  int32_t builtNodeCount = 0;    // nodes when it was built or read
+  uint8_t levelWidth = 15;
+  bool treeFromFile = false;
+  uint8_t templateColor = 0;     // color of every new node (the tree colour)
+  bool treeSaved = false;        // the structure file holds this tree
+};
+extern DirTree tree;
+// Frees the nodes and puts the state back as it was at start-up.
+void ResetTree();
 
 constexpr int kMaxEditLevel = 39;  // AddChild gives no children below this
 

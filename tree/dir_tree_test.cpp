@@ -54,18 +54,18 @@ TEST_F(TreeModel, PathOfNodeAndFindNode) {
   // Two directories named A in different places.
   BuildOutline({"DOS", "UTIL", " A", " B", "  A", "WIN"});
   ASSERT_EQ(CheckLayout(), "");
-  DirNode* util = treeRoot->firstChild->nextSibling;
+  DirNode* util = tree.treeRoot->firstChild->nextSibling;
   DirNode* utilA = util->firstChild;
   DirNode* utilBA = utilA->nextSibling->firstChild;
   struct Case {
     const DirNode* node;
     std::string path;
   } cases[] = {
-      {treeRoot, "C:\\"},
-      {treeRoot->firstChild, "C:\\DOS"},
+      {tree.treeRoot, "C:\\"},
+      {tree.treeRoot->firstChild, "C:\\DOS"},
       {utilA, "C:\\UTIL\\A"},
       {utilBA, "C:\\UTIL\\B\\A"},
-      {lastNode, "C:\\WIN"},
+      {tree.lastNode, "C:\\WIN"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PathOfNode(c.node), c.path);
@@ -81,7 +81,7 @@ TEST_F(TreeModel, NextInOutlineKeepsThePath) {
   BuildOutline({"DOS", "UTIL", " A", "  DEEP", " B", "WIN"});
   std::string path = "C:\\";
   std::string seen;
-  for (DirNode* node = treeRoot; node; NextInOutline(node, path)) {
+  for (DirNode* node = tree.treeRoot; node; NextInOutline(node, path)) {
     EXPECT_EQ(path, PathOfNode(node));
     seen += path + " ";
   }
@@ -91,10 +91,10 @@ TEST_F(TreeModel, NextInOutlineKeepsThePath) {
 TEST_F(TreeModel, RootAlone) {
   BuildFromBytes({0});
   EXPECT_EQ(CheckLayout(), "");
-  EXPECT_EQ(nodeCount, 1);
-  EXPECT_EQ(lineCount, 1);
-  EXPECT_EQ(NodeName(treeRoot), "C:\\");
-  EXPECT_EQ(FindNode("C:\\"), treeRoot);
+  EXPECT_EQ(tree.nodeCount, 1);
+  EXPECT_EQ(tree.lineCount, 1);
+  EXPECT_EQ(NodeName(tree.treeRoot), "C:\\");
+  EXPECT_EQ(FindNode("C:\\"), tree.treeRoot);
   EXPECT_EQ(FindNode("C:\\DOS"), nullptr);
 }
 
@@ -108,23 +108,23 @@ TEST_F(TreeModel, LongPathsAreNeverCut) {
   }
   BuildOutline(rows);
   ASSERT_EQ(CheckLayout(), "");
-  EXPECT_EQ(PathOfNode(lastNode), expected);
-  EXPECT_EQ(FindNode(expected), lastNode);
-  EXPECT_EQ(lastNode->level, 40);
-  EXPECT_EQ(lastNode->column, 15 * 39 + 5);
+  EXPECT_EQ(PathOfNode(tree.lastNode), expected);
+  EXPECT_EQ(FindNode(expected), tree.lastNode);
+  EXPECT_EQ(tree.lastNode->level, 40);
+  EXPECT_EQ(tree.lastNode->column, 15 * 39 + 5);
 }
 
 TEST_F(TreeModel, SetNodeColorAndCursorPath) {
   BuildOutline({"DOS", "UTIL", " A"});
   SetNodeColor("C:\\UTIL\\A", 0x4F);
   SetNodeColor("C:\\NONE", 0x4F);  // nothing happens
-  EXPECT_EQ(lastNode->color, 0x4F);
-  EXPECT_EQ(treeRoot->firstChild->color, templateColor);
-  cursorNode = lastNode;
+  EXPECT_EQ(tree.lastNode->color, 0x4F);
+  EXPECT_EQ(tree.treeRoot->firstChild->color, tree.templateColor);
+  tree.cursorNode = tree.lastNode;
   CursorPath();
-  EXPECT_EQ(workPath, "C:\\UTIL\\A");
-  EXPECT_EQ(LastInSubtree(treeRoot), lastNode);
-  EXPECT_EQ(LastInSubtree(treeRoot->firstChild), treeRoot->firstChild);
+  EXPECT_EQ(session.workPath, "C:\\UTIL\\A");
+  EXPECT_EQ(LastInSubtree(tree.treeRoot), tree.lastNode);
+  EXPECT_EQ(LastInSubtree(tree.treeRoot->firstChild), tree.treeRoot->firstChild);
 }
 
 TEST_F(TreeModel, NodeMemory) {
@@ -138,7 +138,7 @@ TEST_F(TreeModel, NodeMemory) {
   DirNode* again = AllocateNode();
   EXPECT_EQ(again, a) << "a freed node is used again";
   EXPECT_EQ(again->parent, nullptr);
-  EXPECT_EQ(again->color, templateColor);
+  EXPECT_EQ(again->color, tree.templateColor);
 
   std::string longName(255, 'n');
   ASSERT_TRUE(SetNodeName(b, longName));
@@ -150,7 +150,7 @@ TEST_F(TreeModel, NodeMemory) {
   EXPECT_GE(TreeMemoryBytes(), 2 * sizeof(DirNode));
   FreeTree();
   EXPECT_EQ(TreeMemoryBytes(), 0u);
-  EXPECT_EQ(treeRoot, nullptr);
+  EXPECT_EQ(tree.treeRoot, nullptr);
 }
 
 TEST(DirNodeRecord, IsSixtyFourBytes) { EXPECT_LE(sizeof(DirNode), 64u); }
@@ -160,13 +160,13 @@ TEST_F(TreeModel, CheckLayoutFindsBrokenInvariants) {
     const char* what;
     void (*apply)();
   } breaks[] = {
-      {"line", [] { lastNode->line += 1; }},
-      {"column", [] { treeRoot->firstChild->column = 7; }},
-      {"count", [] { nodeCount += 1; }},
-      {"lineCount", [] { lineCount += 1; }},
-      {"chain", [] { treeRoot->next = treeRoot->firstChild->nextSibling; }},
-      {"prev", [] { lastNode->prev = treeRoot; }},
-      {"lastNode", [] { lastNode = treeRoot; }},
+      {"line", [] { tree.lastNode->line += 1; }},
+      {"column", [] { tree.treeRoot->firstChild->column = 7; }},
+      {"count", [] { tree.nodeCount += 1; }},
+      {"lineCount", [] { tree.lineCount += 1; }},
+      {"chain", [] { tree.treeRoot->next = tree.treeRoot->firstChild->nextSibling; }},
+      {"prev", [] { tree.lastNode->prev = tree.treeRoot; }},
+      {"lastNode", [] { tree.lastNode = tree.treeRoot; }},
   };
   for (const auto& b : breaks) {
     BuildOutline({"DOS", "UTIL", " A", " B", "WIN"});

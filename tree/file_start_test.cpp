@@ -82,7 +82,7 @@ TEST_F(FileStart, NamesSurviveTheNextBuildOfAnotherTree) {
   EXPECT_EQ(Names(), "C:\\ DOS UTIL A B WIN");
   const std::string before = Describe();
   // Renaming puts the new name after the file's data; the rest keep theirs.
-  ASSERT_TRUE(SetNodeName(treeRoot->firstChild, "SYSTEM"));
+  ASSERT_TRUE(SetNodeName(tree.treeRoot->firstChild, "SYSTEM"));
   EXPECT_EQ(Names(), "C:\\ SYSTEM UTIL A B WIN");
   BuildOutline({"X", " Y"});
   EXPECT_EQ(Names(), "C:\\ X Y");

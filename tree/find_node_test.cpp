@@ -13,7 +13,7 @@ namespace {
 
 // The walk over the whole outline, comparing every node's path.
 DirNode* FirstByOutline(const std::string& path) {
-  for (DirNode* n = treeRoot; n; n = n->next)
+  for (DirNode* n = tree.treeRoot; n; n = n->next)
     if (PathOfNode(n) == path) return n;
   return nullptr;
 }
@@ -35,14 +35,14 @@ TEST_F(FindNodeByPath, GivesTheFirstNodeInOutlineOrder) {
   for (const char* path : paths) {
     EXPECT_EQ(FindNode(path), FirstByOutline(path)) << '"' << path << '"';
   }
-  EXPECT_EQ(FindNode("C:\\A\\B\\C"), treeRoot->firstChild->nextSibling->firstChild->firstChild);
+  EXPECT_EQ(FindNode("C:\\A\\B\\C"), tree.treeRoot->firstChild->nextSibling->firstChild->firstChild);
 }
 
 TEST_F(FindNodeByPath, EveryNodeOfAScannedTreeIsFoundByItsPath) {
   drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B/DEEP/DEEPER", "WIN/UTIL/A", ".hidden/x", "sp ace/é"});
   BuildTree(false);
   ASSERT_EQ(CheckLayout(), "");
-  for (DirNode* n = treeRoot; n; n = n->next) EXPECT_EQ(FindNode(PathOfNode(n)), n);
+  for (DirNode* n = tree.treeRoot; n; n = n->next) EXPECT_EQ(FindNode(PathOfNode(n)), n);
 }
 
 TEST_F(FindNodeByPath, WithoutATree) {

@@ -167,7 +167,7 @@ DirNode* AllocateNode() {
   if (!node) return nullptr;
   ++nodes.live;
   *node = DirNode{};
-  node->color = templateColor;
+  node->color = tree.templateColor;
   return node;
 }
 
@@ -189,9 +189,9 @@ void FreeTree() {
   nodes.freeList = nullptr;
   nodes.live = 0;
   ReleaseArena();
-  treeRoot = nullptr;
-  cursorNode = nullptr;
-  lastNode = nullptr;
+  tree.treeRoot = nullptr;
+  tree.cursorNode = nullptr;
+  tree.lastNode = nullptr;
 }
 
 void SetNodeLimit(int32_t limit) { nodes.limit = limit; }

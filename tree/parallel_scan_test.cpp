@@ -44,10 +44,10 @@ bool HavePython() { return std::system("python3 -c '' >/dev/null 2>&1") == 0; }
 
 // Every node of the tree in outline order with all that the layout gives it.
 std::string Snapshot() {
-  std::string text = "nodes " + std::to_string(nodeCount) + " lines " +
-                     std::to_string(lineCount) + " built " + std::to_string(builtNodeCount) +
+  std::string text = "nodes " + std::to_string(tree.nodeCount) + " lines " +
+                     std::to_string(tree.lineCount) + " built " + std::to_string(tree.builtNodeCount) +
                      "\n";
-  for (const DirNode* n = treeRoot; n; n = n->next) {
+  for (const DirNode* n = tree.treeRoot; n; n = n->next) {
     text += PathOfNode(n) + " " + std::to_string(n->line) + "," + std::to_string(n->column) +
             " L" + std::to_string(n->level) + " a" + std::to_string(n->attr) + " c" +
             std::to_string(n->color) + "\n";
@@ -114,7 +114,7 @@ struct ParallelScan : ::testing::Test {
 // The tree's directories as relative host paths, sorted.
 std::vector<std::string> ScannedDirectories() {
   std::vector<std::string> found;
-  for (const DirNode* n = treeRoot->next; n; n = n->next) {
+  for (const DirNode* n = tree.treeRoot->next; n; n = n->next) {
     std::string path = PathOfNode(n).substr(3);
     std::replace(path.begin(), path.end(), '\\', '/');
     found.push_back(path);
@@ -208,7 +208,7 @@ TEST_F(ParallelScan, OutOfMemoryStopsEveryThread) {
   // The next scan starts afresh.
   BuildTree(false);
   EXPECT_EQ(CheckLayout(), "");
-  EXPECT_EQ(nodeCount, 1 + 60 + 60 * 8);
+  EXPECT_EQ(tree.nodeCount, 1 + 60 + 60 * 8);
 }
 
 TEST(ScanThreads, CountFromTheEnvironment) {

@@ -72,7 +72,7 @@ void ShowLastProgress() {
 }
 
 [[noreturn]] void EndForLackOfMemory() {
-  if (treeFromFile) {
+  if (tree.treeFromFile) {
     CloseTreeFile();
   } else {
     StopScanListing();  // no thread may outlive the message: it may end the program
@@ -87,19 +87,19 @@ void ShowLastProgress() {
 // A new child of parent, linked after lastNode (parent itself, or the child
 // made before), at level depth.
 DirNode* LinkChild(DirNode* parent, int depth, bool first) {
-  ++nodeCount;
+  ++tree.nodeCount;
   DirNode* node = AllocateNode();
   if (!node) EndForLackOfMemory();
   if (first) {
-    lastNode->firstChild = node;
+    tree.lastNode->firstChild = node;
   } else {
-    lastNode->nextSibling = node;
+    tree.lastNode->nextSibling = node;
   }
-  lastNode->next = node;
-  node->prev = lastNode;
+  tree.lastNode->next = node;
+  node->prev = tree.lastNode;
   node->level = static_cast<uint16_t>(depth);
   node->parent = parent;
-  lastNode = node;
+  tree.lastNode = node;
   return node;
 }
 
@@ -121,13 +121,13 @@ void BuildFromFile(DirNode* root) {
       previous->next = p;
       p->prev = previous;
     }
-    previous = lastNode = p;
+    previous = tree.lastNode = p;
     const size_t level = p->level;
     const int depth = static_cast<int>(level) + 1;
-    p->line = lineCount;
-    p->column = static_cast<int16_t>(depth <= 1 ? 1 : levelWidth * (depth - 2) + 5);
+    p->line = tree.lineCount;
+    p->column = static_cast<int16_t>(depth <= 1 ? 1 : tree.levelWidth * (depth - 2) + 5);
     if (lengths.size() <= level) lengths.resize(level + 1);
-    const size_t length = level == 0 ? treeDrive.size() : lengths[level - 1] + 1 + p->nameLength;
+    const size_t length = level == 0 ? session.treeDrive.size() : lengths[level - 1] + 1 + p->nameLength;
     lengths[level] = length;
 
     NextFileList(records);
@@ -135,7 +135,7 @@ void BuildFromFile(DirNode* root) {
     DirNode* last = nullptr;
     for (const FileRecord& record : records) {
       if (!IsSubdirEntry(record.attr, {record.name, record.length}, length)) continue;
-      ++nodeCount;
+      ++tree.nodeCount;
       DirNode* node = AllocateNode();
       if (!node) EndForLackOfMemory();
       SetNodeNameInArena(node, record.name, record.length);
@@ -150,7 +150,7 @@ void BuildFromFile(DirNode* root) {
       last = node;
       children.push_back(node);
     }
-    lineCount += children.empty();
+    tree.lineCount += children.empty();
     pending.insert(pending.end(), children.rbegin(), children.rend());
   }
 }
@@ -208,9 +208,9 @@ void BuildLevel(DirNode* first, int depth, ScanSource& source) {
   int levelsDown = 0;
   DirNode* p = first;
   for (;;) {
-    lastNode = p;
-    p->line = lineCount;
-    p->column = static_cast<int16_t>(depth <= 1 ? 1 : levelWidth * (depth - 2) + 5);
+    tree.lastNode = p;
+    p->line = tree.lineCount;
+    p->column = static_cast<int16_t>(depth <= 1 ? 1 : tree.levelWidth * (depth - 2) + 5);
     source.ScanDirectory(p, depth);
     if (p->firstChild) {
       ++levelsDown;
@@ -219,14 +219,14 @@ void BuildLevel(DirNode* first, int depth, ScanSource& source) {
       p = p->firstChild;
       continue;
     }
-    ++lineCount;
+    ++tree.lineCount;
     // Leave the finished subtrees, then go on with the next sibling, linked
     // after the last node of its predecessor's subtree.
     for (;;) {
       source.Leave();
       if (DirNode* sibling = p->nextSibling) {
-        sibling->prev = lastNode;
-        lastNode->next = sibling;
+        sibling->prev = tree.lastNode;
+        tree.lastNode->next = sibling;
         source.Next();
         p = sibling;
         break;
@@ -241,7 +241,7 @@ void BuildLevel(DirNode* first, int depth, ScanSource& source) {
 }
 
 void ScanDisk(DirNode* root) {
-  ScanSource source(StartScanListing(treeDrive.size()));
+  ScanSource source(StartScanListing(session.treeDrive.size()));
   try {
     BuildLevel(root, 1, source);
   } catch (...) {
@@ -255,17 +255,17 @@ void ScanDisk(DirNode* root) {
 }  // namespace
 
 void BuildTree(bool fromFile) {
-  treeFromFile = fromFile;
+  tree.treeFromFile = fromFile;
   FreeTree();
   if (fromFile) {
     OpenTreeFile();
   } else {
-    OpenStatus(scanStatus, "Reading structure on disk " + treeDrive);
+    OpenStatus(scanStatus, "Reading structure on disk " + session.treeDrive);
   }
-  levelWidth = 15;
-  templateColor = colors[kColorText];
-  lineCount = 1;
-  nodeCount = 1;
+  tree.levelWidth = 15;
+  tree.templateColor = colors[kColorText];
+  tree.lineCount = 1;
+  tree.nodeCount = 1;
   lastProgressFlush = 0;
   progressNode = nullptr;
 
@@ -274,24 +274,24 @@ void BuildTree(bool fromFile) {
   root->level = 0;
   root->line = 1;
   root->column = 1;
-  treeRoot = lastNode = root;
+  tree.treeRoot = tree.lastNode = root;
   if (fromFile) {
     BuildFromFile(root);
   } else {
     ScanDisk(root);
   }
-  if (!SetNodeName(root, treeDrive + "\\")) EndForLackOfMemory();
-  builtNodeCount = nodeCount;
-  lineCount = lastNode->line;
+  if (!SetNodeName(root, session.treeDrive + "\\")) EndForLackOfMemory();
+  tree.builtNodeCount = tree.nodeCount;
+  tree.lineCount = tree.lastNode->line;
 
   if (fromFile) {
     CloseTreeFile();
   } else {
     CloseStatus(scanStatus);
   }
-  if (forceScan && !fromFile) {
+  if (session.forceScan && !fromFile) {
     SaveTree();
   } else {
-    treeSaved = fromFile;
+    tree.treeSaved = fromFile;
   }
 }

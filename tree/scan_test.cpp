@@ -28,13 +28,13 @@ TEST_F(Scan, OutlineExample) {
   BuildTree(false);
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_EQ(Describe(), "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 B 3,20 WIN 4,5");
-  EXPECT_EQ(lineCount, 4);
-  EXPECT_EQ(nodeCount, 6);
-  EXPECT_EQ(builtNodeCount, 6);
-  EXPECT_FALSE(treeFromFile);
-  EXPECT_FALSE(treeSaved) << "a scanned tree does not match a file";
-  EXPECT_EQ(treeRoot->firstChild->attr & kAttrDirectory, kAttrDirectory);
-  EXPECT_EQ(treeRoot->color, colors[kColorText]);
+  EXPECT_EQ(tree.lineCount, 4);
+  EXPECT_EQ(tree.nodeCount, 6);
+  EXPECT_EQ(tree.builtNodeCount, 6);
+  EXPECT_FALSE(tree.treeFromFile);
+  EXPECT_FALSE(tree.treeSaved) << "a scanned tree does not match a file";
+  EXPECT_EQ(tree.treeRoot->firstChild->attr & kAttrDirectory, kAttrDirectory);
+  EXPECT_EQ(tree.treeRoot->color, colors[kColorText]);
   EXPECT_FALSE(TreeFileExists()) << "a scan without /B writes no file";
   EXPECT_NE(drive.console.find("Reading structure on disk C:"), std::string::npos);
 }
@@ -44,8 +44,8 @@ TEST_F(Scan, DiskWithoutSubdirectories) {
   BuildTree(false);
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_EQ(Names(), "C:\\");
-  EXPECT_EQ(nodeCount, 1);
-  EXPECT_EQ(lineCount, 1);
+  EXPECT_EQ(tree.nodeCount, 1);
+  EXPECT_EQ(tree.lineCount, 1);
 }
 
 TEST_F(Scan, DotDirectoriesAppearDotAndDotDotNever) {
@@ -55,8 +55,8 @@ TEST_F(Scan, DotDirectoriesAppearDotAndDotDotNever) {
   EXPECT_NE(FindNode("C:\\.config\\zav"), nullptr);
   EXPECT_NE(FindNode("C:\\.git"), nullptr);
   EXPECT_NE(FindNode("C:\\Src"), nullptr);
-  EXPECT_EQ(nodeCount, 5);
-  for (const DirNode* n = treeRoot->next; n; n = n->next) {
+  EXPECT_EQ(tree.nodeCount, 5);
+  for (const DirNode* n = tree.treeRoot->next; n; n = n->next) {
     EXPECT_NE(NodeName(n), ".");
     EXPECT_NE(NodeName(n), "..");
   }
@@ -88,7 +88,7 @@ TEST_F(Scan, LongAndUtf8Names) {
   EXPECT_EQ(CheckLayout(), "");
   DirNode* found = FindNode("C:\\" + longName + "\\" + utf8);
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found, lastNode);
+  EXPECT_EQ(found, tree.lastNode);
 }
 
 // Builds a chain of depth directories named name below the drive's root by
@@ -126,19 +126,19 @@ TEST_F(Scan, DeepChain) {
   Chain chain(drive.root, 300, "level");
   BuildTree(false);
   EXPECT_EQ(CheckLayout(), "");
-  EXPECT_EQ(nodeCount, 301);
-  EXPECT_EQ(lineCount, 1) << "a chain of first children is one line";
-  EXPECT_EQ(lastNode->level, 300);
-  EXPECT_EQ(lastNode->column, 15 * 299 + 5);
+  EXPECT_EQ(tree.nodeCount, 301);
+  EXPECT_EQ(tree.lineCount, 1) << "a chain of first children is one line";
+  EXPECT_EQ(tree.lastNode->level, 300);
+  EXPECT_EQ(tree.lastNode->column, 15 * 299 + 5);
 }
 
 TEST_F(Scan, ChainBeyondThePathLimitEndsWithoutCrash) {
   Chain chain(drive.root, 2100, "d");  // "C:" + 2100 * "\d" is 4202 bytes
   BuildTree(false);
   EXPECT_EQ(CheckLayout(), "");
-  EXPECT_GT(nodeCount, 100);
-  EXPECT_LT(nodeCount, 2101);
-  EXPECT_LE(PathOfNode(lastNode).size(), kMaxPathBytes);
+  EXPECT_GT(tree.nodeCount, 100);
+  EXPECT_LT(tree.nodeCount, 2101);
+  EXPECT_LE(PathOfNode(tree.lastNode).size(), kMaxPathBytes);
 }
 
 TEST_F(Scan, ProgressLine) {
@@ -179,9 +179,9 @@ TEST_F(Scan, NoProgressWhenOffOrFromTheFile) {
 
 TEST_F(Scan, ForceScanWritesTheFile) {
   drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
-  forceScan = true;
+  session.forceScan = true;
   BuildTree(false);
-  EXPECT_TRUE(treeSaved);
+  EXPECT_TRUE(tree.treeSaved);
   ASSERT_TRUE(TreeFileExists());
   BuildTree(true);
   EXPECT_EQ(Describe(), "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 B 3,20 WIN 4,5");
@@ -198,7 +198,7 @@ TEST_F(Scan, OutOfMemoryEndsTheProgram) {
   drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
   for (const auto& c : cases) {
     browseActive = c.browse;
-    forceScan = c.withB;
+    session.forceScan = c.withB;
     drive.console.clear();
     int beeps = HeadlessBeeps();
     SetNodeLimit(4);

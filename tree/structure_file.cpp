@@ -11,7 +11,6 @@
 #include "tree/dir_tree.h"
 #include "tree/node_memory.h"
 
-bool treeSaved = false;
 
 namespace {
 
@@ -160,7 +159,7 @@ bool IsDirectoryName(std::string_view name) {
   return name.find_first_of(std::string_view("\\/\0", 3)) == std::string_view::npos;
 }
 
-std::string StructureFilePath() { return treeDrive + "\\ZOZADUR.DAT"; }
+std::string StructureFilePath() { return session.treeDrive + "\\ZOZADUR.DAT"; }
 
 bool TreeFileExists() {
   SearchRec rec;
@@ -176,14 +175,14 @@ bool TreeFileExists() {
 // with its subtree.
 std::vector<uint8_t> SerializeTree() {
   size_t size = 0;
-  for (const DirNode* node = treeRoot; node; node = NextInPreOrder(node))
-    size += node == treeRoot ? 1 : node->nameLength + 3u;
+  for (const DirNode* node = tree.treeRoot; node; node = NextInPreOrder(node))
+    size += node == tree.treeRoot ? 1 : node->nameLength + 3u;
   std::vector<uint8_t> bytes;
   bytes.reserve(size);
   // DOS path lengths of the nodes from the root down to the one being
   // written: "C:" for the root, so that a child's is its parent's + 1 + its
   // name.
-  std::vector<size_t> pathLength{treeDrive.size()};
+  std::vector<size_t> pathLength{session.treeDrive.size()};
   auto writable = [](const DirNode* child, size_t parentLength) {
     std::string_view name = NodeName(child);
     return IsDirectoryName(name) && (child->attr & kAttrDirectory) != 0 &&
@@ -194,7 +193,7 @@ std::vector<uint8_t> SerializeTree() {
     while (from && !writable(from, parentLength)) from = from->nextSibling;
     return from;
   };
-  const DirNode* node = treeRoot;
+  const DirNode* node = tree.treeRoot;
   size_t depth = 0;
   while (node) {
     for (const DirNode* child = node->firstChild; child; child = child->nextSibling) {
@@ -231,18 +230,18 @@ void SaveTree() {
   // A failed write is not reported; the atomic write leaves the old file as
   // it was, so nothing is lost but this save.
   DosWriteFileAtomic(StructureFilePath(), bytes.data(), bytes.size());
-  treeSaved = true;
+  tree.treeSaved = true;
   CloseStatus(status);
 }
 
 void SaveTreeOnExit() {
-  if (!saveEnabled || treeSaved || nodeCount == 1 || builtNodeCount == 1) return;
+  if (!session.saveEnabled || tree.treeSaved || tree.nodeCount == 1 || tree.builtNodeCount == 1) return;
   if (TreeFileExists()) {
     SaveTree();
   } else if (AskYesNo("Saving structure") == 'Y') {
     SaveTree();
   }
-  treeSaved = true;
+  tree.treeSaved = true;
 }
 
 bool OpenTreeFile() {

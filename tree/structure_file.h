@@ -9,8 +9,6 @@
 
 #include "frame/dos/dos.h"
 
-extern bool treeSaved;
-
 // Whether a directory can have name (1 to 255 bytes, not "." or "..", no
 // backslash, slash or NUL): the file carries only such names.
 bool IsDirectoryName(std::string_view name);

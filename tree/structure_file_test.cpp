@@ -47,17 +47,17 @@ TEST_F(StructureFile, ExampleSerialisesToTheGivenBytesAndReadsBack) {
   EXPECT_EQ(SerializeTree(), kExample);
   EXPECT_FALSE(TreeFileExists());
   SaveTree();
-  EXPECT_TRUE(treeSaved);
+  EXPECT_TRUE(tree.treeSaved);
   EXPECT_TRUE(TreeFileExists());
   EXPECT_EQ(FileBytes(), kExample);
   EXPECT_NE(drive.console.find("Saving structure"), std::string::npos);
 
   BuildTree(true);
-  EXPECT_TRUE(treeFromFile);
-  EXPECT_TRUE(treeSaved);
+  EXPECT_TRUE(tree.treeFromFile);
+  EXPECT_TRUE(tree.treeSaved);
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_EQ(Describe(), kExampleOutline);
-  EXPECT_EQ(builtNodeCount, 6);
+  EXPECT_EQ(tree.builtNodeCount, 6);
 }
 
 TEST_F(StructureFile, RootAloneIsOneZeroByte) {
@@ -78,9 +78,9 @@ TEST_F(StructureFile, NamesAndAttributesRoundTrip) {
   bytes.insert(bytes.end(), {0x16, 0x00, 0x00, 0x00});  // DOS's list, then two leaves
   BuildFromBytes(bytes);
   ASSERT_EQ(CheckLayout(), "");
-  EXPECT_EQ(treeRoot->firstChild->attr, 0x13);
+  EXPECT_EQ(tree.treeRoot->firstChild->attr, 0x13);
   EXPECT_NE(FindNode("C:\\" + longName), nullptr);
-  EXPECT_EQ(PathOfNode(treeRoot->firstChild->firstChild), "C:\\DOS\\" + utf8);
+  EXPECT_EQ(PathOfNode(tree.treeRoot->firstChild->firstChild), "C:\\DOS\\" + utf8);
   EXPECT_EQ(SerializeTree(), bytes);
 }
 
@@ -91,8 +91,8 @@ TEST_F(StructureFile, FilesLargerThanTheOldBufferAreReadWhole) {
   SaveTree();
   ASSERT_GT(FileBytes().size(), 16384u);
   BuildTree(true);
-  EXPECT_EQ(nodeCount, 3001);
-  EXPECT_EQ(NodeName(lastNode), "directory2999");
+  EXPECT_EQ(tree.nodeCount, 3001);
+  EXPECT_EQ(NodeName(tree.lastNode), "directory2999");
 }
 
 struct DamageCase {
@@ -164,16 +164,16 @@ TEST_F(StructureFile, NodesBeyondThePathLimitAreLeftOut) {
   rows.push_back(std::string(16, ' ') + "Q");
   rows.push_back(std::string(15, ' ') + "LAST");
   BuildOutline(rows);
-  ASSERT_EQ(nodeCount, 19);
-  DirNode* z = treeRoot;
+  ASSERT_EQ(tree.nodeCount, 19);
+  DirNode* z = tree.treeRoot;
   while (z->firstChild) z = z->firstChild;
   z = z->parent;
   ASSERT_EQ(NodeName(z), "Z");
   ASSERT_TRUE(SetNodeName(z, std::string(255, 'z')));  // its path: 4098 bytes
   BuildFromBytes(SerializeTree());
   EXPECT_EQ(CheckLayout(), "");
-  EXPECT_EQ(nodeCount, 17);
-  EXPECT_EQ(NodeName(lastNode), "LAST");
+  EXPECT_EQ(tree.nodeCount, 17);
+  EXPECT_EQ(NodeName(tree.lastNode), "LAST");
 }
 
 TEST_F(StructureFile, RandomBytesNeverBreakTheTree) {
@@ -184,7 +184,7 @@ TEST_F(StructureFile, RandomBytesNeverBreakTheTree) {
     for (auto& b : bytes) b = static_cast<uint8_t>(random() % 4 == 0 ? random() % 256 : random() % 5);
     BuildFromBytes(bytes);
     ASSERT_EQ(CheckLayout(), "") << "round " << round;
-    for (const DirNode* n = treeRoot->next; n; n = n->next) ASSERT_GT(n->nameLength, 0);
+    for (const DirNode* n = tree.treeRoot->next; n; n = n->next) ASSERT_GT(n->nameLength, 0);
   }
 }
 
@@ -203,10 +203,10 @@ TEST_F(StructureFile, FailedSaveLeavesTheOldFile) {
   std::string folder = std::filesystem::path(HostFilePath()).parent_path();
   BuildOutline({"OTHER"});
   ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
-  treeSaved = false;
+  tree.treeSaved = false;
   SaveTree();
   ::chmod(folder.c_str(), 0700);
-  EXPECT_TRUE(treeSaved) << "a failed save is not reported";
+  EXPECT_TRUE(tree.treeSaved) << "a failed save is not reported";
   EXPECT_EQ(FileBytes(), kExample);
 }
 
@@ -222,11 +222,11 @@ TEST_F(StructureFile, FailedWriteLeavesTheOldFile) {
   rlimit small = old;
   small.rlim_cur = 64;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  treeSaved = false;
+  tree.treeSaved = false;
   SaveTree();
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_TRUE(treeSaved) << "a failed save is not reported";
+  EXPECT_TRUE(tree.treeSaved) << "a failed save is not reported";
   EXPECT_EQ(FileBytes(), kExample);
 }
 
@@ -268,18 +268,18 @@ TEST_F(StructureFile, SaveTreeOnExitRules) {
     if (c.fileExists) WriteFileBytes(kMarker);
     BuildFromBytes(c.built);
     if (c.addChild) {
-      DirNode* parent = treeRoot;
+      DirNode* parent = tree.treeRoot;
       ASSERT_TRUE(AddChild(parent, "NEW"));
     }
-    saveEnabled = c.saveOn;
-    treeSaved = c.saved;
+    session.saveEnabled = c.saveOn;
+    tree.treeSaved = c.saved;
     browseActive = true;
     // Without a question the probe key stays in the keyboard buffer.
     HeadlessQueueText(c.asked ? c.keys : "Y");
     SaveTreeOnExit();
     browseActive = false;
     // Once saving applies, the tree counts as saved whatever the answer.
-    EXPECT_EQ(treeSaved, c.saved || c.asked || c.written) << c.what;
+    EXPECT_EQ(tree.treeSaved, c.saved || c.asked || c.written) << c.what;
     EXPECT_EQ(KeyWaiting(), !c.asked) << c.what;
     FlushKeys();
     bool written = TreeFileExists() && FileBytes() != kMarker;
@@ -288,12 +288,12 @@ TEST_F(StructureFile, SaveTreeOnExitRules) {
       EXPECT_EQ(FileBytes(), SerializeTree()) << c.what;
     }
   }
-  saveEnabled = true;
+  session.saveEnabled = true;
 }
 
 TEST_F(StructureFile, TheQuestionIsAskedOnce) {
   BuildOutline({"DOS"});
-  treeSaved = false;
+  tree.treeSaved = false;
   browseActive = true;
   HeadlessQueueText("N");
   SaveTreeOnExit();

@@ -19,7 +19,7 @@ void (*treeChangedHook)() = nullptr;
 namespace {
 
 int32_t ColumnOfLevel(int level) {
-  return level == 0 ? 1 : levelWidth * (level - 1) + 5;
+  return level == 0 ? 1 : tree.levelWidth * (level - 1) + 5;
 }
 
 // Unlinks the block of the outline from first to last (a whole subtree) and
@@ -44,7 +44,7 @@ void Renumber(DirNode* start, int level, int32_t line) {
     node->level = static_cast<uint16_t>(level);
     node->line = line;
     node->column = static_cast<int16_t>(ColumnOfLevel(level));
-    lastNode = node;
+    tree.lastNode = node;
     if (node->firstChild) {
       ++level;
       node = node->firstChild;
@@ -58,7 +58,7 @@ void Renumber(DirNode* start, int level, int32_t line) {
     node = node->nextSibling;
     if (!node) break;
   }
-  lineCount = lastNode->line;
+  tree.lineCount = tree.lastNode->line;
 }
 
 DirNode* LastChild(DirNode* node) {
@@ -100,16 +100,16 @@ bool AddChild(DirNode*& node, std::string_view name) {
   added->next = p->next;
   p->next = added;
   if (added->next) added->next->prev = added;
-  ++nodeCount;
+  ++tree.nodeCount;
   Renumber(added, added->level, added->line);
   node = added;
   return true;
 }
 
 void RemoveCursorNode() {
-  DirNode* n = cursorNode;
+  DirNode* n = tree.cursorNode;
   if (!n || !n->parent) return;  // the root stays
-  treeSaved = false;
+  tree.treeSaved = false;
   DirNode* parent = n->parent;
   // A stale tree may still hold children under n: they go with it, so no
   // node stays in the outline without its parent.
@@ -121,18 +121,18 @@ void RemoveCursorNode() {
     parent->next = after;
     if (after) after->prev = parent;
     parent->firstChild = n->nextSibling;
-    cursorNode = n->nextSibling ? n->nextSibling : parent;
+    tree.cursorNode = n->nextSibling ? n->nextSibling : parent;
   } else {
     n->prev->next = after;
     if (after) after->prev = n->prev;
     DirNode* s = parent->firstChild;
     while (s->nextSibling != n) s = s->nextSibling;
     s->nextSibling = n->nextSibling;
-    cursorNode = s;
+    tree.cursorNode = s;
     line = s->line;
   }
-  nodeCount -= FreeOutlineBlock(n, last);
-  Renumber(cursorNode, cursorNode->level, line);
+  tree.nodeCount -= FreeOutlineBlock(n, last);
+  Renumber(tree.cursorNode, tree.cursorNode->level, line);
   if (treeChangedHook) treeChangedHook();
 }
 
@@ -154,29 +154,29 @@ bool AddPath(std::string_view path) {
     added = AddChild(found, missing.back());
     missing.pop_back();
   }
-  treeSaved = false;
+  tree.treeSaved = false;
   return added;
 }
 
 void LoadTree(bool showProgress) {
   showScanProgress = showProgress;
-  if (TreeFileExists() && !forceScan) {
+  if (TreeFileExists() && !session.forceScan) {
     BuildTree(true);
-    cursorNode = FindNode(startDir);
-    if (!cursorNode) {
+    tree.cursorNode = FindNode(session.startDir);
+    if (!tree.cursorNode) {
       Window* status = nullptr;
       OpenStatus(status, "Smart update");
-      AddPath(startDir);
-      cursorNode = FindNode(startDir);
+      AddPath(session.startDir);
+      tree.cursorNode = FindNode(session.startDir);
       Pause(200);
       CloseStatus(status);
       if (!browseActive) SaveTree();
     }
   } else {
     BuildTree(false);
-    cursorNode = FindNode(startDir);
+    tree.cursorNode = FindNode(session.startDir);
   }
   // The cursor always stands on a node, even when the start directory could
   // not be placed in the tree.
-  if (!cursorNode) cursorNode = treeRoot;
+  if (!tree.cursorNode) tree.cursorNode = tree.treeRoot;
 }

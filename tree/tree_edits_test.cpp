@@ -32,7 +32,7 @@ bool Add(const std::string& parentPath, const char* name) {
 }
 
 void Remove(const std::string& path) {
-  cursorNode = Node(path);
+  tree.cursorNode = Node(path);
   RemoveCursorNode();
 }
 
@@ -83,13 +83,13 @@ TEST_F(Edits, EditsKeepTheLayout) {
       {"a path of another drive", [] { return AddPath("D:\\DOS"); }, false, kBaseOutline, nullptr},
       {"no memory for a new node: tree unchanged",
        [] {
-         SetNodeLimit(nodeCount);
+         SetNodeLimit(tree.nodeCount);
          return Add("C:\\DOS", "NEW");
        },
        false, kBaseOutline, nullptr},
       {"no memory halfway through a path: what was added stays",
        [] {
-         SetNodeLimit(nodeCount + 1);
+         SetNodeLimit(tree.nodeCount + 1);
          return AddPath("C:\\DOS\\N1\\N2");
        },
        false, "C:\\ 1,1 DOS 1,5 N1 1,20 UTIL 2,5 A 2,20 X 2,35 B 3,20 WIN 4,5", nullptr},
@@ -98,12 +98,12 @@ TEST_F(Edits, EditsKeepTheLayout) {
     SetNodeLimit(0);
     BuildOutline(kBase);
     ASSERT_EQ(Describe(), kBaseOutline);
-    cursorNode = treeRoot;
+    tree.cursorNode = tree.treeRoot;
     EXPECT_EQ(c.edit(), c.result) << c.what;
     EXPECT_EQ(CheckLayout(), "") << c.what;
     EXPECT_EQ(Describe(), c.outline) << c.what;
     if (c.cursor) {
-      EXPECT_EQ(PathOfNode(cursorNode), c.cursor) << c.what;
+      EXPECT_EQ(PathOfNode(tree.cursorNode), c.cursor) << c.what;
     }
   }
 }
@@ -113,23 +113,23 @@ TEST_F(Edits, RemovalMarksTheTreeChangedAndTellsTheView) {
   calls = 0;
   treeChangedHook = [] { ++calls; };
   BuildOutline(kBase);
-  EXPECT_TRUE(treeSaved);
+  EXPECT_TRUE(tree.treeSaved);
   Remove("C:\\WIN");
   treeChangedHook = nullptr;
   EXPECT_EQ(calls, 1);
-  EXPECT_FALSE(treeSaved);
-  EXPECT_EQ(nodeCount, 6);
+  EXPECT_FALSE(tree.treeSaved);
+  EXPECT_EQ(tree.nodeCount, 6);
 }
 
 TEST_F(Edits, AddPathMarksTheTreeChanged) {
   BuildOutline(kBase);
   DirNode* dos = Node("C:\\DOS");
   ASSERT_TRUE(AddChild(dos, "NEW"));
-  EXPECT_TRUE(treeSaved) << "AddChild leaves that to its callers";
+  EXPECT_TRUE(tree.treeSaved) << "AddChild leaves that to its callers";
   EXPECT_EQ(PathOfNode(dos), "C:\\DOS\\NEW") << "node refers to the new node";
   EXPECT_EQ(dos->attr, kAttrDirectory);
   ASSERT_TRUE(AddPath("C:\\NEW"));
-  EXPECT_FALSE(treeSaved);
+  EXPECT_FALSE(tree.treeSaved);
 }
 
 std::vector<std::string> ChainRows(int levels) {
@@ -145,34 +145,34 @@ TEST_F(Edits, AddChildRefusesNamesNoDirectoryCanHave) {
                                  std::string(256, 'N')};
   BuildOutline(kBase);
   for (const std::string& name : refused) {
-    DirNode* node = treeRoot;
+    DirNode* node = tree.treeRoot;
     EXPECT_FALSE(AddChild(node, name)) << name;
-    EXPECT_EQ(node, treeRoot) << name;
+    EXPECT_EQ(node, tree.treeRoot) << name;
     EXPECT_EQ(Describe(), kBaseOutline) << name;
-    EXPECT_EQ(nodeCount, 7) << name;
+    EXPECT_EQ(tree.nodeCount, 7) << name;
   }
-  DirNode* node = treeRoot;
+  DirNode* node = tree.treeRoot;
   EXPECT_TRUE(AddChild(node, std::string(255, 'N')));
   EXPECT_TRUE(AddChild(node, "...")) << "only . and .. are no names";
 }
 
 TEST_F(Edits, LevelOverflow) {
   BuildOutline(ChainRows(39));
-  ASSERT_EQ(lastNode->level, 39);
+  ASSERT_EQ(tree.lastNode->level, 39);
   std::string before = Describe();
 
-  DirNode* level38 = lastNode->parent;
+  DirNode* level38 = tree.lastNode->parent;
   browseActive = true;
   int beeps = HeadlessBeeps();
-  DirNode* deepest = lastNode;
+  DirNode* deepest = tree.lastNode;
   EXPECT_FALSE(AddChild(deepest, "NEW"));
-  EXPECT_EQ(deepest, lastNode);
+  EXPECT_EQ(deepest, tree.lastNode);
   EXPECT_GT(HeadlessBeeps(), beeps);
   EXPECT_EQ(Describe(), before);
   browseActive = false;
 
   EXPECT_EQ(ExitCodeOf([] {
-              DirNode* node = lastNode;
+              DirNode* node = tree.lastNode;
               AddChild(node, "NEW");
             }),
             0);
@@ -187,11 +187,11 @@ TEST_F(Edits, LevelOverflow) {
 TEST_F(Edits, ScannedTreesDeeperThanTheEditLimit) {
   BuildOutline(ChainRows(60));
   EXPECT_EQ(CheckLayout(), "");
-  EXPECT_EQ(lastNode->level, 60);
-  cursorNode = lastNode;
+  EXPECT_EQ(tree.lastNode->level, 60);
+  tree.cursorNode = tree.lastNode;
   RemoveCursorNode();
   EXPECT_EQ(CheckLayout(), "");
-  EXPECT_EQ(cursorNode->level, 59);
+  EXPECT_EQ(tree.cursorNode->level, 59);
 }
 
 // ---- LoadTree ---------------------------------------------------------------
@@ -203,71 +203,71 @@ struct Load : ::testing::Test {
 
 TEST_F(Load, SmartUpdateOutsideTheBrowseRewritesTheFile) {
   WriteFileBytes(OutlineBytes({"DOS", "UTIL", " A"}));
-  startDir = "C:\\NEWDIR\\SUB";
+  session.startDir = "C:\\NEWDIR\\SUB";
   LoadTree(false);
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_EQ(Describe(), "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 NEWDIR 3,5 SUB 3,20");
-  EXPECT_EQ(PathOfNode(cursorNode), startDir);
+  EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
   size_t update = drive.console.find("Smart update");
   ASSERT_NE(update, std::string::npos);
   EXPECT_NE(drive.console.find("Saving structure", update), std::string::npos);
-  EXPECT_TRUE(treeSaved);
+  EXPECT_TRUE(tree.treeSaved);
   EXPECT_EQ(FileBytes(), SerializeTree());
 }
 
 TEST_F(Load, SmartUpdateDuringTheBrowseLeavesTheSaveForLater) {
   Bytes stale = OutlineBytes({"DOS", "UTIL", " A"});
   WriteFileBytes(stale);
-  startDir = "C:\\NEWDIR\\SUB";
+  session.startDir = "C:\\NEWDIR\\SUB";
   browseActive = true;
   uint64_t before = NowMs();
   LoadTree(true);
   uint64_t after = NowMs();
   browseActive = false;
   EXPECT_GE(after - before, 200u) << "the status shows for 200 ms";
-  EXPECT_EQ(PathOfNode(cursorNode), startDir);
-  EXPECT_FALSE(treeSaved);
+  EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
+  EXPECT_FALSE(tree.treeSaved);
   EXPECT_EQ(FileBytes(), stale);
   EXPECT_EQ(drive.console.find("Smart update"), std::string::npos) << "a box, not a line";
 }
 
 TEST_F(Load, StartDirInTheFileNeedsNoRepair) {
   WriteFileBytes(OutlineBytes({"DOS", "UTIL", " A", "GHOST"}));
-  startDir = "C:\\UTIL\\A";
+  session.startDir = "C:\\UTIL\\A";
   LoadTree(false);
-  EXPECT_TRUE(treeFromFile);
-  EXPECT_TRUE(treeSaved);
-  EXPECT_EQ(PathOfNode(cursorNode), startDir);
+  EXPECT_TRUE(tree.treeFromFile);
+  EXPECT_TRUE(tree.treeSaved);
+  EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
   EXPECT_NE(FindNode("C:\\GHOST"), nullptr) << "the file is trusted as it stands";
   EXPECT_EQ(drive.console.find("Smart update"), std::string::npos);
 }
 
 TEST_F(Load, ForceScanNeverReadsTheFile) {
   WriteFileBytes(OutlineBytes({"GHOST"}));
-  forceScan = true;
-  startDir = "C:\\NEWDIR\\SUB";
+  session.forceScan = true;
+  session.startDir = "C:\\NEWDIR\\SUB";
   LoadTree(false);
-  EXPECT_FALSE(treeFromFile);
+  EXPECT_FALSE(tree.treeFromFile);
   EXPECT_EQ(FindNode("C:\\GHOST"), nullptr);
-  EXPECT_EQ(PathOfNode(cursorNode), startDir);
+  EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
   EXPECT_EQ(drive.console.find("Smart update"), std::string::npos);
-  EXPECT_TRUE(treeSaved);
+  EXPECT_TRUE(tree.treeSaved);
   EXPECT_EQ(FileBytes(), SerializeTree()) << "a scan with /B writes the file";
 }
 
 TEST_F(Load, WithoutAFileTheDiskIsScanned) {
-  startDir = "C:\\UTIL\\A";
+  session.startDir = "C:\\UTIL\\A";
   LoadTree(false);
-  EXPECT_FALSE(treeFromFile);
-  EXPECT_FALSE(treeSaved);
+  EXPECT_FALSE(tree.treeFromFile);
+  EXPECT_FALSE(tree.treeSaved);
   EXPECT_FALSE(TreeFileExists());
-  EXPECT_EQ(PathOfNode(cursorNode), startDir);
+  EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
 }
 
 TEST_F(Load, TheCursorStaysOnTheTreeWhenStartDirCannotBeFound) {
-  startDir = "C:\\GONE";
+  session.startDir = "C:\\GONE";
   LoadTree(false);
-  EXPECT_EQ(cursorNode, treeRoot);
+  EXPECT_EQ(tree.cursorNode, tree.treeRoot);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ inline void BuildOutline(const std::vector<std::string>& rows) {
 // The outline as "name line,column" items in outline order, blank-separated.
 inline std::string Describe() {
   std::string text;
-  for (const DirNode* n = treeRoot; n; n = n->next) {
+  for (const DirNode* n = tree.treeRoot; n; n = n->next) {
     if (!text.empty()) text += ' ';
     text += std::string(NodeName(n)) + " " + std::to_string(n->line) + "," +
             std::to_string(n->column);
@@ -79,7 +79,7 @@ inline std::string Describe() {
 // The names in outline order, blank-separated (the root's included).
 inline std::string Names() {
   std::string text;
-  for (const DirNode* n = treeRoot; n; n = n->next) {
+  for (const DirNode* n = tree.treeRoot; n; n = n->next) {
     if (!text.empty()) text += ' ';
     text += std::string(NodeName(n));
   }
@@ -110,17 +110,16 @@ inline void WriteFileBytes(const Bytes& bytes) {
 // before and after.
 struct TreeDrive : TempDrive {
   TreeDrive() {
-    FreeTree();
+    ResetTree();
     SetNodeLimit(0);
-    treeDrive = "C:";
-    startDir = "C:\\";
-    workPath = "C:\\";
-    treeSaved = false;
+    session.treeDrive = "C:";
+    session.startDir = "C:\\";
+    session.workPath = "C:\\";
     showScanProgress = false;
   }
   ~TreeDrive() {
     SetNodeLimit(0);
-    FreeTree();
+    ResetTree();
     showScanProgress = false;
   }
 };

@@ -63,8 +63,8 @@ const std::string_view helpFiles[13] = {
 
 HelpScreen OpenHelp(int rows, int top, const std::string_view* table) {
   HelpScreen help;
-  help.keptBar = keyBar;
-  keyBar = &kHelpBar;
+  help.keptBar = view.keyBar;
+  view.keyBar = &kHelpBar;
   DrawKeyBar();
   help.keptCursor = CursorSave();
   CursorHide();
@@ -82,7 +82,7 @@ void CloseHelp(HelpScreen& help) {
     WindowFree(help.window);
   }
   CursorRestore(help.keptCursor);
-  keyBar = help.keptBar;
+  view.keyBar = help.keptBar;
   DrawKeyBar();
 }
 

@@ -63,7 +63,7 @@ TEST(HelpTest, AnyKeyClosesAndTheScreenComesBack) {
   EXPECT_EQ(CurrentCursor().col, cursor.col);
   EXPECT_EQ(CurrentCursor().visible, cursor.visible);
   EXPECT_FALSE(KeyWaiting());
-  EXPECT_EQ(keyBar, &kBrowseBar);
+  EXPECT_EQ(view.keyBar, &kBrowseBar);
 }
 
 TEST(HelpTest, WideScreensCentreTheWindow) {

@@ -15,13 +15,7 @@
 #include "screen/windows.h"
 #include "treeview/tree_draw.h"
 
-bool jumpFound = false;
-bool repeatSearch = false;
-int lastSearchKind = 0;
-std::vector<DirNode*> matches;
-int matchCount = 0;
 void (*changeToNodeHook)(DirNode* target) = nullptr;
-KeyWord (*choiceKeyReader)() = PickerKeyHook;
 
 namespace {
 
@@ -65,15 +59,15 @@ void RemoveLastChar(std::string& text) {
 
 void ShowTypedName(int row, int col) {
   const std::string field =
-      jumpName.empty() ? std::string("[   <none>   ]")
-                       : "[" + PadRight(TextRight(jumpName, kShownJumpCells), kShownJumpCells) + "]";
+      session.jumpName.empty() ? std::string("[   <none>   ]")
+                       : "[" + PadRight(TextRight(session.jumpName, kShownJumpCells), kShownJumpCells) + "]";
   WriteAt(field, row, col, colors[kColorPickFrame]);
 }
 
 int FirstChoiceAfterCursor() {
-  if (cursorNode) {
-    for (int i = 1; i <= matchCount; ++i)
-      if (matches[i - 1]->line > cursorNode->line) return i;
+  if (tree.cursorNode) {
+    for (int i = 1; i <= view.matchCount; ++i)
+      if (view.matches[i - 1]->line > tree.cursorNode->line) return i;
   }
   return 1;
 }
@@ -85,7 +79,7 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
   const int top = (screenRows - 11) / 2 + 1;
   const int shift = ColShift();
   KeyWord (*keptReader)() = pickKeyReader;
-  pickKeyReader = choiceKeyReader;
+  pickKeyReader = view.choiceKeyReader;
   Window* w = nullptr;
   bool found = false;
   if (WindowCreate(w, 1 + shift, top, 80 + shift, top + 10, true, true, true, colors[kColorPickWindow],
@@ -95,25 +89,25 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
                              colors[kColorPickBar], colors[kColorPickMarked], colors[kColorPickMarkedBar]};
     for (;;) {
       ShowTypedName(top + 10, 3 + shift);
-      const std::string saved = jumpName;
+      const std::string saved = session.jumpName;
       int choice = FirstChoiceAfterCursor();
       int firstShown = 1;
-      PickList(w, MatchItemText, matchCount, colours, choice, firstShown);
+      PickList(w, MatchItemText, view.matchCount, colours, choice, firstShown);
       if (pickEndCommand == kPickSelected) {
-        target = matches[static_cast<size_t>(choice - 1)];
+        target = view.matches[static_cast<size_t>(choice - 1)];
         found = true;
         break;
       }
-      if (jumpName == saved) {  // Esc without typing
+      if (session.jumpName == saved) {  // Esc without typing
         aborted = true;
         break;
       }
       // A typed character or Backspace changed the name; a character that
       // leaves nothing to choose from is dropped again.
       do {
-        CollectMatches(jumpName, jumpName.empty(), from, stop);
-        if (matchCount == 0) jumpName = saved;
-      } while (matchCount == 0);
+        CollectMatches(session.jumpName, session.jumpName.empty(), from, stop);
+        if (view.matchCount == 0) session.jumpName = saved;
+      } while (view.matchCount == 0);
       WindowClear();
     }
     WindowRemoveTop();
@@ -151,8 +145,8 @@ bool ApproxMatch(std::string_view text, std::string_view name) {
 }
 
 void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* stop) {
-  matches.clear();
-  matchCount = 0;
+  view.matches.clear();
+  view.matchCount = 0;
   MatchKind kind = MatchKind::kPrefix;
   if (!all && !text.empty()) {
     if (text.front() == '*') kind = MatchKind::kContains;
@@ -161,23 +155,23 @@ void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* sto
   }
   for (DirNode* p = from; p && p != stop; p = p->next) {
     if (!all && !NameMatches(kind, text, NodeName(p))) continue;
-    matches.push_back(p);
-    ++matchCount;
+    view.matches.push_back(p);
+    ++view.matchCount;
     // The tree screen moves to the first match; the choice window offers at
     // most kMaxMatches.
-    if (browseActive || matchCount >= kMaxMatches) break;
+    if (browseActive || view.matchCount >= kMaxMatches) break;
   }
 }
 
 bool SearchPass(DirNode* from, DirNode* stop, DirNode*& target, std::string& name,
                 bool& aborted) {
-  if (from == treeRoot && from) from = from->firstChild;  // the root never matches
+  if (from == tree.treeRoot && from) from = from->firstChild;  // the root never matches
   if (!from) return false;
   aborted = false;
   CollectMatches(name, false, from, stop);
-  if (matchCount == 0) return false;
-  if (matchCount == 1) {
-    target = matches.front();
+  if (view.matchCount == 0) return false;
+  if (view.matchCount == 1) {
+    target = view.matches.front();
     return true;
   }
   return ChooseMatch(from, stop, target, aborted);
@@ -186,44 +180,44 @@ bool SearchPass(DirNode* from, DirNode* stop, DirNode*& target, std::string& nam
 bool FindByName(DirNode* start, DirNode*& target, std::string& name, bool& aborted) {
   if (SearchPass(start, nullptr, target, name, aborted)) return true;
   if (aborted) return false;
-  if (start != treeRoot) return SearchPass(treeRoot, start, target, name, aborted);
+  if (start != tree.treeRoot) return SearchPass(tree.treeRoot, start, target, name, aborted);
   return false;
 }
 
 void JumpToName(std::string& name) {
   if (name.empty()) return;
-  lastSearchKind = 1;
-  jumpFound = true;
+  view.lastSearchKind = 1;
+  view.jumpFound = true;
   bool aborted = false;
   if (name.front() == '\\') name.erase(0, 1);
   DirNode* target = nullptr;
   if (name.empty()) {
-    target = treeRoot;
+    target = tree.treeRoot;
   } else if (name == "..") {
-    target = cursorNode ? cursorNode->parent : nullptr;
-    if (!target) jumpFound = false;
+    target = tree.cursorNode ? tree.cursorNode->parent : nullptr;
+    if (!target) view.jumpFound = false;
   } else {
-    DirNode* start = treeRoot;
-    if (browseActive) start = repeatSearch && cursorNode ? cursorNode->next : cursorNode;
-    jumpFound = FindByName(start, target, name, aborted);
+    DirNode* start = tree.treeRoot;
+    if (browseActive) start = view.repeatSearch && tree.cursorNode ? tree.cursorNode->next : tree.cursorNode;
+    view.jumpFound = FindByName(start, target, name, aborted);
   }
-  if (!target) jumpFound = false;
+  if (!target) view.jumpFound = false;
   if (browseActive) {
-    if (jumpFound) MoveCursorTo(target);
+    if (view.jumpFound) MoveCursorTo(target);
     return;
   }
-  if (jumpFound) {
+  if (view.jumpFound) {
     if (changeToNodeHook) changeToNodeHook(target);
   } else if (!aborted) {
-    chdirSite = kSiteJump;
+    session.chdirSite = kSiteJump;
     ShowDirDiagnostic(name);
     ReportError("Unable to change directory");
   }
 }
 
 std::string MatchItemText(int i) {
-  if (i < 1 || i > matchCount) return " ";
-  return " " + PathOfNode(matches[static_cast<size_t>(i - 1)]) + " ";
+  if (i < 1 || i > view.matchCount) return " ";
+  return " " + PathOfNode(view.matches[static_cast<size_t>(i - 1)]) + " ";
 }
 
 KeyWord PickerKeyHook() {
@@ -231,17 +225,17 @@ KeyWord PickerKeyHook() {
   const char32_t ch = KeyChar(key);
   if (ch == 0 || !IsNameChar(ch)) return key;
   if (ch == 0x08) {
-    RemoveLastChar(jumpName);
+    RemoveLastChar(session.jumpName);
   } else {
     const std::string typed = EncodeUtf8(UpperChar(ch));
-    if (jumpName.size() + typed.size() <= kJumpNameBytes) jumpName += typed;
+    if (session.jumpName.size() + typed.size() <= kJumpNameBytes) session.jumpName += typed;
   }
   return kKeyEsc;
 }
 
 void RepeatNameSearch() {
-  repeatSearch = true;
-  JumpToName(jumpName);
+  view.repeatSearch = true;
+  JumpToName(session.jumpName);
   CursorPath();
-  repeatSearch = false;
+  view.repeatSearch = false;
 }

@@ -10,14 +10,9 @@
 
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
-
-extern bool jumpFound;     // the last JumpToName found a directory
-extern bool repeatSearch;  // the search starts after the cursor node (Ctrl-L)
-extern int lastSearchKind; // what Ctrl-L repeats: 1 jump by name, 2 file search
+#include "treeview/tree_view.h"
 
 constexpr int kMaxMatches = 100;
-extern std::vector<DirNode*> matches;  // in outline order
-extern int matchCount;
 
 // The jump mode's change of directory; the frame installs it.
 extern void (*changeToNodeHook)(DirNode* target);
@@ -41,8 +36,5 @@ std::string MatchItemText(int i);
 // The choice window's key reader: typed name characters edit jumpName and end
 // the list with Esc.
 KeyWord PickerKeyHook();
-// The key reader the choice window installs: PickerKeyHook (tests wrap it to
-// look at the window while it is open).
-extern KeyWord (*choiceKeyReader)();
 // Ctrl-L in the target choice and the track mode.
 void RepeatNameSearch();

@@ -60,14 +60,14 @@ std::vector<Step> steps;
 void RecordStep(KeyWord key) {
   BrowseKeys(key);
   DrawStatus();
-  steps.push_back({jumpName, CursorAt(), ReadScreen(12, jumpRow, jumpCol)});
+  steps.push_back({session.jumpName, CursorAt(), ReadScreen(12, view.jumpRow, view.jumpCol)});
 }
 
 struct TypeAheadTest : ::testing::Test {
   TreeScreen screen{kJumpTree};
   TypeAheadTest() {
     steps.clear();
-    treeKeyHandler = RecordStep;
+    view.treeKeyHandler = RecordStep;
   }
   void Keys(const std::vector<KeyWord>& keys) { screen.Run(keys); }
   void Text(std::string_view text) { screen.Type(text); }
@@ -81,7 +81,7 @@ TEST_F(TypeAheadTest, TypedNameGrowsOnlyWhileANameMatches) {
   EXPECT_EQ(steps[2].shown, "SRC         ");
   EXPECT_EQ(steps[3].typed, "SRC");  // no name begins with SRCX
   EXPECT_EQ(steps[3].cursor, "C:\\src");
-  EXPECT_EQ(jumpName, "");  // emptied when the loop ends
+  EXPECT_EQ(session.jumpName, "");  // emptied when the loop ends
 }
 
 TEST_F(TypeAheadTest, CtrlLGoesOnToTheNextMatchAndWraps) {
@@ -92,8 +92,8 @@ TEST_F(TypeAheadTest, CtrlLGoesOnToTheNextMatchAndWraps) {
   EXPECT_EQ(steps[3].cursor, "C:\\Src");
   EXPECT_EQ(steps[4].cursor, "C:\\TOOLS\\srcgen");
   EXPECT_EQ(steps[5].cursor, "C:\\src");  // wrapped to the first match
-  EXPECT_EQ(lastSearchKind, 1);
-  EXPECT_FALSE(repeatSearch);
+  EXPECT_EQ(view.lastSearchKind, 1);
+  EXPECT_FALSE(view.repeatSearch);
 }
 
 TEST_F(TypeAheadTest, BackspaceShortensAndJumpsAgain) {
@@ -168,8 +168,8 @@ TEST_F(TypeAheadTest, ALayerAboveTakesCtrlLOver) {
   static int repeats = 0;
   static constexpr TreeCommand kRepeat[] = {{CtrlKey('L'), kBrowse, "", [] { ++repeats; }}};
   InstallTreeCommands(kRepeat);
-  lastSearchKind = 2;
-  treeKeyHandler = BrowseKeys;
+  view.lastSearchKind = 2;
+  view.treeKeyHandler = BrowseKeys;
   Keys({CtrlKey('L')});
   EXPECT_EQ(repeats, 1);
   EXPECT_EQ(FindTreeCommand(kTreeTarget, CtrlKey('L'))->run, RepeatNameSearch);
@@ -188,25 +188,25 @@ KeyWord ShootWindow() {
   std::vector<std::string> rows;
   for (int r = kChoiceTop; r <= kChoiceTop + 10; ++r) rows.push_back(ReadScreen(80, r, 1));
   windowShots.push_back(rows);
-  matchCounts.push_back(matchCount);
+  matchCounts.push_back(view.matchCount);
   return PickerKeyHook();
 }
 
 struct JumpModeTest : ::testing::Test {
   TreeScreen screen;
-  explicit JumpModeTest(const std::vector<std::string>& tree = kJumpTree) : screen(tree) {
+  explicit JumpModeTest(const std::vector<std::string>& outline = kJumpTree) : screen(outline) {
     browseActive = false;
     changedTo = nullptr;
     changeToNodeHook = RecordChange;
-    choiceKeyReader = ShootWindow;
+    view.choiceKeyReader = ShootWindow;
     windowShots.clear();
     matchCounts.clear();
     UseHeadlessScreen(25, 80);
-    cursorNode = treeRoot;
+    tree.cursorNode = tree.treeRoot;
   }
   std::string Jump(const std::string& name) {
-    jumpName = name;
-    JumpToName(jumpName);
+    session.jumpName = name;
+    JumpToName(session.jumpName);
     return changedTo ? PathOfNode(changedTo) : std::string("none");
   }
   // Row r of the choice window (0: its top frame row) in shot i, cut to
@@ -222,16 +222,16 @@ TEST_F(JumpModeTest, OneMatchChangesAtOnce) {
 }
 
 TEST_F(JumpModeTest, DotsBackslashAndALeadingBackslash) {
-  cursorNode = Node("src\\lib");
+  tree.cursorNode = Node("src\\lib");
   EXPECT_EQ(Jump(".."), "C:\\src");
   EXPECT_EQ(Jump("\\"), "C:\\");
   EXPECT_EQ(Jump("\\TOOLS"), "C:\\TOOLS");
-  EXPECT_EQ(jumpName, "TOOLS");
+  EXPECT_EQ(session.jumpName, "TOOLS");
 }
 
 TEST_F(JumpModeTest, NoMatchEndsWithTheDiagnostic) {
   EXPECT_EQ(ExitCodeOf([&] { Jump("NOPE"); }), 0);
-  EXPECT_EQ(chdirSite, kSiteJump);
+  EXPECT_EQ(session.chdirSite, kSiteJump);
   EXPECT_NE(screen.console.find("DIR ==> NOPE"), std::string::npos);
   EXPECT_NE(screen.console.find("Unable to change directory"), std::string::npos);
   EXPECT_EQ(changedTo, nullptr);
@@ -293,8 +293,8 @@ TEST_F(ManyMatchesTest, OnlyTheFirstHundredAreOffered) {
 TEST(MatchItemTextTest, PathsBetweenBlanks) {
   TreeScreen screen(kJumpTree);
   browseActive = false;
-  CollectMatches("*S", false, treeRoot->firstChild, nullptr);
-  ASSERT_EQ(matchCount, 5);
+  CollectMatches("*S", false, tree.treeRoot->firstChild, nullptr);
+  ASSERT_EQ(view.matchCount, 5);
   EXPECT_EQ(MatchItemText(1), " C:\\src ");
   EXPECT_EQ(MatchItemText(5), " C:\\DOCS ");
 }

@@ -29,9 +29,9 @@ void TabAsF8() {
 }
 
 void RepeatLastSearch() {
-  repeatSearch = true;
-  if (lastSearchKind == 1) JumpToName(jumpName);
-  repeatSearch = false;
+  view.repeatSearch = true;
+  if (view.lastSearchKind == 1) JumpToName(session.jumpName);
+  view.repeatSearch = false;
 }
 
 constexpr KeyWord F(uint8_t scan) { return ExtendedKey(scan); }

@@ -37,17 +37,8 @@ const KeyBar kFileWindowBar{
     "\x01" "D" "\x01" "elete e" "\x01" "X" "\x01" "ecute " "\x01" "M" "\x01" "ove "
     "\x01" "R" "\x01" "ename " "\x01" "A" "\x01" "ttributes"};
 const KeyBar kHelpBar{0, " Press any key "};
-const KeyBar* keyBar = nullptr;
 
-int pathRow = 22, pathCol = 2, statusRow = 23, jumpRow = 23, jumpCol = 10, keyRow = 25;
-const std::string* shownSelectFilter = nullptr;
-
-int viewTop = 2, pageRows = 17, viewLeft = 0, viewWidth = 80;
-bool viewFramed = true;
-int firstJoinCol = 5, lastJoinCol = 79;
-int32_t firstLine = 1, lastLine = 17;
-int32_t firstCol = 1, lastCol = 80;
-bool viewDirty = false;
+TreeView view;
 
 namespace {
 
@@ -71,9 +62,9 @@ struct ViewRect {
 ViewRect viewRect;
 int viewScreenCols = 80;
 
-int ScreenRowOf(int32_t line) { return viewTop + 1 + static_cast<int>(line - firstLine); }
+int ScreenRowOf(int32_t line) { return view.viewTop + 1 + static_cast<int>(line - view.firstLine); }
 int ScreenColOf(int32_t outlineCol) {
-  return static_cast<int>(outlineCol - firstCol) + viewLeft + 1;
+  return static_cast<int>(outlineCol - view.firstCol) + view.viewLeft + 1;
 }
 
 std::string ShownName(const DirNode* node) { return TextLeft(NodeName(node), kNameCells); }
@@ -93,8 +84,8 @@ std::string_view ConnectorOf(const DirNode* node) {
 }
 
 void DrawRootSlot() {
-  WriteAt(ShownName(treeRoot), viewTop + 1, viewLeft + 1, treeRoot->color);
-  if (treeRoot->firstChild) WriteCharAt(U'─', viewTop + 1, viewLeft + 4, colors[kColorText]);
+  WriteAt(ShownName(tree.treeRoot), view.viewTop + 1, view.viewLeft + 1, tree.treeRoot->color);
+  if (tree.treeRoot->firstChild) WriteCharAt(U'─', view.viewTop + 1, view.viewLeft + 4, colors[kColorText]);
 }
 
 // Lines from..to (both inside the view).  The walk starts at the first node
@@ -105,22 +96,22 @@ void DrawOutlineLines(int32_t from, int32_t to) {
   if (!node) return;
   size_t d = node->level;
   std::vector<bool> pending(d + 2, false);
-  for (const DirNode* a = node->parent; a && a != treeRoot; a = a->parent)
+  for (const DirNode* a = node->parent; a && a != tree.treeRoot; a = a->parent)
     pending[a->level] = a->nextSibling != nullptr;
 
   int row = ScreenRowOf(from);
   for (int32_t j = from; node;) {
-    int col = firstJoinCol;
+    int col = view.firstJoinCol;
     int32_t vcol = 5;
     for (size_t i = 1; i < d; ++i) {
-      if (pending[i] && firstCol <= vcol && vcol <= lastCol)
+      if (pending[i] && view.firstCol <= vcol && vcol <= view.lastCol)
         WriteCharAt(U'│', row, col, colors[kColorText]);
-      if (vcol >= firstCol) col += kSlot;
+      if (vcol >= view.firstCol) col += kSlot;
       vcol += kSlot;
     }
     // The node and its first children, all on line j.
     for (;;) {
-      const bool shown = vcol >= firstCol && vcol + kSlot <= lastCol;
+      const bool shown = vcol >= view.firstCol && vcol + kSlot <= view.lastCol;
       const std::string name = ShownName(node);
       if (shown) {
         WriteAt(ConnectorOf(node), row, col, colors[kColorText]);
@@ -138,13 +129,13 @@ void DrawOutlineLines(int32_t from, int32_t to) {
       ++d;
       node = node->firstChild;
     }
-    if (viewFramed) {
-      if (j != 1) FrameMark(U'◄', U"─┬", row, firstJoinCol, row, firstJoinCol - 1);
-      FrameMark(U'►', U"─", row, lastJoinCol, row, lastJoinCol + 1);
+    if (view.viewFramed) {
+      if (j != 1) FrameMark(U'◄', U"─┬", row, view.firstJoinCol, row, view.firstJoinCol - 1);
+      FrameMark(U'►', U"─", row, view.lastJoinCol, row, view.lastJoinCol + 1);
     }
     ++row;
     if (++j > to) break;
-    while (!node->nextSibling && node != treeRoot) {
+    while (!node->nextSibling && node != tree.treeRoot) {
       node = node->parent;
       --d;
       pending[d] = false;
@@ -154,33 +145,33 @@ void DrawOutlineLines(int32_t from, int32_t to) {
 }
 
 void DrawColumnMarks() {
-  int col = firstJoinCol;
+  int col = view.firstJoinCol;
   do {
-    FrameMark(U'▲', U"│├└", viewTop + 1, col, viewTop, col);
-    FrameMark(U'▼', U"│├┬", viewTop + pageRows, col, viewTop + pageRows + 1, col);
+    FrameMark(U'▲', U"│├└", view.viewTop + 1, col, view.viewTop, col);
+    FrameMark(U'▼', U"│├┬", view.viewTop + view.pageRows, col, view.viewTop + view.pageRows + 1, col);
     col += kSlot;
-  } while (col < lastJoinCol);
+  } while (col < view.lastJoinCol);
 }
 
 // Scrolls the tree rows (not the frame rows) by lines.
 void ScrollTreeRows(bool up, int lines) {
-  ScrollArea(up, lines, colors[kColorText], viewLeft + 1, viewTop + 1, viewLeft + viewWidth,
-             viewTop + pageRows);
+  ScrollArea(up, lines, colors[kColorText], view.viewLeft + 1, view.viewTop + 1, view.viewLeft + view.viewWidth,
+             view.viewTop + view.pageRows);
 }
 
 void WriteCount() {
   // Fixed columns as on an 80-column screen; a count of more than four digits
   // widens its field to the left, and the label moves left before it.
-  const std::string digits = NumberToText(nodeCount);
+  const std::string digits = NumberToText(tree.nodeCount);
   const int width = std::max<int>(4, static_cast<int>(TextLength(digits)));
   const int countCol = kCountEndCol - width + 1;
   const int labelCol = std::min(kCountLabelCol, countCol - static_cast<int>(kCountLabel.size()));
   const int gapStart = kFilterCol + static_cast<int>(kFilterCells);
   if (labelCol > gapStart)
-    WriteAt(CharString(static_cast<size_t>(labelCol - gapStart), U' '), statusRow, gapStart,
+    WriteAt(CharString(static_cast<size_t>(labelCol - gapStart), U' '), view.statusRow, gapStart,
             colors[kColorSeparator]);
-  WriteAt(kCountLabel, statusRow, labelCol, colors[kColorSeparator]);
-  WriteAt(PadLeft(digits, static_cast<size_t>(width)), statusRow, countCol, colors[kColorSeparator]);
+  WriteAt(kCountLabel, view.statusRow, labelCol, colors[kColorSeparator]);
+  WriteAt(PadLeft(digits, static_cast<size_t>(width)), view.statusRow, countCol, colors[kColorSeparator]);
 }
 
 void TreeChanged() {
@@ -198,37 +189,36 @@ void DrawScreenFrame() {
   ScrollArea(true, 0, colors[kColorText], 1, 2, cols, rows - 5);
   WriteAt(Center(kHeader, width), 1, 1, colors[kColorHeader]);
   WriteAt(CharString(width, U'─'), rows - 4, 1, colors[kColorSeparator]);
-  pathRow = rows - 3;
-  pathCol = 2;
-  statusRow = jumpRow = rows - 2;
-  jumpCol = 10;
-  keyRow = rows;
+  view.pathRow = rows - 3;
+  view.pathCol = 2;
+  view.statusRow = view.jumpRow = rows - 2;
+  view.jumpCol = 10;
+  view.keyRow = rows;
   ScrollArea(true, 0, colors[kColorText], 1, rows - 3, cols, rows - 1);
-  WriteAt("Jump to", statusRow, 2, colors[kColorSeparator]);
+  WriteAt("Jump to", view.statusRow, 2, colors[kColorSeparator]);
   WriteAt(CharString(width, U'─'), rows - 1, 1, colors[kColorSeparator]);
-  WriteAt("Level: ", statusRow, kLevelLabelCol, colors[kColorSeparator]);
-  WriteAt("Filter: ", statusRow, kFilterLabelCol, colors[kColorSeparator]);
-  WriteAt(kCountLabel, statusRow, kCountLabelCol, colors[kColorSeparator]);
+  WriteAt("Level: ", view.statusRow, kLevelLabelCol, colors[kColorSeparator]);
+  WriteAt("Filter: ", view.statusRow, kFilterLabelCol, colors[kColorSeparator]);
+  WriteAt(kCountLabel, view.statusRow, kCountLabelCol, colors[kColorSeparator]);
 }
 
 void DrawStatus() {
-  WriteAt(PadRight(TextLeft(workPath, kPathCells), kPathCells), pathRow, pathCol, colors[kColorStartDir]);
+  WriteAt(PadRight(TextLeft(session.workPath, kPathCells), kPathCells), view.pathRow, view.pathCol, colors[kColorStartDir]);
   // jumpName may hold a whole host name; its end is what was typed last.
-  const std::string jump = TextRight(jumpName, kJumpCells);
-  WriteAt(PadRight(jump, kJumpCells), jumpRow, jumpCol, colors[kColorTypeAhead]);
-  CursorTo(jumpCol + static_cast<int>(TextLength(jump)), jumpRow);
-  const int level = cursorNode ? cursorNode->level : 0;
+  const std::string jump = TextRight(session.jumpName, kJumpCells);
+  WriteAt(PadRight(jump, kJumpCells), view.jumpRow, view.jumpCol, colors[kColorTypeAhead]);
+  CursorTo(view.jumpCol + static_cast<int>(TextLength(jump)), view.jumpRow);
+  const int level = tree.cursorNode ? tree.cursorNode->level : 0;
   // Five cells: room for the levels of the deepest trees, up to "Filter: ".
-  WriteAt(PadRight(NumberToText(level, 2), 5), statusRow, kLevelCol, colors[kColorSeparator]);
-  const std::string filter = shownSelectFilter ? *shownSelectFilter : std::string("*.*");
-  WriteAt(PadRight(TextLeft(filter, kFilterCells), kFilterCells), statusRow, kFilterCol,
+  WriteAt(PadRight(NumberToText(level, 2), 5), view.statusRow, kLevelCol, colors[kColorSeparator]);
+  WriteAt(PadRight(TextLeft(view.selectFilter, kFilterCells), kFilterCells), view.statusRow, kFilterCol,
           colors[kColorSeparator]);
   WriteCount();
   DrawKeyBar();
 }
 
 void DrawKeyBar() {
-  const KeyBar& bar = keyBar ? *keyBar : kCursorKeysBar;
+  const KeyBar& bar = view.keyBar ? *view.keyBar : kCursorKeysBar;
   const std::string text =
       Center(bar.text, static_cast<size_t>(screenCols) + bar.markerCount);
   WriteMarked(text, screenRows, 1, colors[kColorKeyBar], colors[kColorKeyName]);
@@ -239,23 +229,23 @@ void DrawKeyBar() {
 void SetTreeView(int left, int top, int right, int bottom, bool framed) {
   viewRect = {left, top, right, bottom};
   viewScreenCols = screenCols;
-  viewTop = top - 1;
-  pageRows = bottom - top + 1;
-  viewFramed = framed;
+  view.viewTop = top - 1;
+  view.pageRows = bottom - top + 1;
+  view.viewFramed = framed;
   if (framed) {
-    viewTop = top;
-    pageRows -= 2;
+    view.viewTop = top;
+    view.pageRows -= 2;
   }
-  viewLeft = left - 1;
-  viewWidth = right - left + 1;
-  firstJoinCol = viewLeft + 5;
-  int s = firstJoinCol;
-  while (s + kSlot <= viewLeft + viewWidth) s += kSlot;
-  lastJoinCol = s - 1;
-  firstLine = 1;
-  lastLine = pageRows;
-  firstCol = 1;
-  lastCol = viewWidth;
+  view.viewLeft = left - 1;
+  view.viewWidth = right - left + 1;
+  view.firstJoinCol = view.viewLeft + 5;
+  int s = view.firstJoinCol;
+  while (s + kSlot <= view.viewLeft + view.viewWidth) s += kSlot;
+  view.lastJoinCol = s - 1;
+  view.firstLine = 1;
+  view.lastLine = view.pageRows;
+  view.firstCol = 1;
+  view.lastCol = view.viewWidth;
   treeChangedHook = TreeChanged;
 }
 
@@ -264,11 +254,11 @@ void ClearTreeView() {
 }
 
 DirNode* FirstNodeOfLine(int32_t line) {
-  if (!treeRoot || line < 1 || line > lineCount) return nullptr;
-  if (line == 1) return treeRoot->firstChild;
+  if (!tree.treeRoot || line < 1 || line > tree.lineCount) return nullptr;
+  if (line == 1) return tree.treeRoot->firstChild;
   // Down the tree: among a node's children the last one starting at or
   // before line holds it.  Every node on the way starts before line.
-  DirNode* node = treeRoot;
+  DirNode* node = tree.treeRoot;
   for (;;) {
     DirNode* child = node->firstChild;
     if (!child) return nullptr;
@@ -279,100 +269,100 @@ DirNode* FirstNodeOfLine(int32_t line) {
 }
 
 void DrawTreeLines(int32_t from, int32_t to) {
-  if (from <= firstLine && to >= lastLine) viewDirty = false;
-  from = std::max(from, firstLine);
-  to = std::min(to, lastLine);
-  if (treeRoot) {
-    if (from <= 1 && to >= 1 && firstCol == 1) DrawRootSlot();
+  if (from <= view.firstLine && to >= view.lastLine) view.viewDirty = false;
+  from = std::max(from, view.firstLine);
+  to = std::min(to, view.lastLine);
+  if (tree.treeRoot) {
+    if (from <= 1 && to >= 1 && view.firstCol == 1) DrawRootSlot();
     if (from <= to) DrawOutlineLines(from, to);
   }
-  if (viewFramed) DrawColumnMarks();
+  if (view.viewFramed) DrawColumnMarks();
 }
 
 void RedrawTree() {
   ClearTreeView();
-  DrawTreeLines(firstLine, lastLine);
+  DrawTreeLines(view.firstLine, view.lastLine);
 }
 
 void PageViewUp() {
-  if (firstLine < 2) return;
-  firstLine = pageRows < firstLine ? firstLine - pageRows : 1;
-  lastLine = firstLine + pageRows - 1;
-  viewDirty = true;
+  if (view.firstLine < 2) return;
+  view.firstLine = view.pageRows < view.firstLine ? view.firstLine - view.pageRows : 1;
+  view.lastLine = view.firstLine + view.pageRows - 1;
+  view.viewDirty = true;
 }
 
 void PageViewDown() {
-  if (lineCount < firstLine + pageRows) return;
-  firstLine += pageRows;
-  lastLine += pageRows;
-  viewDirty = true;
+  if (tree.lineCount < view.firstLine + view.pageRows) return;
+  view.firstLine += view.pageRows;
+  view.lastLine += view.pageRows;
+  view.viewDirty = true;
 }
 
 void ScrollToCursor() {
-  const DirNode* n = cursorNode;
+  const DirNode* n = tree.cursorNode;
   if (!n) return;
-  const int32_t oldFirstCol = firstCol;
-  while (lastCol - kSlot < n->column) {
-    firstCol += kSlot;
-    lastCol += kSlot;
+  const int32_t oldFirstCol = view.firstCol;
+  while (view.lastCol - kSlot < n->column) {
+    view.firstCol += kSlot;
+    view.lastCol += kSlot;
   }
-  while (n->column < firstCol) {
-    firstCol -= kSlot;
-    lastCol -= kSlot;
+  while (n->column < view.firstCol) {
+    view.firstCol -= kSlot;
+    view.lastCol -= kSlot;
   }
-  if (firstCol != oldFirstCol) viewDirty = true;
+  if (view.firstCol != oldFirstCol) view.viewDirty = true;
   // A view that is redrawn anyway is not scrolled row by row: the rows would
   // be drawn at the new columns among rows still showing the old ones.
-  if (n->line < firstLine) {
-    const int32_t d = firstLine - n->line;
-    if (d > pageRows / 2) {
-      while (n->line < firstLine) PageViewUp();
-    } else if (firstLine > 1) {
-      firstLine -= d;
-      lastLine -= d;
-      if (!viewDirty) {
+  if (n->line < view.firstLine) {
+    const int32_t d = view.firstLine - n->line;
+    if (d > view.pageRows / 2) {
+      while (n->line < view.firstLine) PageViewUp();
+    } else if (view.firstLine > 1) {
+      view.firstLine -= d;
+      view.lastLine -= d;
+      if (!view.viewDirty) {
         ScrollTreeRows(false, static_cast<int>(d));
-        DrawTreeLines(firstLine, firstLine + d);
+        DrawTreeLines(view.firstLine, view.firstLine + d);
       }
     }
   }
-  if (n->line > lastLine) {
-    const int32_t d = n->line - lastLine;
-    if (d > pageRows / 2) {
+  if (n->line > view.lastLine) {
+    const int32_t d = n->line - view.lastLine;
+    if (d > view.pageRows / 2) {
       // PageViewDown stops at the last page (lineCount); a node beyond it
       // must not keep the loop going.
-      for (int32_t before = 0; n->line > lastLine && before != firstLine;) {
-        before = firstLine;
+      for (int32_t before = 0; n->line > view.lastLine && before != view.firstLine;) {
+        before = view.firstLine;
         PageViewDown();
       }
-    } else if (firstLine < lineCount) {
-      firstLine += d;
-      lastLine += d;
-      if (!viewDirty) {
+    } else if (view.firstLine < tree.lineCount) {
+      view.firstLine += d;
+      view.lastLine += d;
+      if (!view.viewDirty) {
         ScrollTreeRows(true, static_cast<int>(d));
-        DrawTreeLines(lastLine - d, lastLine);
+        DrawTreeLines(view.lastLine - d, view.lastLine);
       }
     }
   }
 }
 
 bool NodeNamePosition(const DirNode* node, int& row, int& col) {
-  if (!node || node->line < firstLine || node->line > lastLine || node->column < firstCol ||
-      node->column > lastCol - kSlot)
+  if (!node || node->line < view.firstLine || node->line > view.lastLine || node->column < view.firstCol ||
+      node->column > view.lastCol - kSlot)
     return false;
   row = ScreenRowOf(node->line);
-  col = node == treeRoot ? viewLeft + 1 : ScreenColOf(node->column + 2);
+  col = node == tree.treeRoot ? view.viewLeft + 1 : ScreenColOf(node->column + 2);
   return true;
 }
 
 void DrawCursorNode(bool withBar) {
-  const DirNode* n = cursorNode;
+  const DirNode* n = tree.cursorNode;
   if (!n) return;
-  if (withBar && viewDirty) RedrawTree();
+  if (withBar && view.viewDirty) RedrawTree();
   int row = 0, col = 0;
   if (!NodeNamePosition(n, row, col)) return;
   const std::string name = ShownName(n);
-  if (n == treeRoot) {
+  if (n == tree.treeRoot) {
     // The root's bar covers its own three characters only: a bar of 12 would
     // hide its first child, which shares the line.
     WriteAt(name, row, col, withBar ? colors[kColorCursorBar] : n->color);
@@ -391,7 +381,7 @@ void DrawCursorNode(bool withBar) {
 void MoveCursorTo(DirNode* node) {
   DrawCursorNode(false);
   if (node) {
-    cursorNode = node;
+    tree.cursorNode = node;
     ScrollToCursor();
   }
   DrawCursorNode(true);
@@ -405,15 +395,15 @@ void RedrawScreen() {
 }
 
 void RelayoutKeep(int left, int top, int right, int bottom, bool framed) {
-  const int32_t keptLine = firstLine, keptCol = firstCol;
+  const int32_t keptLine = view.firstLine, keptCol = view.firstCol;
   ClearTreeView();
   SetTreeView(left, top, right, bottom, framed);
-  firstLine = keptLine;
-  firstCol = keptCol;
-  lastLine = firstLine + pageRows - 1;
-  lastCol = firstCol + viewWidth - 1;
+  view.firstLine = keptLine;
+  view.firstCol = keptCol;
+  view.lastLine = view.firstLine + view.pageRows - 1;
+  view.lastCol = view.firstCol + view.viewWidth - 1;
   ScrollToCursor();
-  DrawTreeLines(firstLine, lastLine);
+  DrawTreeLines(view.firstLine, view.lastLine);
   DrawCursorNode(true);
 }
 
@@ -426,12 +416,12 @@ void RelayoutReset(int left, int top, int right, int bottom, bool framed) {
 }
 
 void PlaceCursorAt(std::string_view path) {
-  if (DirNode* found = FindNode(path)) cursorNode = found;
-  if (!cursorNode) cursorNode = treeRoot;
-  if (!cursorNode) return;
-  firstLine = cursorNode->line - pageRows / 2;
-  if (firstLine < 1 || pageRows >= lineCount) firstLine = 1;
-  lastLine = firstLine + pageRows - 1;
+  if (DirNode* found = FindNode(path)) tree.cursorNode = found;
+  if (!tree.cursorNode) tree.cursorNode = tree.treeRoot;
+  if (!tree.cursorNode) return;
+  view.firstLine = tree.cursorNode->line - view.pageRows / 2;
+  if (view.firstLine < 1 || view.pageRows >= tree.lineCount) view.firstLine = 1;
+  view.lastLine = view.firstLine + view.pageRows - 1;
   ScrollToCursor();
   RedrawTree();
   DrawCursorNode(true);
@@ -457,6 +447,6 @@ void FollowScreenSize() {
   // track mode keeps a file list there).
   const int rightMargin = viewScreenCols - viewRect.right;
   const int right = std::max(viewRect.left + 2 * kSlot, screenCols - rightMargin);
-  RelayoutKeep(viewRect.left, viewRect.top, right, screenRows - 5, viewFramed);
+  RelayoutKeep(viewRect.left, viewRect.top, right, screenRows - 5, view.viewFramed);
   RedrawScreen();
 }

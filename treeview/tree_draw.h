@@ -7,39 +7,14 @@
 #include <string_view>
 
 #include "tree/dir_tree.h"
+#include "treeview/tree_view.h"
 
 // ---- Key bars ---------------------------------------------------------------
-// In text each key name stands between two control-A characters, which are not
-// shown and switch to the key colour and back; markerCount counts them.
-struct KeyBar {
-  uint8_t markerCount;
-  std::string_view text;
-};
 extern const KeyBar kBrowseBar;      // the browse mode
 extern const KeyBar kCursorKeysBar;  // the target choice (keyBar = nullptr)
 extern const KeyBar kTrackBar;       // the track mode
 extern const KeyBar kFileWindowBar;  // the file window
 extern const KeyBar kHelpBar;        // while a help screen is shown
-extern const KeyBar* keyBar;         // the bar in force; nullptr: cursor keys
-
-// ---- Screen rows of the frame (set by DrawScreenFrame) -----------------------
-extern int pathRow, pathCol, statusRow, jumpRow, jumpCol, keyRow;
-
-// The select filter shown on the status row; the file layer (above the view)
-// points it at its filter.  "*.*" is shown while it is nullptr.
-extern const std::string* shownSelectFilter;
-
-// ---- The tree view's state --------------------------------------------------
-// viewTop: the screen row above the first tree row (the top frame row when
-// framed); viewLeft: the screen column before the view.
-extern int viewTop, pageRows, viewLeft, viewWidth;
-extern bool viewFramed;
-extern int firstJoinCol, lastJoinCol;  // screen columns of the first and
-                                       // after the last visible connector
-extern int32_t firstLine, lastLine;    // outline lines shown
-extern int32_t firstCol, lastCol;      // outline columns shown
-// The view must be redrawn before the cursor bar is drawn next.
-extern bool viewDirty;
 
 // ---- Drawing ----------------------------------------------------------------
 void DrawScreenFrame();

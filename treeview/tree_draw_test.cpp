@@ -84,8 +84,8 @@ TEST(TreeDrawTest, ScrollMarksFollowLinesOutOfTheView) {
 
   // Level 6 is shown when the cursor goes there: the view moves 15 columns.
   MoveCursorTo(Node("A\\B\\C\\D\\E\\F"));
-  EXPECT_EQ(firstCol, 16);
-  EXPECT_EQ(lastCol, 95);
+  EXPECT_EQ(view.firstCol, 16);
+  EXPECT_EQ(view.lastCol, 95);
   EXPECT_EQ(Row(3), "    ──B" + Lines(12) + "──C" + Lines(12) + "──D" + Lines(12) + "──E" +
                         Lines(12) + "┬─F" + Spaces(11) + "─►");
   EXPECT_EQ(CellAt(3, 67).attr, colors[kColorCursorBar]);
@@ -93,8 +93,8 @@ TEST(TreeDrawTest, ScrollMarksFollowLinesOutOfTheView) {
   EXPECT_EQ(Row(5), Padded("   ◄──Y"));  // Y's parent lies left of the view
 
   // Back to the root: the view moves back and the marks go.
-  MoveCursorTo(treeRoot);
-  EXPECT_EQ(firstCol, 1);
+  MoveCursorTo(tree.treeRoot);
+  EXPECT_EQ(view.firstCol, 1);
   EXPECT_EQ(Row(5), Padded("    └─X" + Lines(12) + "──Y"));
 }
 
@@ -120,39 +120,39 @@ void ExpectSameAsFullRedraw() {
 TEST(TreeDrawTest, OneLineBelowScrollsOneRow) {
   TreeScreen screen(ManyLines(40));
   MoveCursorTo(Node("D17"));
-  EXPECT_EQ(firstLine, 1);
+  EXPECT_EQ(view.firstLine, 1);
   MoveCursorTo(Node("D18"));
-  EXPECT_EQ(firstLine, 2);
-  EXPECT_EQ(lastLine, 18);
-  EXPECT_FALSE(viewDirty);
+  EXPECT_EQ(view.firstLine, 2);
+  EXPECT_EQ(view.lastLine, 18);
+  EXPECT_FALSE(view.viewDirty);
   EXPECT_EQ(ReadScreen(12, 3, 1), "    ├─D02   ");
   EXPECT_EQ(ReadScreen(3, 19, 7), "D18");
   ExpectSameAsFullRedraw();
   MoveCursorTo(Node("D01"));
-  EXPECT_EQ(firstLine, 1);
+  EXPECT_EQ(view.firstLine, 1);
   ExpectSameAsFullRedraw();
 }
 
 TEST(TreeDrawTest, TenLinesBelowJumpsAPage) {
   TreeScreen screen(ManyLines(40));
   MoveCursorTo(Node("D27"));
-  EXPECT_EQ(firstLine, 18);
-  EXPECT_EQ(lastLine, 34);
+  EXPECT_EQ(view.firstLine, 18);
+  EXPECT_EQ(view.lastLine, 34);
   EXPECT_EQ(ReadScreen(3, 3, 7), "D18");
   EXPECT_EQ(CellAt(12, 7).attr, colors[kColorCursorBar]);  // D27 on row 3 + 9
   ExpectSameAsFullRedraw();
   MoveCursorTo(Node("D05"));  // 13 lines above: a page back
-  EXPECT_EQ(firstLine, 1);
+  EXPECT_EQ(view.firstLine, 1);
 }
 
 // A line count that lags behind the nodes (a tree edit not yet renumbered)
 // stops the paging at the last page it knows instead of looping.
 TEST(TreeDrawTest, PagingDownStopsAtTheLastKnownPage) {
   TreeScreen screen(ManyLines(40));
-  lineCount = 20;
+  tree.lineCount = 20;
   MoveCursorTo(Node("D40"));
-  EXPECT_EQ(firstLine, 18);
-  lineCount = 40;
+  EXPECT_EQ(view.firstLine, 18);
+  tree.lineCount = 40;
 }
 
 TEST(TreeDrawTest, SidewaysAndDownAtOnceRedrawsTheWholeView) {
@@ -161,11 +161,11 @@ TEST(TreeDrawTest, SidewaysAndDownAtOnceRedrawsTheWholeView) {
     rows.push_back(r);
   TreeScreen screen(rows);
   MoveCursorTo(Node("Q\\Q2\\Q3\\Q4\\Q5"));
-  EXPECT_EQ(firstCol, 1);
-  EXPECT_EQ(lastLine, 17);
+  EXPECT_EQ(view.firstCol, 1);
+  EXPECT_EQ(view.lastLine, 17);
   MoveCursorTo(Node("Q\\Q2\\Q3\\Q4\\Q5\\Q6b"));
-  EXPECT_EQ(firstCol, 16);
-  EXPECT_EQ(firstLine, 2);
+  EXPECT_EQ(view.firstCol, 16);
+  EXPECT_EQ(view.firstLine, 2);
   EXPECT_EQ(Row(3), Spaces(80));  // P02 lies left of the view now
   ExpectSameAsFullRedraw();
 }
@@ -203,31 +203,30 @@ TEST(TreeDrawTest, DeepTreesKeepTheirVerticalLines) {
   rows.push_back(Spaces(38) + "M39");
   rows.push_back(Spaces(37) + "M38");
   TreeScreen screen(rows);
-  ASSERT_EQ(lineCount, 3);
-  DirNode* m39 = lastNode->prev;
+  ASSERT_EQ(tree.lineCount, 3);
+  DirNode* m39 = tree.lastNode->prev;
   ASSERT_EQ(NodeName(m39), "M39");
   MoveCursorTo(m39);
-  EXPECT_EQ(firstCol, 511);  // levels 35 to 39 are shown
+  EXPECT_EQ(view.firstCol, 511);  // levels 35 to 39 are shown
   EXPECT_EQ(ReadScreen(3, 3, 50), "┬─N");
   EXPECT_EQ(ReadScreen(3, 3, 65), "┬─N");
   EXPECT_EQ(ReadScreen(1, 4, 50), "│");
   EXPECT_EQ(ReadScreen(5, 4, 65), "└─M39");
   EXPECT_EQ(ReadScreen(5, 5, 50), "└─M38");
   ExpectSameAsFullRedraw();
-  MoveCursorTo(treeRoot);
-  EXPECT_EQ(firstCol, 1);
+  MoveCursorTo(tree.treeRoot);
+  EXPECT_EQ(view.firstCol, 1);
 }
 
 TEST(TreeDrawTest, StatusFieldsKeepTheirWidths) {
   TreeScreen screen(kSmallTree);
   MoveCursorTo(Node("UTIL\\A"));
-  workPath = "C:\\" + std::string(40, 'x') + "\\" + std::string(31, 'y') + "é\\zzz";
-  jumpName = "ABCDEFGHIJKLMNOPQ";
-  const std::string filter = "*.VERYLONGEXTENSION";
-  shownSelectFilter = &filter;
+  session.workPath = "C:\\" + std::string(40, 'x') + "\\" + std::string(31, 'y') + "é\\zzz";
+  session.jumpName = "ABCDEFGHIJKLMNOPQ";
+  view.selectFilter = "*.VERYLONGEXTENSION";
   DrawStatus();
   // The path: its first 76 characters (é is the 76th).
-  EXPECT_EQ(ReadScreen(76, 22, 2), TextLeft(workPath, 76));
+  EXPECT_EQ(ReadScreen(76, 22, 2), TextLeft(session.workPath, 76));
   EXPECT_EQ(ReadScreen(1, 22, 77), "é");
   EXPECT_EQ(ReadScreen(1, 22, 78), " ");
   // The jump field shows what was typed last; the text cursor stands behind.
@@ -237,20 +236,19 @@ TEST(TreeDrawTest, StatusFieldsKeepTheirWidths) {
   EXPECT_EQ(ReadScreen(12, 23, 25), "Level:  2   ");
   EXPECT_EQ(ReadScreen(12, 23, 45), "*.VERYLONGEX");
   EXPECT_EQ(ReadScreen(5, 23, 57), "     ");
-  shownSelectFilter = nullptr;
-  jumpName.clear();
+  session.jumpName.clear();
 }
 
 TEST(TreeDrawTest, LargeCountsWidenTheirFieldToTheLeft) {
   TreeScreen screen(kSmallTree);
-  const int32_t realCount = nodeCount;
-  nodeCount = 1234567;
+  const int32_t realCount = tree.nodeCount;
+  tree.nodeCount = 1234567;
   DrawStatus();
   EXPECT_EQ(ReadScreen(22, 23, 58), " Directories : 1234567");
-  nodeCount = 12345;
+  tree.nodeCount = 12345;
   DrawStatus();
   EXPECT_EQ(ReadScreen(22, 23, 58), "   Directories : 12345");
-  nodeCount = realCount;
+  tree.nodeCount = realCount;
   DrawStatus();
   EXPECT_EQ(ReadScreen(23, 23, 57), "     Directories :    6");
 }
@@ -262,7 +260,7 @@ TEST(TreeDrawTest, AWideTerminalShowsMoreLevels) {
   EXPECT_EQ(Row(1), Spaces(40) + "Version 1.00            │  Orvex Change Directory  │" +
                         Spaces(40));
   EXPECT_EQ(Row(26), Lines(132));
-  EXPECT_EQ(lastJoinCol, 124);
+  EXPECT_EQ(view.lastJoinCol, 124);
   EXPECT_EQ(ReadScreen(4, 3, 110), "──L8");  // eight levels fit in 132 columns
   EXPECT_EQ(ReadScreen(2, 3, 124), "─►");
   EXPECT_EQ(Row(30), Center(" F1 Help F2 Scan F3 Disk F4 Ren F5 MD F6 RD F7 Order F8 View "
@@ -275,38 +273,38 @@ TEST(TreeDrawTest, AWideTerminalShowsMoreLevels) {
 TEST(TreeDrawTest, NarrowViewShowsTwoLevelsBesideTheRoot) {
   TreeScreen screen(kSmallTree);
   RelayoutReset(1, 2, 35, 20, true);
-  EXPECT_EQ(lastJoinCol, 34);
+  EXPECT_EQ(view.lastJoinCol, 34);
   EXPECT_EQ(ReadScreen(36, 4, 1), "    ├─UTIL" + Lines(9) + "┬─A" + Spaces(14));
   MoveCursorTo(Node("UTIL\\A"));
-  EXPECT_EQ(firstCol, 1);
+  EXPECT_EQ(view.firstCol, 1);
   RelayoutReset(1, 2, 80, 20, true);
-  EXPECT_EQ(lastJoinCol, 79);
+  EXPECT_EQ(view.lastJoinCol, 79);
 }
 
 TEST(TreeDrawTest, RelayoutKeepKeepsTheScrollPosition) {
   TreeScreen screen(ManyLines(40));
   MoveCursorTo(Node("D27"));
-  ASSERT_EQ(firstLine, 18);
+  ASSERT_EQ(view.firstLine, 18);
   RelayoutKeep(1, 2, 80, 15, true);  // a shorter view
-  EXPECT_EQ(pageRows, 12);
-  EXPECT_EQ(firstLine, 18);
-  EXPECT_EQ(lastLine, 29);
+  EXPECT_EQ(view.pageRows, 12);
+  EXPECT_EQ(view.firstLine, 18);
+  EXPECT_EQ(view.lastLine, 29);
   EXPECT_EQ(ReadScreen(3, 3, 7), "D18");
 }
 
 TEST(TreeDrawTest, PlaceCursorAtCentresTheView) {
   TreeScreen screen(ManyLines(40));
   PlaceCursorAt("C:\\D30");
-  EXPECT_EQ(firstLine, 22);
+  EXPECT_EQ(view.firstLine, 22);
   EXPECT_EQ(CellAt(3 + 8, 7).attr, colors[kColorCursorBar]);
   PlaceCursorAt("C:\\D03");
-  EXPECT_EQ(firstLine, 1);
+  EXPECT_EQ(view.firstLine, 1);
 }
 
 TEST(TreeDrawTest, TheTreeLayerRedrawsThroughTheHook) {
   TreeScreen screen(kSmallTree);
   ASSERT_NE(treeChangedHook, nullptr);
-  cursorNode = Node("UTIL\\B");
+  tree.cursorNode = Node("UTIL\\B");
   RemoveCursorNode();
   EXPECT_EQ(Row(5), Padded("    └─WIN"));
   EXPECT_EQ(Row(4), Padded("    ├─UTIL" + Lines(9) + "──A"));
@@ -314,20 +312,20 @@ TEST(TreeDrawTest, TheTreeLayerRedrawsThroughTheHook) {
 
 TEST(TreeDrawTest, ToggleLinesSwitchesBetween25AndTheFullHeight) {
   TreeScreen screen(ManyLines(40), 50, 80);
-  EXPECT_EQ(pageRows, 42);
+  EXPECT_EQ(view.pageRows, 42);
   MoveCursorTo(Node("D40"));
-  EXPECT_EQ(firstLine, 1);
+  EXPECT_EQ(view.firstLine, 1);
   ToggleLines();
   EXPECT_EQ(screenRows, 25);
-  EXPECT_EQ(pageRows, 17);
+  EXPECT_EQ(view.pageRows, 17);
   EXPECT_EQ(Row(21), Lines(80));
   EXPECT_EQ(Row(24), Lines(80));
   int row = 0, col = 0;
-  EXPECT_TRUE(NodeNamePosition(cursorNode, row, col));
+  EXPECT_TRUE(NodeNamePosition(tree.cursorNode, row, col));
   EXPECT_EQ(CellAt(row, col).attr, colors[kColorCursorBar]);
   ToggleLines();
   EXPECT_EQ(screenRows, 50);
-  EXPECT_EQ(pageRows, 42);
+  EXPECT_EQ(view.pageRows, 42);
   EXPECT_EQ(Row(46), Lines(80));
   EXPECT_EQ(ReadScreen(3, 50, 1), " F1");
 }

@@ -16,8 +16,6 @@
 #include "treeview/tree_commands.h"
 #include "treeview/tree_draw.h"
 
-TreeKeyHandler treeKeyHandler = nullptr;
-TreeKeyHandler cursorMovedHandler = nullptr;
 
 namespace {
 
@@ -28,28 +26,28 @@ constexpr char32_t kEsc = 0x1B, kEnter = 0x0D, kBackspace = 0x08;
 
 // The deepest node of line: the one before the next line's first node.
 DirNode* LastNodeOfLine(int32_t line) {
-  if (line >= lineCount) return lastNode;
+  if (line >= tree.lineCount) return tree.lastNode;
   DirNode* next = FirstNodeOfLine(line + 1);
-  return next ? next->prev : lastNode;
+  return next ? next->prev : tree.lastNode;
 }
 
 void MoveCursorAndClear(DirNode* node) {
   MoveCursorTo(node);
-  jumpName.clear();
+  session.jumpName.clear();
 }
 
 void TypeNameChar(char32_t ch) {
   if (ch == kBackspace) {
-    if (!jumpName.empty()) jumpName = TextLeft(jumpName, TextLength(jumpName) - 1);
-    JumpToName(jumpName);
+    if (!session.jumpName.empty()) session.jumpName = TextLeft(session.jumpName, TextLength(session.jumpName) - 1);
+    JumpToName(session.jumpName);
     return;
   }
   const std::string typed = EncodeUtf8(UpperChar(ch));
-  if (jumpName.size() + typed.size() > kJumpNameBytes) return;
-  jumpName += typed;
-  JumpToName(jumpName);
+  if (session.jumpName.size() + typed.size() > kJumpNameBytes) return;
+  session.jumpName += typed;
+  JumpToName(session.jumpName);
   // The typed name only grows while some directory matches it.
-  if (!jumpFound) jumpName.resize(jumpName.size() - typed.size());
+  if (!view.jumpFound) session.jumpName.resize(session.jumpName.size() - typed.size());
 }
 
 }  // namespace
@@ -59,11 +57,11 @@ void TargetKeys(KeyWord key) { RunTreeCommand(kTreeTarget, key); }
 void TrackKeys(KeyWord key) { RunTreeCommand(kTreeTrack, key); }
 
 bool FindLevel(int level, bool forward) {
-  if (!cursorNode) return false;
-  for (DirNode* p = forward ? cursorNode->next : cursorNode->prev; p;
+  if (!tree.cursorNode) return false;
+  for (DirNode* p = forward ? tree.cursorNode->next : tree.cursorNode->prev; p;
        p = forward ? p->next : p->prev) {
     if (p->level == level) {
-      cursorNode = p;
+      tree.cursorNode = p;
       return true;
     }
   }
@@ -71,17 +69,17 @@ bool FindLevel(int level, bool forward) {
 }
 
 void MoveDown() {
-  if (!cursorNode) return;
+  if (!tree.cursorNode) return;
   DrawCursorNode(false);
-  if (cursorNode->nextSibling) {
-    cursorNode = cursorNode->nextSibling;
+  if (tree.cursorNode->nextSibling) {
+    tree.cursorNode = tree.cursorNode->nextSibling;
   } else {
     // The next directory below in this column; else the first child; else
     // the next one further down in a column to the left.
-    for (int lvl = cursorNode->level;; --lvl) {
+    for (int lvl = tree.cursorNode->level;; --lvl) {
       if (FindLevel(lvl, true)) break;
-      if (cursorNode->firstChild) {
-        cursorNode = cursorNode->firstChild;
+      if (tree.cursorNode->firstChild) {
+        tree.cursorNode = tree.cursorNode->firstChild;
         break;
       }
       if (lvl <= 1) break;
@@ -89,24 +87,24 @@ void MoveDown() {
   }
   ScrollToCursor();
   DrawCursorNode(true);
-  jumpName.clear();
+  session.jumpName.clear();
 }
 
 void MoveUp() {
-  if (!cursorNode) return;
+  if (!tree.cursorNode) return;
   DrawCursorNode(false);
-  DirNode* p = cursorNode->prev;
+  DirNode* p = tree.cursorNode->prev;
   if (p) {
-    if (p->nextSibling == cursorNode) {
-      cursorNode = p;  // a childless previous sibling
-    } else if (p == treeRoot) {
-      cursorNode = treeRoot;
+    if (p->nextSibling == tree.cursorNode) {
+      tree.cursorNode = p;  // a childless previous sibling
+    } else if (p == tree.treeRoot) {
+      tree.cursorNode = tree.treeRoot;
     } else {
-      int lvl = cursorNode->level;
-      const int32_t start = cursorNode->line;
+      int lvl = tree.cursorNode->level;
+      const int32_t start = tree.cursorNode->line;
       for (;;) {
         if (FindLevel(lvl, false)) {
-          if (cursorNode->line < start) break;
+          if (tree.cursorNode->line < start) break;
         } else if (lvl > 1) {
           --lvl;
         } else {
@@ -117,58 +115,58 @@ void MoveUp() {
   }
   ScrollToCursor();
   DrawCursorNode(true);
-  jumpName.clear();
+  session.jumpName.clear();
 }
 
 void MoveLeft() {
   // At the root the cursor stays, but the key is a move all the same.
-  jumpName.clear();
-  if (!cursorNode || cursorNode == treeRoot) return;
-  if (cursorNode->parent == treeRoot) {
+  session.jumpName.clear();
+  if (!tree.cursorNode || tree.cursorNode == tree.treeRoot) return;
+  if (tree.cursorNode->parent == tree.treeRoot) {
     MoveUp();
   } else {
-    MoveCursorAndClear(cursorNode->parent);
+    MoveCursorAndClear(tree.cursorNode->parent);
   }
 }
 
 void MoveRight() {
-  if (cursorNode && cursorNode->next) MoveCursorTo(cursorNode->next);
-  jumpName.clear();
+  if (tree.cursorNode && tree.cursorNode->next) MoveCursorTo(tree.cursorNode->next);
+  session.jumpName.clear();
 }
 
 void MovePageUp() {
-  if (!cursorNode) return;
-  const int32_t t = std::max<int32_t>(1, cursorNode->line - pageRows);
+  if (!tree.cursorNode) return;
+  const int32_t t = std::max<int32_t>(1, tree.cursorNode->line - view.pageRows);
   DirNode* p = LastNodeOfLine(t);
-  while (p->parent && p->parent->line == t && p->level > cursorNode->level) p = p->parent;
+  while (p->parent && p->parent->line == t && p->level > tree.cursorNode->level) p = p->parent;
   PageViewUp();
   MoveCursorTo(p);
-  jumpName.clear();
+  session.jumpName.clear();
 }
 
 void MovePageDown() {
-  if (!cursorNode) return;
-  const int32_t t = std::min<int32_t>(lineCount, cursorNode->line + pageRows);
+  if (!tree.cursorNode) return;
+  const int32_t t = std::min<int32_t>(tree.lineCount, tree.cursorNode->line + view.pageRows);
   DirNode* p = FirstNodeOfLine(t);
   if (p) {
-    while (p->firstChild && p->level < cursorNode->level) p = p->firstChild;
+    while (p->firstChild && p->level < tree.cursorNode->level) p = p->firstChild;
     PageViewDown();
     MoveCursorTo(p);
   }
-  jumpName.clear();
+  session.jumpName.clear();
 }
 
 void Rescan() {
-  std::string path = workPath;
+  std::string path = session.workPath;
   BuildTree(false);
-  SetNodeColor(startDir, colors[kColorStartDir]);
+  SetNodeColor(session.startDir, colors[kColorStartDir]);
   while (!FindNode(path)) {
     const std::string before = path;
     CutLastComponent(path);
     if (path == before) break;  // a root that is not the tree's: give up
   }
   PlaceCursorAt(path);
-  jumpName.clear();
+  session.jumpName.clear();
 }
 
 char32_t TreeKeyLoop() {
@@ -176,7 +174,7 @@ char32_t TreeKeyLoop() {
   do {
     CursorPath();
     DrawStatus();
-    DirNode* const old = cursorNode;
+    DirNode* const old = tree.cursorNode;
     const KeyWord key = ReadKeyWord();
     ch = KeyChar(key);
     if (key == kKeyResize) {
@@ -190,24 +188,24 @@ char32_t TreeKeyLoop() {
         break;
       }
       switch (scan) {
-        case kScanHome: MoveCursorAndClear(treeRoot); break;
+        case kScanHome: MoveCursorAndClear(tree.treeRoot); break;
         case kScanUp: MoveUp(); break;
         case kScanPgUp: MovePageUp(); break;
         case kScanLeft: MoveLeft(); break;
         case kScanRight: MoveRight(); break;
-        case kScanEnd: MoveCursorAndClear(lastNode); break;
+        case kScanEnd: MoveCursorAndClear(tree.lastNode); break;
         case kScanDown: MoveDown(); break;
         case kScanPgDn: MovePageDown(); break;
-        case kScanCtrlHome: MoveCursorAndClear(FindNode(startDir)); break;
+        case kScanCtrlHome: MoveCursorAndClear(FindNode(session.startDir)); break;
         default: break;
       }
     } else if (IsNameChar(ch)) {
       TypeNameChar(ch);
     }
-    if (treeKeyHandler) treeKeyHandler(key);
-    if (cursorNode != old && cursorMovedHandler) cursorMovedHandler(key);
+    if (view.treeKeyHandler) view.treeKeyHandler(key);
+    if (tree.cursorNode != old && view.cursorMovedHandler) view.cursorMovedHandler(key);
   } while (ch != kEsc && ch != kEnter);
-  jumpName.clear();
+  session.jumpName.clear();
   CursorPath();
   return ch;
 }

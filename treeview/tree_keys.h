@@ -5,12 +5,8 @@
 #include <cstdint>
 
 #include "screen/screen.h"
+#include "treeview/tree_view.h"
 
-using TreeKeyHandler = void (*)(KeyWord key);
-// The command handler of the mode in force (nullptr: none), called with every
-// key; and the handler called when a key moved the cursor (track mode).
-extern TreeKeyHandler treeKeyHandler;
-extern TreeKeyHandler cursorMovedHandler;
 
 // Runs until Enter or Esc and returns that character (0Dh or 1Bh).  On return
 // jumpName is empty and workPath holds the path of cursorNode.

@@ -76,14 +76,14 @@ TEST(TreeKeysTest, CursorMoves) {
       {"B\\B1\\B1Y", kPgUp, "A\\A1\\A1X", "line 1 at the cursor's level"},
   };
   TreeScreen screen(NavigationTree());
-  startDir = "C:\\B\\B1";
+  session.startDir = "C:\\B\\B1";
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(std::string(c.from) + ": " + c.why);
     screen.StartAt(c.from);
     screen.Run({c.key});
     EXPECT_EQ(CursorAt(), std::string("C:\\") + c.to);
     int row = 0, col = 0;
-    EXPECT_TRUE(NodeNamePosition(cursorNode, row, col));
+    EXPECT_TRUE(NodeNamePosition(tree.cursorNode, row, col));
     EXPECT_EQ(CellAt(row, col).attr, colors[kColorCursorBar]);
   }
 }
@@ -91,7 +91,7 @@ TEST(TreeKeysTest, CursorMoves) {
 TEST(TreeKeysTest, PageKeysOnTheRootAlone) {
   TreeScreen screen({});
   screen.Run({kPgDn, kPgUp, kDown, kRight, kEnd});
-  EXPECT_EQ(cursorNode, treeRoot);
+  EXPECT_EQ(tree.cursorNode, tree.treeRoot);
 }
 
 std::vector<KeyWord> seenKeys;
@@ -103,20 +103,20 @@ TEST(TreeKeysTest, EveryKeyReachesTheHandlerAndMovesAreReported) {
   TreeScreen screen(NavigationTree());
   seenKeys.clear();
   movedKeys.clear();
-  treeKeyHandler = RecordKey;
-  cursorMovedHandler = RecordMove;
+  view.treeKeyHandler = RecordKey;
+  view.cursorMovedHandler = RecordMove;
   EXPECT_EQ(screen.Run({kUp, kDown, ExtendedKey(kScanF4)}), U'\x1B');
   EXPECT_EQ(seenKeys, (std::vector<KeyWord>{kUp, kDown, ExtendedKey(kScanF4), kKeyEsc}));
   EXPECT_EQ(movedKeys, std::vector<KeyWord>{kDown});
   HeadlessQueueKey(kKeyEnter);
   EXPECT_EQ(TreeKeyLoop(), U'\r');
-  EXPECT_EQ(workPath, "C:\\A");
+  EXPECT_EQ(session.workPath, "C:\\A");
 }
 
 TEST(TreeKeysTest, AltXEndsTheLoopAndEveryEnclosingMode) {
   TreeScreen screen(NavigationTree());
   seenKeys.clear();
-  treeKeyHandler = RecordKey;
+  view.treeKeyHandler = RecordKey;
   HeadlessQueueKey(AltKey('X'));
   EXPECT_EQ(TreeKeyLoop(), U'\x1B');
   EXPECT_TRUE(seenKeys.empty());  // the handler never sees it
@@ -144,10 +144,10 @@ TEST(TreeKeysTest, CommandsComeFromTheTablesOfTheMode) {
   EXPECT_EQ(commandRuns, 3);  // F3, Ctrl-D, and Tab as F8
 
   commandRuns = 0;
-  treeKeyHandler = TargetKeys;
+  view.treeKeyHandler = TargetKeys;
   screen.Run({ExtendedKey(kScanF3), CtrlKey('K'), kKeyTab});
   EXPECT_EQ(commandRuns, 1);
-  treeKeyHandler = TrackKeys;
+  view.treeKeyHandler = TrackKeys;
   screen.Run({CtrlKey('K'), ExtendedKey(kScanF2)});
   EXPECT_EQ(commandRuns, 1);
 }
@@ -160,7 +160,7 @@ TEST(TreeKeysTest, F1ShowsTheHelpOfTheMode) {
   HeadlessQueueKey(kDown);
   HeadlessQueueKeyAt(kKeyEsc, NowMs() + 1000);
   TreeKeyLoop();
-  EXPECT_EQ(cursorNode, treeRoot);
+  EXPECT_EQ(tree.cursorNode, tree.treeRoot);
   EXPECT_EQ(ScreenText(), before);
 }
 
@@ -170,12 +170,12 @@ TEST(TreeKeysTest, ResizeLaysTheScreenOutAgain) {
   HeadlessResize(30, 100);
   screen.Run({});
   EXPECT_EQ(screenRows, 30);
-  EXPECT_EQ(pageRows, 22);
-  EXPECT_EQ(viewWidth, 100);
+  EXPECT_EQ(view.pageRows, 22);
+  EXPECT_EQ(view.viewWidth, 100);
   EXPECT_EQ(Row(26), CharString(100, U'─'));
   EXPECT_EQ(ReadScreen(10, 30, 12), "F1 Help F2");
   int row = 0, col = 0;
-  EXPECT_TRUE(NodeNamePosition(cursorNode, row, col));
+  EXPECT_TRUE(NodeNamePosition(tree.cursorNode, row, col));
   EXPECT_EQ(CellAt(row, col).attr, colors[kColorCursorBar]);
 }
 
@@ -207,7 +207,7 @@ TEST(TreeKeysTest, AResizeDuringABoxLaysTheScreenOutAfterIt) {
     InstallTreeCommands(kBoxCommand);
     HeadlessQueueKey(ExtendedKey(kScanF3));
     TreeKeyLoop();
-    EXPECT_EQ(pageRows, 22);
+    EXPECT_EQ(view.pageRows, 22);
     EXPECT_EQ(Row(26), CharString(100, U'─'));
     EXPECT_EQ(ReadScreen(10, 30, 12), "F1 Help F2");
   }
@@ -226,7 +226,7 @@ TEST(TreeKeysTest, RescanKeepsTheCursorOnItsDirectoryOrAnAncestor) {
   std::filesystem::remove(screen.HostPath("UTIL/A"));
   screen.Run({ExtendedKey(kScanF2)});
   EXPECT_EQ(CursorAt(), "C:\\UTIL");
-  EXPECT_EQ(nodeCount, 4);
+  EXPECT_EQ(tree.nodeCount, 4);
 }
 
 }  // namespace

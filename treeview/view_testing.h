@@ -26,11 +26,11 @@ inline std::string Row(int r) { return ReadScreen(screenCols, r, 1); }
 
 // The node of a path below the root ("UTIL\\A"); the root for "".
 inline DirNode* Node(const std::string& relative) {
-  workPath = "C:\\";
+  session.workPath = "C:\\";
   return FindNode(relative.empty() ? std::string("C:\\") : "C:\\" + relative);
 }
 
-inline std::string CursorAt() { return PathOfNode(cursorNode); }
+inline std::string CursorAt() { return PathOfNode(tree.cursorNode); }
 
 // The browse screen on a headless screen of rows x cols over the outline
 // (rows of the structure: one directory per row, one blank per level).
@@ -42,15 +42,10 @@ struct TreeScreen : tree_testing::TreeDrive {
     tree_testing::BuildOutline(outline);
     ClearTreeCommands();
     InstallTreeCommands(kViewCommands);
-    treeKeyHandler = BrowseKeys;
-    cursorMovedHandler = nullptr;
-    keyBar = &kBrowseBar;
-    jumpName.clear();
-    lastSearchKind = 0;
-    repeatSearch = false;
-    jumpFound = false;
+    view = {};
+    view.treeKeyHandler = BrowseKeys;
+    view.keyBar = &kBrowseBar;
     changeToNodeHook = nullptr;
-    shownSelectFilter = nullptr;
     browseActive = true;
     DrawScreenFrame();
     SetTreeView(1, 2, screenCols, screenRows - 5, true);
@@ -61,10 +56,8 @@ struct TreeScreen : tree_testing::TreeDrive {
   ~TreeScreen() {
     browseActive = false;
     ClearTreeCommands();
-    treeKeyHandler = nullptr;
-    cursorMovedHandler = nullptr;
+    view = {};
     changeToNodeHook = nullptr;
-    choiceKeyReader = PickerKeyHook;
   }
 
   // Puts the cursor on a directory the way a start does.

@@ -25,7 +25,7 @@ void EndProgram(int code) {
 
 void ShowUsage() {
   PrintLine("");
-  PrintLine("Usage:    " + programName + " [disk] [directory] [options]");
+  PrintLine("Usage:    " + session.programName + " [disk] [directory] [options]");
   PrintLine("");
   PrintLine("Options accepted:");
   PrintLine("");
@@ -48,7 +48,7 @@ void ReportError(std::string_view message) {
 }
 
 void ShowDirDiagnostic(std::string_view path) {
-  std::string site = "---------" + std::to_string(chdirSite) + "---------";
+  std::string site = "---------" + std::to_string(session.chdirSite) + "---------";
   std::string dir = "DIR ==> " + std::string(path);
   std::string rule = "-------------------";
   if (ScreenActive()) {

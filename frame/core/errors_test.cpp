@@ -42,7 +42,7 @@ TEST(ShowDirDiagnostic, WritesThreeRowsOnTheScreenAndWaitsTenSeconds) {
   std::string error;
   ASSERT_TRUE(ScreenBegin(error));
   WriteAt("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 7, 1, 0x1F);
-  chdirSite = 3;
+  session.chdirSite = 3;
   uint64_t before = NowMs();
   ShowDirDiagnostic("C:\\GONE");
   EXPECT_EQ(NowMs() - before, 10000u);

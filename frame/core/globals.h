@@ -15,21 +15,27 @@ enum RunMode : uint8_t {
   kModeUsage = 5,
 };
 
-extern RunMode runMode;
-extern char argDrive;            // ' ' = none
-extern std::string argName;
-extern bool forceScan;           // /B
-extern bool saveEnabled;         // cleared by /N
-extern std::string jumpName;
-extern std::string searchName;
-extern std::string programName;
-extern std::string entryDir;     // current directory when the program started
-extern std::string startDir;     // current directory of the tree's drive
-extern std::string workPath;     // scratch; the cursor node's path
-extern std::string treeDrive;    // "C:"
-extern uint16_t chdirSite;
-extern int lastDirError;
-extern std::string datePicture, timePicture;
+// The state of one run of the program: what the command line asked for, the
+// paths it works with, and the outcome of the last change of directory.
+struct Session {
+  RunMode runMode = kModeUndecided;
+  char argDrive = ' ';          // ' ' = none
+  std::string argName;
+  bool forceScan = false;       // /B
+  bool saveEnabled = true;      // cleared by /N
+  std::string jumpName;
+  std::string searchName;
+  std::string programName = "ZAV";
+  std::string entryDir;         // current directory when the program started
+  std::string startDir;         // current directory of the tree's drive
+  std::string workPath;         // scratch; the cursor node's path
+  std::string treeDrive;        // "C:"
+  uint16_t chdirSite = 0;
+  int lastDirError = 0;
+  std::string datePicture, timePicture;
+  int screenLines = 0;          // the line count last selected
+};
+extern Session session;
 
 // Places that change directory, shown by the directory diagnostic.
 enum ChdirSite : uint16_t {
@@ -42,5 +48,5 @@ enum ChdirSite : uint16_t {
   kSiteJump = 7,
 };
 
-// Resets every global to its initial value (start-up, and between tests).
-void InitGlobals();
+// Resets the session to its initial state (start-up, and between tests).
+inline void InitGlobals() { session = {}; }

@@ -5,6 +5,7 @@
 
 #include "frame/dos/dos.h"
 #include "frame/core/errors.h"
+#include "frame/core/globals.h"
 #include "frame/core/settings.h"
 #include "screen/colors.h"
 #include "screen/console.h"
@@ -12,14 +13,13 @@
 #include "screen/screen.h"
 #include "screen/windows.h"
 
-int screenLines = 0;
 
 namespace {
 bool fullScreen = false;
 }
 
 void LoadColorSet(int kind) {
-  screenLines = screenRows;
+  session.screenLines = screenRows;
   colors = kind == 0 ? kMonochromeColors : kColourColors;
   shadowAttr = colors[kColorShadow];
 }
@@ -38,17 +38,17 @@ void SelectTextMode() {
 
 void UseLines25() {
   SetScreenLines(25);
-  screenLines = screenRows;
+  session.screenLines = screenRows;
 }
 
 void UseLinesFull() {
   SetScreenLines(terminalRows);
-  screenLines = screenRows;
+  session.screenLines = screenRows;
 }
 
 void ApplyLineMode() {
   // The terminal's full height plays the part of the 43/50-line mode.
-  if (screenLines > 25) {
+  if (session.screenLines > 25) {
     UseLinesFull();
   } else {
     UseLines25();
@@ -57,7 +57,7 @@ void ApplyLineMode() {
 
 void EnterFullScreen() {
   SelectTextMode();
-  if (lineRequest == 25) screenLines = 25;
+  if (settings.lineRequest == 25) session.screenLines = 25;
   ApplyLineMode();
   DosSetKeyRepeat(0, 8);
 }

@@ -5,7 +5,6 @@
 #include "screen/text.h"
 
 Settings settings;
-int lineRequest = 0;
 
 namespace {
 
@@ -40,7 +39,7 @@ void DefaultSettings() {
   settings.archiverCmd = "bsdtar -tvf % | " + EnvOr("PAGER", "less");
   settings.editorCmd = EnvOr("VISUAL", EnvOr("EDITOR", "vi")) + " %";
   settings.sortOrder.clear();
-  lineRequest = 0;
+  settings.lineRequest = 0;
 }
 
 void ExtractSetting(const std::string& key, std::string& text, std::string& value,
@@ -63,9 +62,9 @@ void ReadSettings() {
   std::string lines;
   ExtractSetting("H:", text, lines, 2);
   if (lines == "43" || lines == "50") {
-    lineRequest = 50;
+    settings.lineRequest = 50;
   } else if (!lines.empty()) {
-    lineRequest = 25;
+    settings.lineRequest = 25;
   }
   ExtractSetting("BROWSER:", text, settings.browserCmd, kCommandCapacity);
   ExtractSetting("ARCHIVER:", text, settings.archiverCmd, kCommandCapacity);

@@ -9,9 +9,9 @@ struct Settings {
   std::string archiverCmd;
   std::string editorCmd;
   std::string sortOrder;
+  int lineRequest = 0;  // H: in ZAV (25, 43 or 50); 0 when not given
 };
 extern Settings settings;
-extern int lineRequest;  // H: in ZAV (25, 43 or 50); 0 when not given
 
 // Resets the settings to their defaults (host programs; see README).
 void DefaultSettings();

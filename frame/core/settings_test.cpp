@@ -33,7 +33,7 @@ TEST_P(ReadSettingsTest, TakesItemsOutOfTheVariable) {
   EXPECT_EQ(settings.archiverCmd, c.archiver.empty() ? defaults.archiverCmd : c.archiver);
   EXPECT_EQ(settings.editorCmd, c.editor.empty() ? defaults.editorCmd : c.editor);
   EXPECT_EQ(settings.sortOrder, c.sort);
-  EXPECT_EQ(lineRequest, c.lines);
+  EXPECT_EQ(settings.lineRequest, c.lines);
 }
 
 const std::string kLong(300, 'x');

@@ -1,0 +1,58 @@
+// The tree view's changeable state: the frame's rows, the view's rectangle
+// and what it shows, the key bar and mode handlers in force, and the jump by
+// name.  One struct, so that a reset (`view = {}`) starts it afresh.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/screen.h"
+#include "tree/dir_tree.h"
+
+// In text each key name stands between two control-A characters, which are not
+// shown and switch to the key colour and back; markerCount counts them.
+struct KeyBar {
+  uint8_t markerCount;
+  std::string_view text;
+};
+
+using TreeKeyHandler = void (*)(KeyWord key);
+
+// The choice window's own key reader (treeview/jump.h).
+KeyWord PickerKeyHook();
+
+struct TreeView {
+  // Screen rows of the frame (set by DrawScreenFrame).
+  int pathRow = 22, pathCol = 2, statusRow = 23, jumpRow = 23, jumpCol = 10, keyRow = 25;
+  const KeyBar* keyBar = nullptr;  // the bar in force; nullptr: cursor keys
+  // The select filter the status row shows (the file layer keeps it here).
+  std::string selectFilter = "*.*";
+
+  // viewTop: the screen row above the first tree row (the top frame row when
+  // framed); viewLeft: the screen column before the view.
+  int viewTop = 2, pageRows = 17, viewLeft = 0, viewWidth = 80;
+  bool viewFramed = true;
+  int firstJoinCol = 5, lastJoinCol = 79;  // screen columns of the first and
+                                           // after the last visible connector
+  int32_t firstLine = 1, lastLine = 17;    // outline lines shown
+  int32_t firstCol = 1, lastCol = 80;      // outline columns shown
+  bool viewDirty = false;  // redraw the view before the cursor bar is drawn next
+
+  // The command handler of the mode in force (nullptr: none), called with
+  // every key; and the handler called when a key moved the cursor (track mode).
+  TreeKeyHandler treeKeyHandler = nullptr;
+  TreeKeyHandler cursorMovedHandler = nullptr;
+
+  // The jump by name.
+  bool jumpFound = false;     // the last JumpToName found a directory
+  bool repeatSearch = false;  // the search starts after the cursor node (Ctrl-L)
+  int lastSearchKind = 0;     // what Ctrl-L repeats: 1 jump by name, 2 file search
+  std::vector<DirNode*> matches;  // in outline order
+  int matchCount = 0;
+  // The key reader the choice window installs (tests wrap it to look at the
+  // window while it is open).
+  KeyWord (*choiceKeyReader)() = PickerKeyHook;
+};
+extern TreeView view;
