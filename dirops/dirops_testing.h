@@ -44,14 +44,14 @@ struct DiskScreen : tree_testing::TreeDrive {
     MakeDirs(dirs);
     SetEditorOptions();
     BuildTree(false);
-    treeSaved = true;  // as read from a file: nothing asks to save
+    tree.treeSaved = true;  // as read from a file: nothing asks to save
     ClearTreeCommands();
     InstallTreeCommands(kViewCommands);
     InstallTreeCommands(kDirCommands);
-    treeKeyHandler = BrowseKeys;
-    cursorMovedHandler = nullptr;
-    keyBar = &kBrowseBar;
-    jumpName.clear();
+    view.treeKeyHandler = BrowseKeys;
+    view.cursorMovedHandler = nullptr;
+    view.keyBar = &kBrowseBar;
+    session.jumpName.clear();
     browseActive = true;
     DrawScreenFrame();
     SetTreeView(1, 2, screenCols, screenRows - 5, true);
@@ -63,14 +63,14 @@ struct DiskScreen : tree_testing::TreeDrive {
     HeadlessRecordScreens(false);
     browseActive = false;
     ClearTreeCommands();
-    treeKeyHandler = nullptr;
+    view.treeKeyHandler = nullptr;
   }
 
   // Puts the cursor on a directory the way a start there does.
   void StartAt(const std::string& relative) {
-    startDir = entryDir = PathOfNode(Node(relative));
-    EXPECT_EQ(DosChangeDir(startDir), kDosOk);
-    PlaceCursorAt(startDir);
+    session.startDir = session.entryDir = PathOfNode(Node(relative));
+    EXPECT_EQ(DosChangeDir(session.startDir), kDosOk);
+    PlaceCursorAt(session.startDir);
     CursorPath();
   }
 

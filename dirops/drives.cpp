@@ -43,12 +43,12 @@ int ChangeToDrive(const std::string& path) {
 }
 
 void LoadDriveTree(const std::string& path, bool placeCursor) {
-  workPath = path;
-  treeDrive = workPath.substr(0, 2);
-  startDir = workPath;
+  session.workPath = path;
+  session.treeDrive = session.workPath.substr(0, 2);
+  session.startDir = session.workPath;
   LoadTree(true);
-  if (cursorNode) cursorNode->color = colors[kColorStartDir];
-  if (placeCursor) PlaceCursorAt(startDir);
+  if (tree.cursorNode) tree.cursorNode->color = colors[kColorStartDir];
+  if (placeCursor) PlaceCursorAt(session.startDir);
 }
 
 int IndexOfDrive(const DriveList& list, char letter) {
@@ -104,17 +104,17 @@ void ChooseDrive() {
   // The host has no diskettes: choosing the current drive changes nothing.
   if (letter == 0 || letter == DosCurrentDrive()) return;
   SaveTreeOnExit();
-  EnterDrive(letter, workPath, true);
+  EnterDrive(letter, session.workPath, true);
 }
 
 void EnterDrive(char letter, std::string_view fallback, bool placeCursor) {
   const std::string path = DirectoryToEnter(letter);
-  lastDirError = ChangeToDrive(path);
-  if (lastDirError == kDosOk) {
+  session.lastDirError = ChangeToDrive(path);
+  if (session.lastDirError == kDosOk) {
     LoadDriveTree(path, placeCursor);
   } else {
     ReportError("Error changing disk");
     ChangeDir(fallback);
   }
-  jumpName.clear();
+  session.jumpName.clear();
 }

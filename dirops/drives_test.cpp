@@ -43,13 +43,13 @@ TEST_F(DrivesTest, TypingALetterSwitchesTheTreeAtOnce) {
   HeadlessQueueText("d");
   screen.Run({});
   EXPECT_TRUE(DiskScreen::Saw(" Choose disk ")) << DiskScreen::Seen();
-  EXPECT_EQ(treeDrive, "D:");
-  EXPECT_EQ(startDir, "D:\\");
+  EXPECT_EQ(session.treeDrive, "D:");
+  EXPECT_EQ(session.startDir, "D:\\");
   EXPECT_EQ(DosCurrentDrive(), 'D');
   EXPECT_EQ(tree_testing::Names(), "D:\\ GAMES CHESS WORK");
-  EXPECT_EQ(PathOfNode(cursorNode), "D:\\");
-  EXPECT_EQ(treeRoot->color, colors[kColorStartDir]);
-  EXPECT_EQ(entryDir, "C:\\UTIL");  // Esc still goes back there
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "D:\\");
+  EXPECT_EQ(tree.treeRoot->color, colors[kColorStartDir]);
+  EXPECT_EQ(session.entryDir, "C:\\UTIL");  // Esc still goes back there
   EXPECT_EQ(CheckLayout(), "");
 }
 
@@ -57,8 +57,8 @@ TEST_F(DrivesTest, TheDriveIsEnteredAtItsCurrentDirectory) {
   ASSERT_EQ(DosChangeDir("D:\\GAMES\\CHESS"), kDosOk);
   ASSERT_EQ(DosChangeDir("C:\\"), kDosOk);
   screen.Run({ExtendedKey(kScanF3), ExtendedKey(kScanDown), kKeyEnter});
-  EXPECT_EQ(startDir, "D:\\GAMES\\CHESS");
-  EXPECT_EQ(PathOfNode(cursorNode), "D:\\GAMES\\CHESS");
+  EXPECT_EQ(session.startDir, "D:\\GAMES\\CHESS");
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "D:\\GAMES\\CHESS");
 }
 
 TEST_F(DrivesTest, AGoneCurrentDirectoryEntersTheRoot) {
@@ -66,27 +66,27 @@ TEST_F(DrivesTest, AGoneCurrentDirectoryEntersTheRoot) {
   ASSERT_EQ(DosChangeDir("C:\\"), kDosOk);
   fs::remove(screen.base + "/d/WORK");
   EnterDrive('D', "C:\\", false);
-  EXPECT_EQ(startDir, "D:\\");
+  EXPECT_EQ(session.startDir, "D:\\");
   EXPECT_EQ(tree_testing::Names(), "D:\\ GAMES CHESS");
 }
 
 TEST_F(DrivesTest, EscAndTheCurrentDriveChangeNothing) {
   for (KeyWord key : {kKeyEsc, kKeyEnter}) {
-    DirNode* before = treeRoot;
+    DirNode* before = tree.treeRoot;
     screen.Run({ExtendedKey(kScanF3), key});
-    EXPECT_EQ(treeRoot, before);  // not even loaded again
-    EXPECT_EQ(treeDrive, "C:");
+    EXPECT_EQ(tree.treeRoot, before);  // not even loaded again
+    EXPECT_EQ(session.treeDrive, "C:");
   }
 }
 
 TEST_F(DrivesTest, TheTreeLeftIsSavedWhenItChanged) {
-  treeSaved = false;
+  tree.treeSaved = false;
   HeadlessQueueKey(ExtendedKey(kScanF3));
   HeadlessQueueText("dy");  // D, then Y to the question about saving
   screen.Run({});
   EXPECT_TRUE(DiskScreen::Saw("Saving structure [Y/N] ?"));
-  EXPECT_EQ(treeDrive, "D:");
-  treeDrive = "C:";
+  EXPECT_EQ(session.treeDrive, "D:");
+  session.treeDrive = "C:";
   EXPECT_TRUE(TreeFileExists());
 }
 
@@ -98,8 +98,8 @@ TEST_F(DrivesTest, AMissingRootGivesTheMessageAndTheFallback) {
   HeadlessQueueText("e");
   screen.Run({});
   EXPECT_TRUE(DiskScreen::Saw("Error changing disk")) << DiskScreen::Seen();
-  EXPECT_EQ(treeDrive, "C:");
-  EXPECT_EQ(startDir, "C:\\DOS");
+  EXPECT_EQ(session.treeDrive, "C:");
+  EXPECT_EQ(session.startDir, "C:\\DOS");
   EXPECT_EQ(tree_testing::Names(), "C:\\ DOS UTIL");
   std::string current;
   DosGetCurrentDir(0, current);
@@ -107,13 +107,13 @@ TEST_F(DrivesTest, AMissingRootGivesTheMessageAndTheFallback) {
 }
 
 TEST_F(DrivesTest, EnterDriveForTheTargetChoiceLeavesTheViewAlone) {
-  jumpName = "UT";
+  session.jumpName = "UT";
   EnterDrive('D', "C:\\", false);
-  EXPECT_EQ(treeDrive, "D:");
-  EXPECT_EQ(PathOfNode(cursorNode), "D:\\");
-  EXPECT_TRUE(jumpName.empty());
+  EXPECT_EQ(session.treeDrive, "D:");
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "D:\\");
+  EXPECT_TRUE(session.jumpName.empty());
   EnterDrive('Q', "D:\\WORK", false);  // not mapped
-  EXPECT_EQ(treeDrive, "D:");
+  EXPECT_EQ(session.treeDrive, "D:");
   std::string current;
   DosGetCurrentDir(0, current);
   EXPECT_EQ(current, "D:\\WORK");
