@@ -135,7 +135,7 @@ TEST_F(TypeAheadTest, StarAndQuestionMarkKinds) {
 TEST(TypeAheadHostNamesTest, EveryNameCharacterCanBeTyped) {
   TreeScreen screen({"c++lib", "a,b=[1];x", "plain"});
   steps.clear();
-  treeKeyHandler = RecordStep;
+  view.treeKeyHandler = RecordStep;
   screen.Type("c++");
   EXPECT_EQ(steps.back().cursor, "C:\\c++lib");
   EXPECT_EQ(steps.back().typed, "C++");
@@ -151,7 +151,7 @@ TEST(TypeAheadHostNamesTest, EveryNameCharacterCanBeTyped) {
 TEST(TypeAheadHostNamesTest, LeftAtTheRootClearsTheTypedName) {
   TreeScreen screen({".config", " sub"});
   steps.clear();
-  treeKeyHandler = RecordStep;
+  view.treeKeyHandler = RecordStep;
   screen.StartAt(".config\\sub");
   HeadlessQueueText("..");
   screen.Run({ExtendedKey(kScanLeft)});
