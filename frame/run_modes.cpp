@@ -2,6 +2,7 @@
 
 #include "dirops/change_to_node.h"
 #include "dirops/dir_commands.h"
+#include "dirops/disk_usage.h"
 #include "frame/core/current_dir.h"
 #include "frame/dos/dos.h"
 #include "frame/core/errors.h"
@@ -58,6 +59,9 @@ void RunDiskUsage() {
     ReadCurrentDir(0, session.workPath);
     session.argDrive = session.workPath[0];
   }
+  if (!DosDriveExists(argDrive)) ReportError("Disk information not available");
+  SelectTextMode();
+  ShowDiskUsage(argDrive);
 }
 
 void RunFileSearch() {

@@ -129,4 +129,24 @@ TEST_F(RunModesTest, TheEndLeavesTheCurrentDirectoryForTheShell) {
   EXPECT_EQ(text.str(), fs::canonical(drive.HostPath("UTIL/B")).string());
 }
 
+TEST(RunDiskUsage, ShowsTheReportOfTheCurrentDriveUntilAKey) {
+  TempDrive drive;
+  HeadlessRecordScreens(true);
+  HeadlessQueueKeyAt('x', 500);
+  EXPECT_EQ(RunProgram({"/U"}), -1);
+  bool shown = false;
+  for (const std::string& screen : HeadlessRecordedScreens())
+    shown = shown || (screen.find(" Drive C: ") != std::string::npos &&
+                      screen.find("bytes formatted capacity.") != std::string::npos);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(NowMs(), 500u);
+  HeadlessRecordScreens(false);
+}
+
+TEST(RunDiskUsage, AnUnmappedLetterEndsWithTheLine) {
+  TempDrive drive;
+  EXPECT_NE(RunProgram({"/U", "Q:"}), -1);
+  EXPECT_NE(drive.console.find("Disk information not available"), std::string::npos);
+}
+
 }  // namespace

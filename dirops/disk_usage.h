@@ -1,0 +1,37 @@
+// The disk-space report: capacity, used and free bytes of a drive with a
+// bar of the used share, and the text form of byte counts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frame/dos/dos.h"
+
+struct DiskUsage {
+  bool known = false;  // false: the drive's information could not be read
+  uint64_t capacity = 0;
+  uint64_t freeBytes = 0;
+  uint64_t used = 0;
+  int usedPercent = 0;  // 0..100
+};
+
+// From the disk information; capacity and free saturate instead of wrapping.
+DiskUsage UsageOf(const DiskSpace& space);
+// letter: 'A'..'Z', or ' ' for the current drive.
+DiskUsage ReadDiskUsage(char letter);
+
+// n with a comma between groups of three digits, right-aligned in 11
+// columns; a longer text takes the columns it needs.
+std::string FormatBytes(uint64_t n);
+// " (" + the percentage right-aligned in 3 columns + "%)".
+std::string FormatPercent(int percent);
+// The 51-character bar of percent at (row, col): one character per 2 %.
+void DrawUsageBar(int percent, int row, int col, uint8_t attr);
+
+// The report window for letter (' ': the current drive), until a key or
+// 40 seconds.
+void ShowDiskUsage(char letter);
+// The same window over figures already read (shown: the drive's letter).
+void ShowUsageWindow(char shown, const DiskUsage& usage);
+// Ctrl-U: the report for the tree's drive.
+void ShowTreeDriveUsage();
