@@ -134,4 +134,4 @@ void ShowUsageWindow(char shown, const DiskUsage& usage) {
   CursorRestore(cursor);
 }
 
-void ShowTreeDriveUsage() { ShowDiskUsage(treeDrive.empty() ? ' ' : treeDrive[0]); }
+void ShowTreeDriveUsage() { ShowDiskUsage(session.treeDrive.empty() ? ' ' : session.treeDrive[0]); }

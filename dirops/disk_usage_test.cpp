@@ -123,8 +123,8 @@ TEST_F(ReportTest, CtrlUWaitsForAKeyThatGoesNoFurther) {
   screen.Run({});
   EXPECT_TRUE(DiskScreen::Saw(" Drive C: ")) << DiskScreen::Seen();
   EXPECT_TRUE(DiskScreen::Saw("bytes formatted capacity."));
-  EXPECT_EQ(PathOfNode(cursorNode), "C:\\");
-  EXPECT_TRUE(jumpName.empty());
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\");
+  EXPECT_TRUE(session.jumpName.empty());
 }
 
 TEST_F(ReportTest, WithoutAKeyTheReportEndsAfterFortySeconds) {

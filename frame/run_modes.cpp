@@ -59,9 +59,9 @@ void RunDiskUsage() {
     ReadCurrentDir(0, session.workPath);
     session.argDrive = session.workPath[0];
   }
-  if (!DosDriveExists(argDrive)) ReportError("Disk information not available");
+  if (!DosDriveExists(session.argDrive)) ReportError("Disk information not available");
   SelectTextMode();
-  ShowDiskUsage(argDrive);
+  ShowDiskUsage(session.argDrive);
 }
 
 void RunFileSearch() {
