@@ -1,5 +1,6 @@
 #include "dirops/dir_commands.h"
 
+#include "dirops/dir_edit_commands.h"
 #include "dirops/disk_usage.h"
 #include "dirops/drives.h"
 
@@ -9,10 +10,13 @@ constexpr KeyWord F(uint8_t scan) { return ExtendedKey(scan); }
 
 constexpr TreeCommand kChooseDrive{F(kScanF3), kBrowse | kTarget, "Disk", ChooseDrive};
 
+constexpr TreeCommand kRenameDir{F(kScanF4), kBrowse | kTarget, "Ren", RenameDirectory};
+constexpr TreeCommand kMakeDir{F(kScanF5), kBrowse | kTarget, "MD", CreateDirectory};
+constexpr TreeCommand kRemoveDir{F(kScanF6), kBrowse | kTarget, "RD", DeleteDirectory};
 constexpr TreeCommand kDiskUsage{CtrlKey('U'), kBrowse | kTarget | kTrack, "", ShowTreeDriveUsage};
 
 constexpr TreeCommand kDirCommandList[] = {
-    kChooseDrive, kDiskUsage,
+    kChooseDrive, kRenameDir, kMakeDir, kRemoveDir, kDiskUsage,
 };
 
 }  // namespace
