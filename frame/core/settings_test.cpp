@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
+#include <iterator>
 #include <ostream>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -66,3 +69,39 @@ TEST(NameChars, EveryNameCharacterButTheSeparators) {
 }
 
 }  // namespace
+
+// The README's word on each default, rendered from the defaults themselves:
+// each variable the default consults is set in turn to its own name ("$PAGER"),
+// then none is set.  "`KEY:` (default `a`, else `b`)", '|' escaped for the table.
+std::string DescribedDefault(const std::string& key, const std::vector<std::string>& vars,
+                             std::string Settings::*command) {
+  for (const std::string& var : vars) ::unsetenv(var.c_str());
+  std::vector<std::string> forms;
+  for (const std::string& var : vars) {
+    ::setenv(var.c_str(), ("$" + var).c_str(), 1);
+    DefaultSettings();
+    forms.push_back(settings.*command);
+    ::unsetenv(var.c_str());
+  }
+  DefaultSettings();
+  forms.push_back(settings.*command);
+  std::string text = "`" + key + ":` (default `";
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (i > 0) text += "`, else `";
+    for (char c : forms[i]) text += c == '|' ? std::string("\\|") : std::string(1, c);
+  }
+  return text + "`)";
+}
+
+TEST(Defaults, AreTheOnesTheReadmeDescribes) {
+  TempDrive drive;
+  std::ifstream in(std::string(ZAV_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(in) << "README.md not found";
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string& described :
+       {DescribedDefault("BROWSER", {"PAGER"}, &Settings::browserCmd),
+        DescribedDefault("ARCHIVER", {"PAGER"}, &Settings::archiverCmd),
+        DescribedDefault("EDITOR", {"VISUAL", "EDITOR"}, &Settings::editorCmd)}) {
+    EXPECT_NE(readme.find(described), std::string::npos) << described;
+  }
+}

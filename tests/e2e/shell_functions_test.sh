@@ -16,7 +16,8 @@ cleanup() {
 trap cleanup EXIT
 
 root="$work/drive"
-mkdir -p "$root/alpha/beta" "$root/gamma/delta" "$root/Src/zav" "$work/cache" "$root/with space"
+mkdir -p "$root/alpha/beta" "$root/gamma/delta" "$root/Src/zav" "$work/cache" "$root/with space" \
+  "$root/gamma/webserv" "$root/gamma/swim"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -72,6 +73,23 @@ for sh in bash zsh fish; do
   wait_for "Changing to C:\\gamma" || fail "$sh: zav NAME said nothing"
   expect_pwd "$root/gamma" "$sh: zav NAME"
   send "cd $root"
+done
+
+# The README's quoted examples reach the program as they are in every
+# shell (D: is $root/gamma): zsh would refuse an unquoted *serv, fish would
+# take a lone \ as a line continuation.
+readme=$(dirname "$0")/../../README.md
+for sh in bash zsh fish; do
+  command -v $sh >/dev/null || continue
+  start $sh
+  send "cd $root/gamma/delta"
+  for example in "zav '*serv'=D:\\webserv" "zav '?WIM'=D:\\swim" "zav '\\'=D:\\"; do
+    command=${example%%=*} target=${example#*=}
+    grep -qF -- "    $command " "$readme" || fail "README: no example '$command'"
+    send "clear; $command"
+    wait_for "Changing to $target" || fail "$sh: $command did not change to $target"
+    send "cd $root/gamma/delta"
+  done
 done
 
 # Browse: type a prefix, Enter, and the shell is there (bash and zsh).
