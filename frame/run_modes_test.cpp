@@ -86,11 +86,17 @@ TEST_F(RunModesTest, EnterOnADirectoryRemovedMeanwhileKeepsTheUserInTheTree) {
   EXPECT_EQ(drive.console, "");
 }
 
+// The first jump scans and keeps the tree; the next one reads it.
 TEST_F(RunModesTest, AJumpChangesStraightToTheDirectory) {
   EXPECT_EQ(RunProgram({"ut"}), -1);
   EXPECT_EQ(CurrentDir(), "C:\\UTIL");
-  EXPECT_EQ(drive.console, "Reading structure on disk C:\nChanging to C:\\UTIL");
-  EXPECT_FALSE(CacheHoldsAFile(drive));  // the jump never writes a scanned tree
+  EXPECT_EQ(drive.console, "Reading structure on disk C:\nSaving structure\nChanging to C:\\UTIL");
+  EXPECT_TRUE(CacheHoldsAFile(drive));
+  drive.console.clear();
+  InitGlobals();
+  ASSERT_EQ(DosChangeDir("C:\\"), 0);
+  EXPECT_EQ(RunProgram({"ut"}), -1);
+  EXPECT_EQ(drive.console, "Changing to C:\\UTIL");
 }
 
 TEST_F(RunModesTest, AJumpWithoutMatchEndsWithTheDiagnosticAndTheUsageNote) {

@@ -11,13 +11,13 @@ namespace {
 
 std::string* consoleSink = nullptr;
 
-void WriteOut(std::string_view text) {
+void WriteOut(std::string_view text, std::FILE* stream = stdout) {
   if (consoleSink != nullptr) {
     consoleSink->append(text);
     return;
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);  // lines must be out before a program runs or a wait
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);  // lines must be out before a program runs or a wait
 }
 
 }  // namespace
@@ -27,5 +27,7 @@ void WriteOut(std::string_view text) {
 void ConsoleWrite(std::string_view text) { WriteOut(VisibleText(text)); }
 
 void PrintLine(std::string_view text) { WriteOut(VisibleText(text) + "\n"); }
+
+void PrintErrorLine(std::string_view text) { WriteOut(VisibleText(text) + "\n", stderr); }
 
 void CaptureConsole(std::string* sink) { consoleSink = sink; }

@@ -11,5 +11,7 @@ extern bool browseActive;
 
 void ConsoleWrite(std::string_view text);  // no line end
 void PrintLine(std::string_view text);     // text and a line end
-// Tests: console text goes to sink instead of standard output (nullptr: back).
+// A line on standard error, for what went wrong.
+void PrintErrorLine(std::string_view text);
+// Tests: console text (of both streams) goes to sink instead (nullptr: back).
 void CaptureConsole(std::string* sink);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One directory.  Nodes come from the tree's pool and names from its name
 // arena, so a node is a small fixed record (56 bytes on 64-bit hosts): a
@@ -43,6 +44,8 @@ struct DirTree {
   bool treeFromFile = false;
   uint8_t templateColor = 0;     // color of every new node (the tree colour)
   bool treeSaved = false;        // the structure file holds this tree
+  // Structure files found read-only (reported once, never written again).
+  std::vector<std::string> readOnlyFiles;
 };
 extern DirTree tree;
 // Frees the nodes and puts the state back as it was at start-up.

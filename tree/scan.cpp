@@ -255,11 +255,12 @@ void ScanDisk(DirNode* root) {
 }  // namespace
 
 void BuildTree(bool fromFile) {
-  tree.treeFromFile = fromFile;
   FreeTree();
-  if (fromFile) {
-    OpenTreeFile();
-  } else {
+  // A structure file that cannot be read is no tree of the drive (its root
+  // alone would be taken for one and saved over it): the drive is scanned.
+  if (fromFile && !OpenTreeFile()) fromFile = false;
+  tree.treeFromFile = fromFile;
+  if (!fromFile) {
     OpenStatus(scanStatus, "Reading structure on disk " + session.treeDrive);
   }
   tree.levelWidth = 15;

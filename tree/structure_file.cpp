@@ -2,12 +2,15 @@
 // as a length byte, its name and its attribute byte, each list ended by 0.
 #include "tree/structure_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
 
 #include "frame/core/globals.h"
+#include "screen/console.h"
 #include "screen/dialogs.h"
+#include "screen/screen.h"
 #include "tree/dir_tree.h"
 #include "tree/node_memory.h"
 
@@ -223,15 +226,41 @@ std::vector<uint8_t> SerializeTree() {
   return bytes;
 }
 
+namespace {
+
+// A save that cannot stick is told, never passed off as done; the program
+// goes on, the old file as it was.
+void TellSaveProblem(std::string_view message, bool beep) {
+  if (browseActive) {
+    if (beep) Beep();
+    ShowMessage(message);
+  } else {
+    PrintErrorLine(message);
+  }
+}
+
+}  // namespace
+
+bool TreeFileReadOnly() {
+  const std::string path = StructureFilePath();
+  std::vector<std::string>& told = tree.readOnlyFiles;
+  if (std::find(told.begin(), told.end(), path) != told.end()) return true;
+  if (DosCheckReplaceable(path) != kDosAccessDenied) return false;
+  told.push_back(path);
+  TellSaveProblem("Structure file is read-only", false);
+  return true;
+}
+
 void SaveTree() {
+  tree.treeSaved = true;
+  if (TreeFileReadOnly()) return;
   Window* status = nullptr;
   OpenStatus(status, "Saving structure");
   std::vector<uint8_t> bytes = SerializeTree();
-  // A failed write is not reported; the atomic write leaves the old file as
-  // it was, so nothing is lost but this save.
-  DosWriteFileAtomic(StructureFilePath(), bytes.data(), bytes.size());
-  tree.treeSaved = true;
+  // The atomic write leaves the old file as it was when it fails.
+  const int result = DosWriteFileAtomic(StructureFilePath(), bytes.data(), bytes.size());
   CloseStatus(status);
+  if (result != kDosOk) TellSaveProblem("Unable to save structure", true);
 }
 
 void SaveTreeOnExit() {

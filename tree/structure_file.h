@@ -17,6 +17,12 @@ std::string StructureFilePath();
 bool TreeFileExists();
 // The tree in the file's format.
 std::vector<uint8_t> SerializeTree();
+// Whether the structure file of the tree's drive cannot be replaced (a
+// read-only file or folder).  The first time, it is reported ("Structure
+// file is read-only": a message during the browse, else a console line).
+bool TreeFileReadOnly();
+// Writes the tree; a failure is reported ("Unable to save structure") and
+// the old file stays.  The tree counts as saved either way.
 void SaveTree();
 void SaveTreeOnExit();
 

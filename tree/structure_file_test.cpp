@@ -188,16 +188,18 @@ TEST_F(StructureFile, RandomBytesNeverBreakTheTree) {
   }
 }
 
-TEST_F(StructureFile, UnreadableFileReadsAsEmpty) {
+TEST_F(StructureFile, UnreadableFileIsScannedInstead) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  drive.MakeDirs({"DOS"});
   WriteFileBytes(kExample);
   ASSERT_EQ(::chmod(HostFilePath().c_str(), 0), 0);
   EXPECT_TRUE(TreeFileExists());
   BuildTree(true);
-  EXPECT_EQ(Names(), "C:\\");
+  EXPECT_FALSE(tree.treeFromFile);
+  EXPECT_EQ(Names(), "C:\\ DOS");
 }
 
-TEST_F(StructureFile, FailedSaveLeavesTheOldFile) {
+TEST_F(StructureFile, FailedSaveInAReadOnlyFolderIsTold) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   WriteFileBytes(kExample);
   std::string folder = std::filesystem::path(HostFilePath()).parent_path();
@@ -206,11 +208,14 @@ TEST_F(StructureFile, FailedSaveLeavesTheOldFile) {
   tree.treeSaved = false;
   SaveTree();
   ::chmod(folder.c_str(), 0700);
-  EXPECT_TRUE(tree.treeSaved) << "a failed save is not reported";
+  EXPECT_TRUE(tree.treeSaved);
+  EXPECT_EQ(drive.console, "Structure file is read-only\n");
   EXPECT_EQ(FileBytes(), kExample);
 }
 
-TEST_F(StructureFile, FailedWriteLeavesTheOldFile) {
+// A save that fails is told, on the console or in a message box, and the
+// old file stays; the program goes on.
+TEST_F(StructureFile, FailedWriteIsToldAndLeavesTheOldFile) {
   // A file-size limit makes the write fail even for root.
   WriteFileBytes(kExample);
   std::vector<std::string> rows;
@@ -224,17 +229,33 @@ TEST_F(StructureFile, FailedWriteLeavesTheOldFile) {
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   tree.treeSaved = false;
   SaveTree();
+  browseActive = true;
+  SaveTree();
+  browseActive = false;
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_TRUE(tree.treeSaved) << "a failed save is not reported";
+  EXPECT_TRUE(tree.treeSaved);
   EXPECT_EQ(FileBytes(), kExample);
+  EXPECT_EQ(drive.console, "Saving structure\nUnable to save structure\n");
+  EXPECT_EQ(HeadlessBeeps(), 1) << "the browse beeps and shows the message";
 }
 
-TEST_F(StructureFile, FileThatCannotBeReadReadsAsEmpty) {
+TEST_F(StructureFile, SaveWhereTheCacheCannotBeMadeIsTold) {
+  // The cache's folder is a file: no structure file can be written.
+  std::filesystem::create_directories(drive.cache);
+  std::ofstream(drive.cache + "/zav") << "not a folder";
+  BuildOutline({"DOS"});
+  SaveTree();
+  EXPECT_EQ(drive.console, "Saving structure\nUnable to save structure\n");
+}
+
+TEST_F(StructureFile, FileThatCannotBeReadIsScannedInstead) {
   // A folder where the file should be: it opens, but reading fails.
+  drive.MakeDirs({"DOS"});
   std::filesystem::create_directories(HostFilePath());
   BuildTree(true);
-  EXPECT_EQ(Names(), "C:\\");
+  EXPECT_FALSE(tree.treeFromFile);
+  EXPECT_EQ(Names(), "C:\\ DOS");
   EXPECT_EQ(CheckLayout(), "");
 }
 

@@ -158,23 +158,38 @@ bool AddPath(std::string_view path) {
   return added;
 }
 
+namespace {
+
+// The file does not know the directory the user started in: it is added,
+// and outside the browse the file is brought up to date at once.  A file
+// that cannot be replaced is not pretended to be updated.
+void SmartUpdate() {
+  if (TreeFileReadOnly()) {
+    AddPath(session.startDir);
+  } else {
+    Window* status = nullptr;
+    OpenStatus(status, "Smart update");
+    AddPath(session.startDir);
+    Pause(200);
+    CloseStatus(status);
+    if (!browseActive) SaveTree();
+  }
+  tree.cursorNode = FindNode(session.startDir);
+}
+
+}  // namespace
+
 void LoadTree(bool showProgress) {
   showScanProgress = showProgress;
-  if (TreeFileExists() && !session.forceScan) {
-    BuildTree(true);
-    tree.cursorNode = FindNode(session.startDir);
-    if (!tree.cursorNode) {
-      Window* status = nullptr;
-      OpenStatus(status, "Smart update");
-      AddPath(session.startDir);
-      tree.cursorNode = FindNode(session.startDir);
-      Pause(200);
-      CloseStatus(status);
-      if (!browseActive) SaveTree();
-    }
-  } else {
-    BuildTree(false);
-    tree.cursorNode = FindNode(session.startDir);
+  // A file that cannot be read counts as none: BuildTree scans instead.
+  BuildTree(TreeFileExists() && !session.forceScan);
+  tree.cursorNode = FindNode(session.startDir);
+  if (tree.treeFromFile) {
+    if (!tree.cursorNode) SmartUpdate();
+  } else if (!browseActive && !tree.treeSaved && session.saveEnabled && tree.nodeCount > 1) {
+    // A jump or a file search keeps what it scanned, as /B does, so the
+    // next one starts from the file.
+    SaveTree();
   }
   // The cursor always stands on a node, even when the start directory could
   // not be placed in the tree.

@@ -1,6 +1,7 @@
 #include "tree/tree_edits.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -255,13 +256,70 @@ TEST_F(Load, ForceScanNeverReadsTheFile) {
   EXPECT_EQ(FileBytes(), SerializeTree()) << "a scan with /B writes the file";
 }
 
-TEST_F(Load, WithoutAFileTheDiskIsScanned) {
+// A jump or a file search (outside the browse) that had to scan keeps the
+// tree in the file, as /B does; /N keeps it from writing; the browse asks
+// when it ends.
+TEST_F(Load, WithoutAFileTheDiskIsScannedAndKeptOutsideTheBrowse) {
+  struct Case {
+    const char* what;
+    bool browse, saveOn, written;
+  };
+  const Case cases[] = {
+      {"a jump or a file search", false, true, true},
+      {"with /N", false, false, false},
+      {"the browse", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(HostFilePath());
+    session.startDir = "C:\\UTIL\\A";
+    session.saveEnabled = c.saveOn;
+    browseActive = c.browse;
+    LoadTree(false);
+    browseActive = false;
+    session.saveEnabled = true;
+    EXPECT_FALSE(tree.treeFromFile);
+    EXPECT_EQ(tree.treeSaved, c.written);
+    EXPECT_EQ(TreeFileExists(), c.written);
+    if (c.written) {
+      EXPECT_EQ(FileBytes(), SerializeTree());
+    }
+    EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
+  }
+}
+
+// A file that exists but cannot be read is no tree of the drive: the drive
+// is scanned, and the scan replaces the file, instead of a tree of the root
+// alone (and one branch after the smart update) taking its place.
+TEST_F(Load, AFileThatCannotBeReadIsScannedOver) {
+  std::filesystem::create_directories(std::filesystem::path(HostFilePath()).parent_path());
+  // Reading /proc/self/mem at its start fails, even for root.
+  std::filesystem::create_symlink("/proc/self/mem", HostFilePath());
+  ASSERT_TRUE(TreeFileExists());
   session.startDir = "C:\\UTIL\\A";
   LoadTree(false);
   EXPECT_FALSE(tree.treeFromFile);
-  EXPECT_FALSE(tree.treeSaved);
-  EXPECT_FALSE(TreeFileExists());
+  EXPECT_EQ(Names(), "C:\\ DOS NEWDIR SUB UTIL A");
+  EXPECT_EQ(drive.console.find("Smart update"), std::string::npos);
+  EXPECT_NE(drive.console.find("Reading structure on disk C:"), std::string::npos);
+  EXPECT_EQ(FileBytes(), SerializeTree());
+}
+
+// A file that can be read but not replaced: the start directory is added
+// in memory, "Structure file is read-only" is told once, and no smart
+// update or save pretends to keep it.
+TEST_F(Load, AReadOnlyFileIsToldOnceAndNeverRewritten) {
+  const Bytes stale = OutlineBytes({"DOS", "UTIL", " A"});
+  WriteFileBytes(stale);
+  ASSERT_EQ(::chmod(HostFilePath().c_str(), 0444), 0);
+  session.startDir = "C:\\NEWDIR\\SUB";
+  LoadTree(false);
   EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
+  LoadTree(false);
+  SaveTree();
+  EXPECT_EQ(drive.console, "Structure file is read-only\n");
+  EXPECT_EQ(FileBytes(), stale);
+  EXPECT_TRUE(tree.treeSaved);
 }
 
 TEST_F(Load, TheCursorStaysOnTheTreeWhenStartDirCannotBeFound) {

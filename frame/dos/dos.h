@@ -156,6 +156,10 @@ uint64_t DosFileSize(DosHandle handle);
 // Writes data to path atomically: a temporary file in the same folder, then a
 // rename over the old file.  On any failure the old file is left as it was.
 int DosWriteFileAtomic(std::string_view path, const void* data, size_t count);
+// Whether DosWriteFileAtomic may replace path, as far as permissions go:
+// 0, or 5 for a read-only file or a folder that cannot be written (a
+// missing file or folder is no hindrance: the write makes it).
+int DosCheckReplaceable(std::string_view path);
 
 // ---- Disk, country, environment, programs --------------------------------
 

@@ -492,3 +492,18 @@ int DosWriteFileAtomic(std::string_view path, const void* data, size_t count) {
   ClosePlace(place);
   return err;
 }
+
+int DosCheckReplaceable(std::string_view path) {
+  HostPath target;
+  int err = ResolvePath(path, target);
+  if (err != kDosOk) return err;
+  if (target.isRoot) return kDosAccessDenied;
+  struct stat st;
+  if (lstat(target.host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)))
+    return kDosAccessDenied;
+  // The temporary file is made in the folder and renamed over the file.
+  const std::string folder = FolderOf(target.host);
+  if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) != 0)
+    return kDosAccessDenied;
+  return kDosOk;
+}

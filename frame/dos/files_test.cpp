@@ -334,6 +334,21 @@ TEST_F(FilesTest, AtomicWriteIntoAReadOnlyFolderKeepsTheOldFile) {
   EXPECT_EQ(ReadHostFile(Host("DIR/FILE")), "content");
 }
 
+// What the atomic write would refuse for its permissions, asked beforehand.
+TEST_F(FilesTest, CheckReplaceableAsksWhatTheAtomicWriteWouldRefuse) {
+  EXPECT_EQ(DosCheckReplaceable("C:\\DIR\\FILE"), kDosOk);
+  EXPECT_EQ(DosCheckReplaceable("C:\\DIR\\NEWFILE"), kDosOk);
+  EXPECT_EQ(DosCheckReplaceable("C:\\EMPTY"), kDosAccessDenied);
+  EXPECT_EQ(DosCheckReplaceable("C:\\"), kDosAccessDenied);
+  chmod(Host("DIR/FILE").c_str(), 0444);
+  EXPECT_EQ(DosCheckReplaceable("C:\\DIR\\FILE"), kDosAccessDenied);
+  EXPECT_EQ(DosWriteFileAtomic("C:\\DIR\\FILE", "x", 1), kDosAccessDenied);
+  if (geteuid() == 0) return;  // the superuser writes into read-only folders
+  chmod(Host("DIR").c_str(), 0555);
+  EXPECT_EQ(DosCheckReplaceable("C:\\DIR\\NEWFILE"), kDosAccessDenied);
+  chmod(Host("DIR").c_str(), 0755);
+}
+
 // ---- Error mapping -----------------------------------------------------------------
 
 TEST(DosErrorFromErrnoTest, Table) {

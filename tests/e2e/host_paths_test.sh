@@ -85,8 +85,30 @@ case $row30 in
   *) fail "ZAV without H:: the key bar is not on the terminal's last row"; screen ;;
 esac
 keys Escape
-wait_for "Saving structure [Y/N] ?" && keys n
-sleep 0.3
+sleep 0.5
+screen | grep -qF "Saving structure [Y/N] ?" && keys n
+wait_for "ZAV Version" || fail "ZAV without H:: Esc did not end the browse"
+
+# ---- The structure file of a jump ------------------------------------------------
+# A jump that had to scan keeps the tree: the next jump reads it.
+rm -rf "$work/cache/zav"
+start
+send "zav alp"
+wait_for "Changing to C:\\alpha" || fail "jump: no change"
+[ -n "$(ls "$work/cache/zav" 2>/dev/null)" ] || fail "jump: the scanned tree was not kept"
+send "clear; cd $root; zav gam"
+wait_for "Changing to C:\\gamma" || fail "second jump: no change"
+screen | grep -qF "Reading structure" && fail "second jump: scanned again"
+expect_pwd "$root/gamma" "second jump"
+
+# A save that fails says so on standard error; the jump still goes there.
+rm -rf "$work/cache/zav"
+echo "not a folder" > "$work/cache/zav"
+send "clear; cd $root; zav alp 2> $work/err"
+wait_for "Changing to C:\\alpha" || fail "failed save: no change"
+expect_pwd "$root/alpha" "failed save"
+grep -qF "Unable to save structure" "$work/err" || fail "failed save: not told on standard error"
+rm -f "$work/cache/zav"
 
 [ $failures -eq 0 ] && echo "all end-to-end checks passed"
 exit $((failures > 0))

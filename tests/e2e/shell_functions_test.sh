@@ -96,6 +96,8 @@ done
 for sh in bash zsh; do
   command -v $sh >/dev/null || { echo "skipping $sh (not installed)"; continue; }
   start $sh
+  # The jumps above kept the tree they scanned: without it the browse asks.
+  [ $sh = bash ] && rm -rf "$work/cache/zav"
   send "zav"
   wait_for "Orvex Change Directory" || fail "$sh browse: no screen"
   wait_for "Directories" || fail "$sh browse: no status row"
