@@ -3,6 +3,7 @@
 #include "dirops/change_to_node.h"
 #include "dirops/dir_commands.h"
 #include "dirops/disk_usage.h"
+#include "files/file_window.h"
 #include "frame/core/current_dir.h"
 #include "frame/dos/dos.h"
 #include "frame/core/errors.h"
@@ -142,4 +143,6 @@ void InstallCommands() {
   ClearTreeCommands();
   InstallTreeCommands(kViewCommands);
   InstallTreeCommands(kDirCommands);
+  InstallTreeCommands(kFileCommands);
+  ResetFileState();
 }

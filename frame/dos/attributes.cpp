@@ -55,3 +55,17 @@ time_t UnpackDosTime(uint32_t packed) {
   local.tm_isdst = -1;  // let the zone's rules decide
   return mktime(&local);
 }
+
+DosDateTime DosLocalTime(int64_t seconds) {
+  DosDateTime when;
+  const time_t host = static_cast<time_t>(seconds);
+  struct tm local;
+  if (localtime_r(&host, &local) == nullptr) return when;
+  when.year = local.tm_year + 1900;
+  when.month = local.tm_mon + 1;
+  when.day = local.tm_mday;
+  when.hour = local.tm_hour;
+  when.minute = local.tm_min;
+  when.second = local.tm_sec;
+  return when;
+}

@@ -239,6 +239,7 @@ FoundEntry EntryFromStat(std::string name, const struct stat& st, uint8_t attr) 
   entry.attr = attr;
   entry.time = PackDosTime(st.st_mtime);
   entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  entry.mtime = static_cast<int64_t>(st.st_mtime);
   return entry;
 }
 
@@ -292,6 +293,7 @@ void Deliver(SearchRec& rec) {
   rec.attr = entry.attr;
   rec.time = entry.time;
   rec.size = entry.size;
+  rec.mtime = entry.mtime;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,7 @@ struct FoundEntry {
   uint8_t attr = 0;
   uint32_t time = 0;   // DOS packed date (high 16 bits) and time (low 16 bits)
   uint64_t size = 0;
+  int64_t mtime = 0;   // the host's modification time, seconds since 1970
 };
 
 // The record of a directory search: the entry found last, and the state.
@@ -108,6 +110,7 @@ struct SearchRec {
   uint8_t attr = 0;
   uint32_t time = 0;
   uint64_t size = 0;
+  int64_t mtime = 0;
   std::vector<FoundEntry> found;  // every matching entry, in delivery order
   size_t next = 0;                // index of the entry DosFindNext delivers
 };
@@ -141,6 +144,27 @@ int DosRename(std::string_view oldPath, std::string_view newPath);
 int DosGetAttr(std::string_view path, uint8_t& attr);
 int DosSetAttr(std::string_view path, uint8_t attr);
 int DosDelete(std::string_view path);
+// Deletes every file of the one directory dirPath whose name matches the
+// wildcard pattern, read-only, hidden and system ones included (as DOS's
+// delete with attribute 27h does): never a directory, never what a link
+// points to (the link itself goes), never through a link on the way to
+// dirPath, never on another volume.  failed counts the matching files the
+// host refused to delete.  Errors for dirPath as DosFindFirst.
+// chosen, when given, must also accept a name (the files the user chose).
+int DosDeleteMatching(std::string_view dirPath, std::string_view pattern, int& deleted, int& failed,
+                      const std::function<bool(std::string_view)>& chosen = {});
+// Whether the two paths name one entry (the same file under two drive
+// letters, or a hard link): copying one onto the other would destroy it.
+bool DosSameEntry(std::string_view a, std::string_view b);
+// Removes the regular file the program has just created at path and failed
+// to fill (a partial copy), wherever it lies; never a link or directory.
+int DosRemovePartial(std::string_view path);
+
+// Symbolic links: a link is a file of its own, copied as a link.
+// DosReadLink fails (kDosInvalidFunction) when path is no link.
+int DosReadLink(std::string_view path, std::string& target);
+// Makes a link named path holding target; 5 when path exists.
+int DosMakeLink(std::string_view target, std::string_view path);
 
 using DosHandle = int;
 enum DosOpenMode { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
@@ -152,6 +176,25 @@ int DosClose(DosHandle handle);
 int DosGetFileTime(DosHandle handle, uint32_t& packed);
 int DosSetFileTime(DosHandle handle, uint32_t packed);
 uint64_t DosFileSize(DosHandle handle);
+// Makes what was written to the file durable (DOS's commit).
+int DosCommit(DosHandle handle);
+
+// What a copy keeps of its source beside the contents: the modification
+// time to the nanosecond and the permission bits (rwx of owner, group and
+// others; the set-id and sticky bits are not copied).
+struct FileStamp {
+  int64_t mtimeSeconds = 0;
+  int64_t mtimeNanoseconds = 0;
+  uint32_t permissions = 0;
+};
+int DosGetFileStamp(DosHandle handle, FileStamp& stamp);
+int DosSetFileStamp(DosHandle handle, const FileStamp& stamp);
+
+// A host time (seconds since 1970) as the local calendar date and clock.
+struct DosDateTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+DosDateTime DosLocalTime(int64_t seconds);
 
 // Writes data to path atomically: a temporary file in the same folder, then a
 // rename over the old file.  On any failure the old file is left as it was.

@@ -1,5 +1,6 @@
 // Directories and files: make, remove, rename, attributes, delete, and file
 // input and output over host descriptors (a DosHandle is the descriptor).
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -246,7 +247,8 @@ int DosGetAttr(std::string_view path, uint8_t& attr) {
 
 // Only read-only has a host counterpart (the owner's write permission);
 // hidden comes from the name and system and archive have none, so those
-// bits are accepted and left.  A link has no mode of its own to change.
+// bits are accepted and left.  A link has no mode of its own: it cannot become
+// read-only.
 int DosSetAttr(std::string_view path, uint8_t attr) {
   HostPath target;
   int err = ResolvePath(path, target);
@@ -265,6 +267,8 @@ int DosSetAttr(std::string_view path, uint8_t attr) {
     err = failure == ENOENT ? kDosFileNotFound : DosErrorFromErrno(failure);
   } else if ((attr & kAttrVolume) != 0 || ((attr & kAttrDirectory) != 0 && !S_ISDIR(st.st_mode))) {
     err = kDosAccessDenied;
+  } else if (S_ISLNK(st.st_mode) && (attr & kAttrReadOnly) != 0) {
+    err = kDosAccessDenied;  // a link has no write permission of its own to take away
   } else if (!S_ISLNK(st.st_mode)) {
     if ((attr & kAttrReadOnly) != 0) {
       mode &= ~kWriteBits;
@@ -297,6 +301,136 @@ int DosDelete(std::string_view path) {
     err = kDosAccessDenied;
   } else if (unlinkat(place.folder, place.name.c_str(), 0) != 0) {
     err = errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);
+  }
+  ClosePlace(place);
+  return err;
+}
+
+namespace {
+
+// Opens dirPath for reading its entries, walking down without links and
+// staying on its drive's volume, as every deletion does.
+int OpenFolderForDeleting(std::string_view dirPath, int& fd) {
+  HostPath target;
+  int err = ResolvePath(dirPath, target, false);
+  if (err != kDosOk) return err;
+  const DriveState* drive = FindDriveState(target.drive);
+  if (target.isRoot) {
+    fd = open(drive->hostRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
+  }
+  EntryPlace place;
+  err = OpenEntryPlace(target, true, place);
+  if (err != kDosOk) return err;
+  fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) err = DosErrorFromErrno(errno, true);
+  ClosePlace(place);
+  struct stat st;
+  if (err == kDosOk && (fstat(fd, &st) != 0 || st.st_dev != drive->rootDevice)) {
+    close(fd);
+    fd = -1;
+    err = kDosAccessDenied;
+  }
+  return err;
+}
+
+}  // namespace
+
+int DosDeleteMatching(std::string_view dirPath, std::string_view pattern, int& deleted,
+                      int& failed, const std::function<bool(std::string_view)>& chosen) {
+  deleted = failed = 0;
+  int fd = -1;
+  int err = OpenFolderForDeleting(dirPath, fd);
+  if (err != kDosOk) return err;
+  DIR* folder = fdopendir(fd);
+  if (folder == nullptr) {
+    close(fd);
+    return DosErrorFromErrno(errno, true);
+  }
+  // The names first: deleting while reading may skip entries.
+  std::vector<std::string> names;
+  while (const dirent* item = readdir(folder)) {
+    std::string_view name = item->d_name;
+    if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) continue;
+    if (WildcardMatch(pattern, name) && (!chosen || chosen(name))) names.emplace_back(name);
+  }
+  for (const std::string& name : names) {
+    struct stat st;
+    if (fstatat(dirfd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) {
+      continue;
+    }
+    if (unlinkat(dirfd(folder), name.c_str(), 0) == 0) {
+      ++deleted;
+    } else {
+      ++failed;
+    }
+  }
+  closedir(folder);
+  return kDosOk;
+}
+
+bool DosSameEntry(std::string_view a, std::string_view b) {
+  HostPath first, second;
+  if (ResolvePath(a, first) != kDosOk || ResolvePath(b, second) != kDosOk) return false;
+  struct stat one, two;
+  if (lstat(first.host.c_str(), &one) != 0 || lstat(second.host.c_str(), &two) != 0) return false;
+  return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
+int DosRemovePartial(std::string_view path) {
+  HostPath target;
+  int err = ResolvePath(path, target);
+  if (err != kDosOk) return err;
+  if (target.isRoot) return kDosAccessDenied;
+  EntryPlace place;
+  err = OpenEntryPlace(target, false, place);
+  if (err != kDosOk) return err;
+  struct stat st;
+  int failure = StatEntry(place, st);
+  if (failure != 0) {
+    err = DosErrorFromErrno(failure);
+  } else if (!S_ISREG(st.st_mode)) {
+    err = kDosAccessDenied;
+  } else if (unlinkat(place.folder, place.name.c_str(), 0) != 0) {
+    err = DosErrorFromErrno(errno);
+  }
+  ClosePlace(place);
+  return err;
+}
+
+// ---- Symbolic links ------------------------------------------------------------
+
+int DosReadLink(std::string_view path, std::string& linkTarget) {
+  HostPath target;
+  int err = ResolvePath(path, target);
+  if (err != kDosOk) return err;
+  if (target.isRoot || target.structureFile) return kDosInvalidFunction;
+  EntryPlace place;
+  err = OpenEntryPlace(target, false, place);
+  if (err != kDosOk) return err;
+  std::string buffer(kMaxPathBytes + 1, '\0');
+  ssize_t length = readlinkat(place.folder, place.name.c_str(), buffer.data(), buffer.size());
+  if (length < 0) {
+    err = errno == EINVAL ? kDosInvalidFunction : DosErrorFromErrno(errno);
+  } else if (static_cast<size_t>(length) > kMaxPathBytes) {
+    err = kDosInvalidFunction;
+  } else {
+    linkTarget.assign(buffer.data(), static_cast<size_t>(length));
+  }
+  ClosePlace(place);
+  return err;
+}
+
+int DosMakeLink(std::string_view linkTarget, std::string_view path) {
+  HostPath target;
+  int err = ResolveForWriting(path, target);
+  if (err != kDosOk) return err;
+  if (target.structureFile) return kDosAccessDenied;
+  EntryPlace place;
+  err = OpenEntryPlace(target, false, place);
+  if (err != kDosOk) return err;
+  if (symlinkat(std::string(linkTarget).c_str(), place.folder, place.name.c_str()) != 0) {
+    err = DosErrorFromErrno(errno);
   }
   ClosePlace(place);
   return err;
@@ -419,6 +553,30 @@ uint64_t DosFileSize(DosHandle handle) {
   struct stat st;
   if (fstat(handle, &st) != 0) return 0;
   return static_cast<uint64_t>(st.st_size);
+}
+
+int DosCommit(DosHandle handle) {
+  return fsync(handle) == 0 ? kDosOk : DosErrorFromErrno(errno);
+}
+
+int DosGetFileStamp(DosHandle handle, FileStamp& stamp) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return DosErrorFromErrno(errno);
+  stamp.mtimeSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+  stamp.mtimeNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+  stamp.permissions = st.st_mode & 0777;
+  return kDosOk;
+}
+
+int DosSetFileStamp(DosHandle handle, const FileStamp& stamp) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(stamp.mtimeSeconds);
+  times[1].tv_nsec = static_cast<long>(stamp.mtimeNanoseconds);
+  if (futimens(handle, times) != 0) return DosErrorFromErrno(errno);
+  if (fchmod(handle, static_cast<mode_t>(stamp.permissions & 0777)) != 0) return DosErrorFromErrno(errno);
+  return kDosOk;
 }
 
 // ---- Atomic replacement -------------------------------------------------------

@@ -1,0 +1,179 @@
+#include "files/copy_move.h"
+
+#include "files/file_list.h"
+#include "frame/core/globals.h"
+#include "frame/dos/dos.h"
+#include "screen/colors.h"
+#include "screen/dialogs.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+#include "tree/dir_tree.h"
+#include "tree/structure_file.h"
+#include "treeview/tree_draw.h"
+#include "treeview/tree_keys.h"
+
+namespace {
+
+constexpr char32_t kEnter = 0x0D;
+constexpr uint8_t kBlink = 0x80;
+
+std::string Joined(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  AppendName(path, name);
+  return path;
+}
+
+// The separator row above the path row, with the request blinking over its
+// middle while the target is being chosen.
+void DrawTargetLine(bool asking) {
+  const int row = screenRows - 4;
+  WriteAt(CharString(static_cast<size_t>(screenCols), U'─'), row, 1, colors[kColorSeparator]);
+  if (!asking) return;
+  const std::string_view text = " Choose target directory ";
+  WriteAt(text, row, CenteredLeft(static_cast<int>(text.size())),
+          static_cast<uint8_t>(colors[kColorSeparator] | kBlink));
+}
+
+// The cursor back on path's directory, or on its nearest ancestor in the
+// tree when the choice's own commands removed it.
+void ReturnCursorTo(std::string path) {
+  DirNode* node = FindNode(path);
+  while (!node) {
+    const std::string before = path;
+    CutLastComponent(path);
+    if (path == before) break;
+    node = FindNode(path);
+  }
+  if (node) cursorNode = node;
+  ScrollToCursor();
+  RedrawTree();
+  CursorPath();
+  DrawCursorNode(true);
+}
+
+CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& error) {
+  for (;;) {
+    size_t got = 0, written = 0;
+    error = DosRead(in, op.buffer.data(), op.buffer.size(), got);
+    if (error != kDosOk) return kCopyReadError;
+    if (got == 0) return kCopyDone;
+    error = DosWrite(out, op.buffer.data(), got, written);
+    if (error == kDosOk && written < got) error = kDosDiskFull;
+    if (error != kDosOk) return kCopyWriteError;
+    if (op.countsBytes) {
+      op.done += static_cast<int64_t>(written);
+      AdvanceProgress(op.progress, op.done);
+    }
+  }
+}
+
+// A move that cannot rename: a copy, made durable, then the source deleted.
+void MoveByCopy(FileOperation& op, std::string_view name, const std::string& source,
+                const std::string& target) {
+  if (!ConfirmReplace(op, name, source, target)) return;
+  int error = kDosOk;
+  if (CopyFile(source, target, op, true, error) != kCopyDone) {
+    NoteFailure(op, name, error);
+    return;
+  }
+  error = DeleteFile(source);
+  if (error != kDosOk) NoteFailure(op, name, error);
+}
+
+}  // namespace
+
+bool ChooseTarget(std::string& target) {
+  const std::string remembered = workPath;
+  jumpName.clear();
+  const TreeKeyHandler keptHandler = treeKeyHandler;
+  const TreeKeyHandler keptMoved = cursorMovedHandler;
+  const KeyBar* const keptBar = keyBar;
+  treeKeyHandler = TargetKeys;
+  cursorMovedHandler = nullptr;
+  keyBar = nullptr;
+  const bool widen = files.trackActive;
+  if (widen) RelayoutReset(1, 2, screenCols, screenRows - 5, true);
+  DrawTargetLine(true);
+  const bool chosen = TreeKeyLoop() == kEnter;
+  if (chosen) target = workPath;
+  DrawTargetLine(false);
+  DrawCursorNode(false);
+  if (widen) RelayoutReset(1, 2, FileWindowLeft() - 1, screenRows - 5, true);
+  treeKeyHandler = keptHandler;
+  cursorMovedHandler = keptMoved;
+  keyBar = keptBar;
+  DrawKeyBar();
+  ReturnCursorTo(remembered);
+  return chosen;
+}
+
+CopyResult CopyFile(std::string_view source, std::string_view target, FileOperation& op,
+                    bool commit, int& error) {
+  std::string link;
+  if (DosReadLink(source, link) == kDosOk) {
+    error = DosMakeLink(link, target);
+    return error == kDosOk ? kCopyDone : kCopyNoTarget;
+  }
+  DosHandle in = -1, out = -1;
+  error = DosOpen(source, kOpenRead, in);
+  if (error != kDosOk) return kCopyNoSource;
+  FileStamp stamp;
+  DosGetFileStamp(in, stamp);
+  error = DosCreate(target, 0, out);
+  if (error != kDosOk) {
+    DosClose(in);
+    return kCopyNoTarget;
+  }
+  CopyResult result = CopyContents(in, out, op, error);
+  DosClose(in);
+  // The time is set while the target is open, so that closing it does not
+  // stamp a new one.
+  if (result == kCopyDone) DosSetFileStamp(out, stamp);
+  if (result == kCopyDone && commit && (error = DosCommit(out)) != kDosOk) result = kCopyWriteError;
+  const int closed = DosClose(out);
+  if (result == kCopyDone && closed != kDosOk) {
+    error = closed;
+    result = kCopyWriteError;
+  }
+  if (result != kCopyDone) DosRemovePartial(target);
+  return result;
+}
+
+void CopyOne(FileOperation& op, std::string_view name) {
+  std::string newName(name);
+  if (op.target == op.source) {
+    Window* w = OpenPromptWindow();
+    const bool named = AskValidNewName(name, newName);
+    RemoveWindow(w);
+    if (!named) return;
+  }
+  const std::string source = Joined(op.source, name);
+  const std::string target = Joined(op.target, newName);
+  if (!ConfirmReplace(op, name, source, target)) return;
+  int error = kDosOk;
+  if (CopyFile(source, target, op, false, error) != kCopyDone) NoteFailure(op, name, error);
+}
+
+void MoveOne(FileOperation& op, std::string_view name) {
+  const std::string source = Joined(op.source, name);
+  uint8_t attr = 0;
+  if (DosGetAttr(source, attr) == kDosOk && (attr & (kAttrHidden | kAttrSystem)) != 0 &&
+      ConfirmName("Confirm moving of ", source) != 'Y') {
+    return;
+  }
+  const std::string target = Joined(op.target, name);
+  if (op.target[0] != op.source[0]) {
+    MoveByCopy(op, name, source, target);
+    return;
+  }
+  if (op.target != op.source) {
+    const int err = RenameFile(source, target);
+    // Two file systems under one drive: the host cannot rename across them.
+    if (err == kDosNotSameDevice) {
+      MoveByCopy(op, name, source, target);
+    } else if (err != kDosOk && err != kDeclined) {
+      NoteFailure(op, name, err);
+    }
+  }
+  ++op.done;
+}

@@ -1,0 +1,30 @@
+// Copy and move: the target directory chosen on the tree itself, and the
+// copy of one file's contents, modification time and permissions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "files/file_operations.h"
+
+// Lets the user pick a directory on the tree with all the tree's keys
+// (across drives with F3).  True when one was chosen; target is its path.
+bool ChooseTarget(std::string& target);
+
+void CopyOne(FileOperation& op, std::string_view name);
+void MoveOne(FileOperation& op, std::string_view name);
+
+enum CopyResult : uint8_t {
+  kCopyDone = 0,
+  kCopyNoSource = 1,
+  kCopyNoTarget = 2,
+  kCopyReadError = 3,
+  kCopyWriteError = 4,
+};
+// Copies source to target (a link as a link) through op's buffer, adding
+// the bytes written to op.done.  On a failure the partial target is removed;
+// error receives the DOS error.  commit: the target is made durable before
+// success is reported (a move deletes its source afterwards).
+CopyResult CopyFile(std::string_view source, std::string_view target, FileOperation& op,
+                    bool commit, int& error);
