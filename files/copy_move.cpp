@@ -1,5 +1,6 @@
 #include "files/copy_move.h"
 
+#include "dirops/drives.h"
 #include "files/file_list.h"
 #include "frame/core/globals.h"
 #include "frame/dos/dos.h"
@@ -44,7 +45,7 @@ void ReturnCursorTo(std::string path) {
     if (path == before) break;
     node = FindNode(path);
   }
-  if (node) cursorNode = node;
+  if (node) tree.cursorNode = node;
   ScrollToCursor();
   RedrawTree();
   CursorPath();
@@ -83,25 +84,30 @@ void MoveByCopy(FileOperation& op, std::string_view name, const std::string& sou
 }  // namespace
 
 bool ChooseTarget(std::string& target) {
-  const std::string remembered = workPath;
-  jumpName.clear();
-  const TreeKeyHandler keptHandler = treeKeyHandler;
-  const TreeKeyHandler keptMoved = cursorMovedHandler;
-  const KeyBar* const keptBar = keyBar;
-  treeKeyHandler = TargetKeys;
-  cursorMovedHandler = nullptr;
-  keyBar = nullptr;
+  const std::string remembered = session.workPath;
+  session.jumpName.clear();
+  const TreeKeyHandler keptHandler = view.treeKeyHandler;
+  const TreeKeyHandler keptMoved = view.cursorMovedHandler;
+  const KeyBar* const keptBar = view.keyBar;
+  view.treeKeyHandler = TargetKeys;
+  view.cursorMovedHandler = nullptr;
+  view.keyBar = nullptr;
   const bool widen = files.trackActive;
   if (widen) RelayoutReset(1, 2, screenCols, screenRows - 5, true);
   DrawTargetLine(true);
   const bool chosen = TreeKeyLoop() == kEnter;
-  if (chosen) target = workPath;
+  if (chosen) target = session.workPath;
   DrawTargetLine(false);
   DrawCursorNode(false);
+  // F3 took the tree to another drive: the first drive's tree comes back.
+  if (session.workPath[0] != remembered[0]) {
+    SaveTreeOnExit();
+    EnterDrive(remembered[0], session.workPath, false);
+  }
   if (widen) RelayoutReset(1, 2, FileWindowLeft() - 1, screenRows - 5, true);
-  treeKeyHandler = keptHandler;
-  cursorMovedHandler = keptMoved;
-  keyBar = keptBar;
+  view.treeKeyHandler = keptHandler;
+  view.cursorMovedHandler = keptMoved;
+  view.keyBar = keptBar;
   DrawKeyBar();
   ReturnCursorTo(remembered);
   return chosen;

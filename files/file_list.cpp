@@ -59,7 +59,7 @@ std::string TwoDigits(int value) {
 
 // The date picture ("mm/dd/yy", "dd.mm.yy", "yy-mm-dd") filled in.
 std::string DateText(const DosDateTime& when) {
-  std::string text = datePicture.empty() ? std::string("mm/dd/yy") : datePicture;
+  std::string text = session.datePicture.empty() ? std::string("mm/dd/yy") : session.datePicture;
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     const std::string_view pair(text.data() + i, 2);
     const int value = pair == "dd" ? when.day : pair == "mm" ? when.month : pair == "yy" ? when.year : -1;
@@ -71,7 +71,7 @@ std::string DateText(const DosDateTime& when) {
 // Hours and minutes; a 12-hour clock ("hh:mmt") gives hours 1 to 12 and the
 // letter a or p behind the minutes.
 std::string TimeText(const DosDateTime& when) {
-  const std::string picture = timePicture.empty() ? std::string("hh:mm") : timePicture;
+  const std::string picture = session.timePicture.empty() ? std::string("hh:mm") : session.timePicture;
   const bool twelve = picture.find('t') != std::string::npos;
   const int hour = twelve ? (when.hour + 11) % 12 + 1 : when.hour;
   std::string text = TwoDigits(hour) + picture.substr(2, 1) + TwoDigits(when.minute);
@@ -117,7 +117,7 @@ bool AddMissingDir(DirNode* dirNode, std::string_view dir, const FoundEntry& fou
   DirNode* parent = dirNode;
   if (!AddChild(parent, found.name)) return false;
   parent->attr = found.attr;
-  treeSaved = false;
+  tree.treeSaved = false;
   return true;
 }
 
@@ -215,7 +215,7 @@ std::string_view ExtensionPart(const FileEntry& entry) {
 
 void ResetFileState() {
   files = FileState{};
-  shownSelectFilter = &files.selectFilter;
+  view.selectFilter = kDefaultFilter;
 }
 
 size_t FileCount() { return files.table.size(); }
@@ -229,7 +229,7 @@ FileListTotals ReadFileList(std::string_view dir) {
   files.table.clear();
   FileListTotals totals;
   std::string pattern(dir);
-  AppendName(pattern, files.selectFilter);
+  AppendName(pattern, view.selectFilter);
   SearchRec rec;
   DirNode* dirNode = FindNode(dir);
   const std::unordered_set<std::string> known = ChildNames(dirNode);
@@ -239,7 +239,7 @@ FileListTotals ReadFileList(std::string_view dir) {
   }
   DosFindClose(rec);
   if (treeGrew) {
-    viewDirty = true;
+    view.viewDirty = true;
     RedrawTree();
     DrawCursorNode(true);
   }
@@ -353,9 +353,8 @@ bool InputBox(std::string_view title, std::string_view label, std::string& text,
 
 void EditSelectFilter() {
   constexpr int kFilterField = 12;
-  InputBox("", "New select filter ", files.selectFilter, static_cast<int>(kMaxNameBytes), kFilterField);
-  if (files.selectFilter.empty()) files.selectFilter = kDefaultFilter;
-  shownSelectFilter = &files.selectFilter;
+  InputBox("", "New select filter ", view.selectFilter, static_cast<int>(kMaxNameBytes), kFilterField);
+  if (view.selectFilter.empty()) view.selectFilter = kDefaultFilter;
   DrawStatus();
 }
 
@@ -372,8 +371,8 @@ int FileWindowLeft() { return screenCols - 44 - ExtraNameColumns(1); }
 void PreviewFiles() {
   const int lines = screenRows - 9;
   const int col = PreviewLeft();
-  std::string pattern = PathOfNode(cursorNode);
-  AppendName(pattern, files.selectFilter);
+  std::string pattern = PathOfNode(tree.cursorNode);
+  AppendName(pattern, view.selectFilter);
   ScrollArea(true, 0, kPreviewAttr, col, 4, screenCols - 1, screenRows - 6);
   SearchRec rec;
   int shown = 0;

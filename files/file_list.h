@@ -43,15 +43,14 @@ enum class FileNext : uint8_t {
 using FileProcedure = FileNext (*)();
 
 // The file layer's changeable state.  The table and the tag totals belong to
-// the open file window (or the track mode); the filter and the zoom last for
-// the run.
+// the open file window (or the track mode); the zoom lasts for the run.  The
+// select filter is kept where the status row shows it (view.selectFilter).
 struct FileState {
   std::vector<FileEntry> table;  // the files; index i (from 1) is table[i - 1]
   uint32_t tagCount = 0;
   uint64_t tagBytes = 0;
   uint64_t tagKBytes = 0;
   uint32_t clusterSize = 4096;   // bytes per allocation unit of the drive
-  std::string selectFilter{kDefaultFilter};
   int fileColumns = 1;           // 1 normal window, 2 zoomed
   bool trackActive = false;      // the track mode narrows the tree view
 
@@ -64,7 +63,7 @@ struct FileState {
   FileProcedure pending = nullptr;  // the command whose key ended the list
 };
 extern FileState files;
-// Back to the state of a fresh start; the status row shows the filter.
+// Back to the state of a fresh start, the select filter included.
 void ResetFileState();
 
 size_t FileCount();

@@ -12,6 +12,7 @@
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "tree/dir_tree.h"
+#include "treeview/tree_view.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ void DeleteAllListed(FileOperation& op, int count) {
   for (int i = 1; i <= count; ++i) names.insert(FileAt(i).name);
   int deleted = 0, failed = 0;
   const auto chosen = [&](std::string_view name) { return names.count(std::string(name)) != 0; };
-  const int err = DosDeleteMatching(op.source, files.selectFilter, deleted, failed, chosen);
+  const int err = DosDeleteMatching(op.source, view.selectFilter, deleted, failed, chosen);
   if (err != kDosOk || failed > 0) NoteFailure(op, "", err != kDosOk ? err : kDosAccessDenied);
 }
 
@@ -275,7 +276,7 @@ bool TaggedOperation(char letter, int current, int count) {
   const std::string subject = files.tagCount == 1 ? FirstTaggedName(count) : "tagged files";
   FileOperation op;
   op.letter = letter;
-  op.source = workPath;
+  op.source = session.workPath;
   op.total = files.tagCount;
   std::string_view title;
   bool prompt = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dirops/disk_usage.h"
 #include "files/file_operations.h"
 #include "frame/core/globals.h"
 #include "frame/core/screen_modes.h"
@@ -66,10 +67,15 @@ FileNext UserScreen() {
   return FileNext::kStay;
 }
 
+FileNext ShowDiskSpace() {
+  ShowTreeDriveUsage();
+  return FileNext::kStay;
+}
+
 FileNext CloseWindow() { return FileNext::kLeave; }
 
 FileNext RepeatSearch() {
-  repeatSearch = true;
+  view.repeatSearch = true;
   return FileNext::kLeave;
 }
 
@@ -116,6 +122,7 @@ constexpr FileCommand kLeaveProgram{AltKey('X'), "", LeaveProgram};
 constexpr FileCommand kHelp{F(kScanF1), "Help", FileHelp};
 constexpr FileCommand kZoom{F(kScanF10), "", Zoom};
 constexpr FileCommand kUserScreen{F(kScanAltF5), "", UserScreen};
+constexpr FileCommand kDiskUsage{CtrlKey('U'), "", ShowDiskSpace};
 constexpr FileCommand kTabCloses{kKeyTab, "", CloseWindow};
 constexpr FileCommand kRepeatSearch{CtrlKey('L'), "", RepeatSearch};
 constexpr FileCommand kSort{U'S', "Sort", Sort};
@@ -128,7 +135,7 @@ constexpr FileCommand kFollowResize{kKeyResize, "", FollowResize};
 
 constexpr FileCommand kFileWindowCommandList[] = {
     kToggleTag, kReverseTags, kClearTags, kNewFilter, kLeaveProgram, kHelp,
-    kZoom,      kUserScreen,  kTabCloses, kRepeatSearch, kSort,       kDelete,
+    kZoom,      kUserScreen,  kDiskUsage, kTabCloses, kRepeatSearch, kSort,       kDelete,
     kRename,    kMove,        kCopy,      kAttributes,   kFollowResize,
 };
 
@@ -158,11 +165,11 @@ std::string Title() {
 // The path row names the highlighted file in full; a path too long for the
 // row keeps its end, with '~' where it was cut.
 void ShowFilePath(int index) {
-  std::string path = workPath;
+  std::string path = session.workPath;
   AppendName(path, FileAt(index).name);
-  const size_t width = static_cast<size_t>(std::max(screenCols - pathCol, 1));
+  const size_t width = static_cast<size_t>(std::max(screenCols - view.pathCol, 1));
   if (TextLength(path) > width) path = "~" + TextRight(path, width - 1);
-  WriteAt(PadRight(path, width), pathRow, pathCol, colors[kColorStartDir]);
+  WriteAt(PadRight(path, width), view.pathRow, view.pathCol, colors[kColorStartDir]);
 }
 
 // Called by the list at every move: the tag counter on the bottom frame row.
@@ -196,7 +203,7 @@ bool PickFiles() {
 }
 
 void ReadWindowList() {
-  files.listK = ReadFileList(workPath).totalK;
+  files.listK = ReadFileList(session.workPath).totalK;
   if (files.wantName.empty()) return;
   for (int i = 1; i <= ListCount(); ++i) {
     if (FileAt(i).name == files.wantName) {
@@ -211,10 +218,10 @@ void ReadWindowList() {
 // not the default one.
 FileNext OfferOtherFilter() {
   ShowMessage("No files in this directory");
-  if (files.selectFilter == kDefaultFilter) return FileNext::kLeave;
-  const std::string before = files.selectFilter;
+  if (view.selectFilter == kDefaultFilter) return FileNext::kLeave;
+  const std::string before = view.selectFilter;
   EditSelectFilter();
-  return files.selectFilter != before ? FileNext::kReadAgain : FileNext::kLeave;
+  return view.selectFilter != before ? FileNext::kReadAgain : FileNext::kLeave;
 }
 
 // Shows the list until a command asks for more than showing it again.
@@ -255,11 +262,11 @@ const FileCommand* FindFileCommand(KeyWord key) {
 
 void FileWindow(std::string_view name, bool single) {
   KeyWord (*const keptReader)() = pickKeyReader;
-  const KeyBar* const keptBar = keyBar;
+  const KeyBar* const keptBar = view.keyBar;
   pickKeyReader = FileKeyReader;
-  keyBar = &kFileWindowBar;
+  view.keyBar = &kFileWindowBar;
   DrawKeyBar();
-  ReadClusterSize(workPath);
+  ReadClusterSize(session.workPath);
   files.single = single;
   files.choice = files.firstShown = 1;
   files.wantName = name;
@@ -269,9 +276,9 @@ void FileWindow(std::string_view name, bool single) {
     next = ShowAndRun();
   } while (next == FileNext::kReadAgain && !files.single);
   pickKeyReader = keptReader;
-  keyBar = keptBar;
+  view.keyBar = keptBar;
   files.table.clear();
   files.table.shrink_to_fit();
-  jumpName.clear();
+  session.jumpName.clear();
   DrawStatus();
 }

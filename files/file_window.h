@@ -31,7 +31,7 @@ const FileCommand* FindFileCommand(KeyWord key);
 // and Ctrl-T.
 extern const TreeCommands kFileCommands;
 
-// Opens the window on workPath with the file name highlighted (empty: the
+// Opens the window on session.workPath with the file name highlighted (empty: the
 // first file); single: it closes after the first command.
 void FileWindow(std::string_view name, bool single);
 void TrackMode();

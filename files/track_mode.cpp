@@ -18,7 +18,7 @@ void PreviewAfterMove(KeyWord) { PreviewFiles(); }
 char32_t TrackOnce() {
   Window* w = nullptr;
   OpenWindow(w, FileWindowLeft(), 3, screenCols, screenRows - 5, kPreviewAttr, kPreviewAttr,
-             kPreviewTitleAttr, " " + files.selectFilter + " ");
+             kPreviewTitleAttr, " " + view.selectFilter + " ");
   PreviewFiles();
   const char32_t key = TreeKeyLoop();
   RemoveWindow(w);
@@ -28,19 +28,19 @@ char32_t TrackOnce() {
 }  // namespace
 
 void TrackMode() {
-  const TreeKeyHandler keptHandler = treeKeyHandler;
-  const TreeKeyHandler keptMoved = cursorMovedHandler;
-  const KeyBar* const keptBar = keyBar;
-  treeKeyHandler = TrackKeys;
-  cursorMovedHandler = PreviewAfterMove;
-  keyBar = &kTrackBar;
+  const TreeKeyHandler keptHandler = view.treeKeyHandler;
+  const TreeKeyHandler keptMoved = view.cursorMovedHandler;
+  const KeyBar* const keptBar = view.keyBar;
+  view.treeKeyHandler = TrackKeys;
+  view.cursorMovedHandler = PreviewAfterMove;
+  view.keyBar = &kTrackBar;
   files.trackActive = true;
   RelayoutReset(1, 2, FileWindowLeft() - 1, screenRows - 5, true);
   while (TrackOnce() == kEnter) FileWindow("", false);
   files.trackActive = false;
-  treeKeyHandler = keptHandler;
-  cursorMovedHandler = keptMoved;
-  keyBar = keptBar;
+  view.treeKeyHandler = keptHandler;
+  view.cursorMovedHandler = keptMoved;
+  view.keyBar = keptBar;
   RelayoutReset(1, 2, screenCols, screenRows - 5, true);
   DrawKeyBar();
 }
