@@ -43,7 +43,7 @@ void FixDatePictures() {
 void RunJump() {
   SelectStartDir();
   LoadTree(false);
-  JumpToName(session.jumpName);
+  if (DirNode* target = JumpToName(session.jumpName)) ChangeToNode(target);
 }
 
 void RunBrowse() {
@@ -139,7 +139,6 @@ void WriteVersionLine() {
 }
 
 void InstallCommands() {
-  changeToNodeHook = ChangeToNode;
   ClearTreeCommands();
   InstallTreeCommands(kViewCommands);
   InstallTreeCommands(kDirCommands);

@@ -15,7 +15,6 @@
 #include "screen/windows.h"
 #include "treeview/tree_draw.h"
 
-void (*changeToNodeHook)(DirNode* target) = nullptr;
 
 namespace {
 
@@ -184,8 +183,8 @@ bool FindByName(DirNode* start, DirNode*& target, std::string& name, bool& abort
   return false;
 }
 
-void JumpToName(std::string& name) {
-  if (name.empty()) return;
+DirNode* JumpToName(std::string& name) {
+  if (name.empty()) return nullptr;
   view.lastSearchKind = 1;
   view.jumpFound = true;
   bool aborted = false;
@@ -204,15 +203,15 @@ void JumpToName(std::string& name) {
   if (!target) view.jumpFound = false;
   if (browseActive) {
     if (view.jumpFound) MoveCursorTo(target);
-    return;
+    return view.jumpFound ? target : nullptr;
   }
-  if (view.jumpFound) {
-    if (changeToNodeHook) changeToNodeHook(target);
-  } else if (!aborted) {
+  if (view.jumpFound) return target;
+  if (!aborted) {
     session.chdirSite = kSiteJump;
     ShowDirDiagnostic(name);
     ReportError("Unable to change directory");
   }
+  return nullptr;
 }
 
 std::string MatchItemText(int i) {

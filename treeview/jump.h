@@ -1,6 +1,6 @@
 // The jump to a directory by name: by the start of its name, a part of it
 // ('*'), or the name with one wrong character ('?').  On the tree screen it
-// moves the cursor; in the jump mode it changes to the directory found,
+// moves the cursor; in the jump mode it finds the directory to change to,
 // offering a choice window when several match.
 #pragma once
 
@@ -14,11 +14,11 @@
 
 constexpr int kMaxMatches = 100;
 
-// The jump mode's change of directory; the frame installs it.
-extern void (*changeToNodeHook)(DirNode* target);
-
 // name is jumpName in every call; a leading backslash is removed from it.
-void JumpToName(std::string& name);
+// Returns the directory found (nullptr: none).  On the tree screen the cursor
+// moves there; outside it a miss is reported, and a find is the caller's to
+// change to.
+DirNode* JumpToName(std::string& name);
 // Up to two passes over the outline: from start to the end, then from the
 // top up to start.
 bool FindByName(DirNode* start, DirNode*& target, std::string& name, bool& aborted);

@@ -177,8 +177,8 @@ TEST_F(TypeAheadTest, ALayerAboveTakesCtrlLOver) {
 
 // ---- The jump mode --------------------------------------------------------
 
+// What the last jump returned for the run mode to change to.
 DirNode* changedTo = nullptr;
-void RecordChange(DirNode* target) { changedTo = target; }
 
 // The rows of the choice window before each key it read.
 constexpr int kChoiceTop = (25 - 11) / 2 + 1;
@@ -197,7 +197,6 @@ struct JumpModeTest : ::testing::Test {
   explicit JumpModeTest(const std::vector<std::string>& outline = kJumpTree) : screen(outline) {
     browseActive = false;
     changedTo = nullptr;
-    changeToNodeHook = RecordChange;
     view.choiceKeyReader = ShootWindow;
     windowShots.clear();
     matchCounts.clear();
@@ -206,7 +205,7 @@ struct JumpModeTest : ::testing::Test {
   }
   std::string Jump(const std::string& name) {
     session.jumpName = name;
-    JumpToName(session.jumpName);
+    changedTo = JumpToName(session.jumpName);
     return changedTo ? PathOfNode(changedTo) : std::string("none");
   }
   // Row r of the choice window (0: its top frame row) in shot i, cut to

@@ -45,7 +45,6 @@ struct TreeScreen : tree_testing::TreeDrive {
     view = {};
     view.treeKeyHandler = BrowseKeys;
     view.keyBar = &kBrowseBar;
-    changeToNodeHook = nullptr;
     browseActive = true;
     DrawScreenFrame();
     SetTreeView(1, 2, screenCols, screenRows - 5, true);
@@ -57,7 +56,6 @@ struct TreeScreen : tree_testing::TreeDrive {
     browseActive = false;
     ClearTreeCommands();
     view = {};
-    changeToNodeHook = nullptr;
   }
 
   // Puts the cursor on a directory the way a start does.
