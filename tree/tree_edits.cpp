@@ -14,7 +14,6 @@
 #include "tree/scan.h"
 #include "tree/structure_file.h"
 
-void (*treeChangedHook)() = nullptr;
 
 namespace {
 
@@ -133,7 +132,6 @@ void RemoveCursorNode() {
   }
   tree.nodeCount -= FreeOutlineBlock(n, last);
   Renumber(tree.cursorNode, tree.cursorNode->level, line);
-  if (treeChangedHook) treeChangedHook();
 }
 
 bool AddPath(std::string_view path) {

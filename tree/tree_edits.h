@@ -11,10 +11,9 @@ DirNode* LastChild(DirNode* node);
 // it.  False, with the tree unchanged, at the level limit (reported here),
 // without memory, or for a name no directory can have.
 bool AddChild(DirNode*& node, std::string_view name);
+// Takes the cursor node and its subtree out of the tree; the cursor goes to
+// the next sibling, else the previous one, else the parent.  The caller
+// redraws (the view's RedrawAfterEdit).
 void RemoveCursorNode();
 bool AddPath(std::string_view path);
 void LoadTree(bool showProgress);
-
-// The tree view redraws after RemoveCursorNode; the view layer installs it
-// (the tree layer lies below the view).
-extern void (*treeChangedHook)();

@@ -109,15 +109,10 @@ TEST_F(Edits, EditsKeepTheLayout) {
   }
 }
 
-TEST_F(Edits, RemovalMarksTheTreeChangedAndTellsTheView) {
-  static int calls;
-  calls = 0;
-  treeChangedHook = [] { ++calls; };
+TEST_F(Edits, RemovalMarksTheTreeChanged) {
   BuildOutline(kBase);
   EXPECT_TRUE(tree.treeSaved);
   Remove("C:\\WIN");
-  treeChangedHook = nullptr;
-  EXPECT_EQ(calls, 1);
   EXPECT_FALSE(tree.treeSaved);
   EXPECT_EQ(tree.nodeCount, 6);
 }

@@ -174,11 +174,6 @@ void WriteCount() {
   WriteAt(PadLeft(digits, static_cast<size_t>(width)), view.statusRow, countCol, colors[kColorSeparator]);
 }
 
-void TreeChanged() {
-  ScrollToCursor();
-  RedrawTree();
-}
-
 }  // namespace
 
 // ---- The frame ----------------------------------------------------------------
@@ -246,7 +241,11 @@ void SetTreeView(int left, int top, int right, int bottom, bool framed) {
   view.lastLine = view.pageRows;
   view.firstCol = 1;
   view.lastCol = view.viewWidth;
-  treeChangedHook = TreeChanged;
+}
+
+void RedrawAfterEdit() {
+  ScrollToCursor();
+  RedrawTree();
 }
 
 void ClearTreeView() {

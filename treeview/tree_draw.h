@@ -21,11 +21,13 @@ void DrawScreenFrame();
 void DrawStatus();
 void DrawKeyBar();
 // The view's rectangle in screen coordinates (frame rows included), shown
-// from line 1, column 1.  Installs the tree layer's redraw hook.
+// from line 1, column 1.
 void SetTreeView(int left, int top, int right, int bottom, bool framed);
 void ClearTreeView();
 void DrawTreeLines(int32_t from, int32_t to);
 void RedrawTree();
+// After an edit of the tree: the cursor brought into view, the outline redrawn.
+void RedrawAfterEdit();
 void PageViewUp();
 void PageViewDown();
 void ScrollToCursor();

@@ -301,11 +301,11 @@ TEST(TreeDrawTest, PlaceCursorAtCentresTheView) {
   EXPECT_EQ(view.firstLine, 1);
 }
 
-TEST(TreeDrawTest, TheTreeLayerRedrawsThroughTheHook) {
+TEST(TreeDrawTest, ARemovalIsShownByTheRedrawAfterIt) {
   TreeScreen screen(kSmallTree);
-  ASSERT_NE(treeChangedHook, nullptr);
   tree.cursorNode = Node("UTIL\\B");
   RemoveCursorNode();
+  RedrawAfterEdit();
   EXPECT_EQ(Row(5), Padded("    └─WIN"));
   EXPECT_EQ(Row(4), Padded("    ├─UTIL" + Lines(9) + "──A"));
 }
