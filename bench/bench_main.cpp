@@ -162,8 +162,15 @@ void TimeKeys(const char* what, const std::vector<KeyWord>& keys) {
               static_cast<double>(changed) / static_cast<double>(keys.size()));
 }
 
+// A tree to measure; there is no measure without one.
+void Build(bool fromFile) {
+  if (BuildTree(fromFile)) return;
+  std::fprintf(stderr, "zav_bench: not enough memory for the tree\n");
+  std::exit(1);
+}
+
 void KeysBench() {
-  BuildTree(true);
+  Build(true);
   ClearTreeCommands();
   InstallTreeCommands(kViewCommands);
   view.treeKeyHandler = BrowseKeys;
@@ -207,16 +214,16 @@ int main(int argc, char** argv) {
   long baseKb = PeakKb();
   double wall = WallMs(), cpu = CpuMs();
   if (what == "scan") {
-    BuildTree(false);
+    Build(false);
     Report("scan", WallMs() - wall, CpuMs() - cpu);
     ReportTree();
   } else if (what == "load") {
-    BuildTree(true);
+    Build(true);
     Report("load", WallMs() - wall, CpuMs() - cpu);
     ReportTree();
   } else if (what == "save") {
     // From the file when there is one; the first save makes it.
-    BuildTree(TreeFileExists());
+    Build(TreeFileExists());
     wall = WallMs();
     cpu = CpuMs();
     SaveTree();

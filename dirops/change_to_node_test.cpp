@@ -19,7 +19,7 @@ struct ChangeToNodeTest : ::testing::Test {
     drive.MakeDirs({"DOS", "UTIL"});
     session.treeDrive = "C:";
     session.workPath = "C:\\";
-    BuildTree(false);
+    EXPECT_TRUE(BuildTree(false));
     tree.cursorNode = tree.treeRoot;
     drive.console.clear();
   }

@@ -43,7 +43,7 @@ struct DiskScreen : tree_testing::TreeDrive {
   explicit DiskScreen(const std::vector<std::string>& dirs) {
     MakeDirs(dirs);
     SetEditorOptions();
-    BuildTree(false);
+    EXPECT_TRUE(BuildTree(false));
     tree.treeSaved = true;  // as read from a file: nothing asks to save
     ClearTreeCommands();
     InstallTreeCommands(kViewCommands);

@@ -46,7 +46,7 @@ void LoadDriveTree(const std::string& path, bool placeCursor) {
   session.workPath = path;
   session.treeDrive = session.workPath.substr(0, 2);
   session.startDir = session.workPath;
-  LoadTree(true);
+  if (!LoadTree(ShowScanProgress)) EndForLackOfMemory();
   if (tree.cursorNode) tree.cursorNode->color = colors[kColorStartDir];
   if (placeCursor) PlaceCursorAt(session.startDir);
 }

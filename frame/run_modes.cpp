@@ -42,7 +42,7 @@ void FixDatePictures() {
 
 void RunJump() {
   SelectStartDir();
-  LoadTree(false);
+  if (!LoadTree(nullptr)) EndForLackOfMemory();
   if (DirNode* target = JumpToName(session.jumpName)) ChangeToNode(target);
 }
 
@@ -67,7 +67,7 @@ void RunDiskUsage() {
 
 void RunFileSearch() {
   SelectStartDir();
-  LoadTree(false);
+  if (!LoadTree(nullptr)) EndForLackOfMemory();
   session.searchName = session.argName;
 }
 
@@ -109,7 +109,7 @@ void BrowseSession() {
   CursorHide();
   SetEditorOptions();
   DrawScreenFrame();
-  LoadTree(true);
+  if (!LoadTree(ShowScanProgress)) EndForLackOfMemory();
   view.keyBar = &kBrowseBar;
   CursorNormal();
   SetNodeColor(session.startDir, colors[kColorStartDir]);

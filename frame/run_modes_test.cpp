@@ -70,7 +70,7 @@ TEST_F(RunModesTest, EnterOnADirectoryRemovedMeanwhileKeepsTheUserInTheTree) {
   drive.MakeDirs({"GONE"});
   session.treeDrive = "C:";
   session.workPath = "C:\\";
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   SaveTree();
   fs::remove(drive.HostPath("GONE"));
   drive.console.clear();

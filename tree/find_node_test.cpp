@@ -40,7 +40,7 @@ TEST_F(FindNodeByPath, GivesTheFirstNodeInOutlineOrder) {
 
 TEST_F(FindNodeByPath, EveryNodeOfAScannedTreeIsFoundByItsPath) {
   drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B/DEEP/DEEPER", "WIN/UTIL/A", ".hidden/x", "sp ace/é"});
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   ASSERT_EQ(CheckLayout(), "");
   for (DirNode* n = tree.treeRoot; n; n = n->next) EXPECT_EQ(FindNode(PathOfNode(n)), n);
 }

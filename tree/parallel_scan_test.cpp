@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/core/errors.h"
 #include "frame/core/screen_modes.h"
 #include "screen/screen.h"
 #include "screen/text.h"
@@ -76,19 +77,22 @@ struct ParallelScan : ::testing::Test {
 
   // The tree scanned with the given number of threads, as a snapshot, with
   // the progress line as it is left.
+  static inline const DirNode* lastReached = nullptr;
+  static void RecordReached(const DirNode* node) {
+    if (node) lastReached = node;
+  }
   std::string ScanWith(const char* threads) {
     ::setenv("ZAV_SCAN_THREADS", threads, 1);
-    BuildTree(false);
+    lastReached = nullptr;
+    EXPECT_TRUE(BuildTree(false, RecordReached));
     EXPECT_EQ(CheckLayout(), "") << threads << " threads";
-    return Snapshot() + "progress [" + ReadScreen(76, screenRows - 3, 2) + "]\n";
+    return Snapshot() + "progress [" + (lastReached ? PathOfNode(lastReached) : "") + "]\n";
   }
 
   void ExpectSameWithAnyThreads(const std::string& what) {
-    showScanProgress = true;
     const std::string alone = ScanWith("1");
     for (const char* threads : {"2", "8"})
       EXPECT_EQ(ScanWith(threads), alone) << what << ", " << threads << " threads";
-    showScanProgress = false;
   }
 
   // A synthetic tree in a folder of its own, mapped as C:, with its list of
@@ -199,14 +203,14 @@ TEST_F(ParallelScan, OutOfMemoryStopsEveryThread) {
   for (int32_t limit : {2, 60, 200, 500}) {
     drive.console.clear();
     SetNodeLimit(limit);
-    EXPECT_EQ(ExitCodeOf([] { BuildTree(false); }), 0) << limit;
+    EXPECT_EQ(ExitCodeOf([] { if (!BuildTree(false)) EndForLackOfMemory(); }), 0) << limit;
     SetNodeLimit(0);
     EXPECT_NE(drive.console.find("Not enough memory"), std::string::npos) << limit;
     EXPECT_FALSE(TreeFileExists()) << limit;
     EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore) << "no listing thread outlives the scan";
   }
   // The next scan starts afresh.
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_EQ(tree.nodeCount, 1 + 60 + 60 * 8);
 }

@@ -22,74 +22,29 @@
 #include "tree/scan_listing.h"
 #include "tree/structure_file.h"
 
-bool showScanProgress = false;
-
 namespace {
 
-constexpr int kProgressWidth = 76;
-constexpr uint64_t kProgressFlushMs = 50;
-
 Window* scanStatus = nullptr;
-uint64_t lastProgressFlush = 0;
-const DirNode* progressNode = nullptr;  // the directory the scan reached last
 
-// The progress line's text: the path without the drive ("\UTIL\A"), blank
-// for the root.
-std::string ProgressText(const DirNode* node) {
-  size_t length = 0;
-  for (const DirNode* n = node; n->parent; n = n->parent) length += 1 + n->nameLength;
-  std::string text(length, '\\');
-  size_t end = length;
-  for (const DirNode* n = node; n->parent; n = n->parent) {
-    end -= n->nameLength;
-    std::memcpy(text.data() + end, NameInArena(n).data(), n->nameLength);
-    --end;
-  }
-  return text;
-}
-
-void WriteProgress(const DirNode* node) {
-  WriteAt(PadRight(TextLeft(ProgressText(node), kProgressWidth), kProgressWidth),
-          screenRows - 3, 2, colors[kColorStartDir]);
-}
-
-// The path line names each directory as the scan reaches it.  Only what is
-// sent to the terminal can be seen, and sending is done only now and then,
-// so the line is written when it is sent, and once more at the end.
-void ShowScanProgress(const DirNode* node) {
-  progressNode = node;
-  uint64_t now = NowMs();
-  if (now - lastProgressFlush >= kProgressFlushMs) {
-    lastProgressFlush = now;
-    WriteProgress(node);
-    ScreenFlush();
-  }
-}
-
-void ShowLastProgress() {
-  if (progressNode) WriteProgress(progressNode);
-  progressNode = nullptr;
-}
-
-[[noreturn]] void EndForLackOfMemory() {
+// Out of memory: the scan stops, the tree is freed, and the caller is told.
+bool GiveUpForLackOfMemory() {
   if (tree.treeFromFile) {
     CloseTreeFile();
   } else {
-    StopScanListing();  // no thread may outlive the message: it may end the program
-    ShowLastProgress();
+    StopScanListing();
     CloseStatus(scanStatus);
   }
-  ReportError("Not enough memory");
-  LeaveFullScreen();
-  EndProgram(0);
+  FreeTree();
+  return false;
 }
 
 // A new child of parent, linked after lastNode (parent itself, or the child
 // made before), at level depth.
+// nullptr without memory.
 DirNode* LinkChild(DirNode* parent, int depth, bool first) {
-  ++tree.nodeCount;
   DirNode* node = AllocateNode();
-  if (!node) EndForLackOfMemory();
+  if (!node) return nullptr;
+  ++tree.nodeCount;
   if (first) {
     tree.lastNode->firstChild = node;
   } else {
@@ -108,7 +63,8 @@ DirNode* LinkChild(DirNode* parent, int depth, bool first) {
 // its own: the nodes to visit wait on a stack, the next one on top, so no
 // climbing back up the tree is needed; the order and the numbering are
 // BuildLevel's.  The names stay where the file was read, in the name arena.
-void BuildFromFile(DirNode* root) {
+// False without memory.
+bool BuildFromFile(DirNode* root) {
   std::vector<DirNode*> pending{root};
   std::vector<DirNode*> children;
   std::vector<FileRecord> records;
@@ -135,9 +91,9 @@ void BuildFromFile(DirNode* root) {
     DirNode* last = nullptr;
     for (const FileRecord& record : records) {
       if (!IsSubdirEntry(record.attr, {record.name, record.length}, length)) continue;
-      ++tree.nodeCount;
       DirNode* node = AllocateNode();
-      if (!node) EndForLackOfMemory();
+      if (!node) return false;
+      ++tree.nodeCount;
       SetNodeNameInArena(node, record.name, record.length);
       node->attr = record.attr;
       node->level = static_cast<uint16_t>(depth);
@@ -153,6 +109,7 @@ void BuildFromFile(DirNode* root) {
     tree.lineCount += children.empty();
     pending.insert(pending.end(), children.rbegin(), children.rend());
   }
+  return true;
 }
 
 // The disk as the source: the listings, taken in the traversal's order.
@@ -166,26 +123,31 @@ struct ScanSource {
   ScanListing* root;
   ScanListing** slot;  // where the listing of the directory being built is kept
 
-  explicit ScanSource(ScanListing* rootListing) : root(rootListing), slot(&root) {}
+  ScanProgress onReached;
 
-  void ScanDirectory(DirNode* parent, int depth) {
-    if (showScanProgress) ShowScanProgress(parent);
+  ScanSource(ScanListing* rootListing, ScanProgress reached)
+      : root(rootListing), slot(&root), onReached(reached) {}
+
+  // False without memory.
+  bool ScanDirectory(DirNode* parent, int depth) {
+    if (onReached) onReached(parent);
     // A directory on another file system is listed but not searched, and a
     // directory whose children's paths could not be written gets none: such
     // directories have no listing.
     ScanListing* listing = *slot;
-    if (!listing) return;
+    if (!listing) return true;
     AwaitListing(listing);
-    if (listing->outOfMemory) EndForLackOfMemory();
+    if (listing->outOfMemory) return false;
     bool first = true;
     for (const FoundEntry& entry : listing->subdirs) {
       DirNode* node = LinkChild(parent, depth, first);
-      if (!SetNodeName(node, entry.name)) EndForLackOfMemory();
+      if (!node || !SetNodeName(node, entry.name)) return false;
       node->attr = entry.attr;
       first = false;
     }
     // The names are in the tree now; the listing keeps its children's.
     listing->subdirs = {};
+    return true;
   }
   void Down() {
     frames.push_back({*slot, 0});
@@ -203,15 +165,16 @@ struct ScanSource {
 };
 
 // Numbers the sibling chain that starts at first and builds each member's
-// subtree from the listings.  Iterative, so any depth is safe.
-void BuildLevel(DirNode* first, int depth, ScanSource& source) {
+// subtree from the listings.  Iterative, so any depth is safe.  False
+// without memory.
+bool BuildLevel(DirNode* first, int depth, ScanSource& source) {
   int levelsDown = 0;
   DirNode* p = first;
   for (;;) {
     tree.lastNode = p;
     p->line = tree.lineCount;
     p->column = static_cast<int16_t>(depth <= 1 ? 1 : tree.levelWidth * (depth - 2) + 5);
-    source.ScanDirectory(p, depth);
+    if (!source.ScanDirectory(p, depth)) return false;
     if (p->firstChild) {
       ++levelsDown;
       ++depth;
@@ -231,7 +194,7 @@ void BuildLevel(DirNode* first, int depth, ScanSource& source) {
         p = sibling;
         break;
       }
-      if (levelsDown == 0) return;
+      if (levelsDown == 0) return true;
       --levelsDown;
       --depth;
       source.Up();
@@ -240,21 +203,18 @@ void BuildLevel(DirNode* first, int depth, ScanSource& source) {
   }
 }
 
-void ScanDisk(DirNode* root) {
-  ScanSource source(StartScanListing(session.treeDrive.size()));
-  try {
-    BuildLevel(root, 1, source);
-  } catch (...) {
-    StopScanListing();  // a test's end of the program: no thread outlives it
-    throw;
-  }
+// False without memory.
+bool ScanDisk(DirNode* root, ScanProgress onReached) {
+  ScanSource source(StartScanListing(session.treeDrive.size()), onReached);
+  if (!BuildLevel(root, 1, source)) return false;
   StopScanListing();
-  ShowLastProgress();
+  if (onReached) onReached(nullptr);
+  return true;
 }
 
 }  // namespace
 
-void BuildTree(bool fromFile) {
+bool BuildTree(bool fromFile, ScanProgress onReached) {
   FreeTree();
   // A structure file that cannot be read is no tree of the drive (its root
   // alone would be taken for one and saved over it): the drive is scanned.
@@ -267,21 +227,15 @@ void BuildTree(bool fromFile) {
   tree.templateColor = colors[kColorText];
   tree.lineCount = 1;
   tree.nodeCount = 1;
-  lastProgressFlush = 0;
-  progressNode = nullptr;
 
   DirNode* root = AllocateNode();
-  if (!root) EndForLackOfMemory();
+  if (!root) return GiveUpForLackOfMemory();
   root->level = 0;
   root->line = 1;
   root->column = 1;
   tree.treeRoot = tree.lastNode = root;
-  if (fromFile) {
-    BuildFromFile(root);
-  } else {
-    ScanDisk(root);
-  }
-  if (!SetNodeName(root, session.treeDrive + "\\")) EndForLackOfMemory();
+  const bool built = fromFile ? BuildFromFile(root) : ScanDisk(root, onReached);
+  if (!built || !SetNodeName(root, session.treeDrive + "\\")) return GiveUpForLackOfMemory();
   tree.builtNodeCount = tree.nodeCount;
   tree.lineCount = tree.lastNode->line;
 
@@ -295,4 +249,5 @@ void BuildTree(bool fromFile) {
   } else {
     tree.treeSaved = fromFile;
   }
+  return true;
 }

@@ -2,12 +2,14 @@
 // from the structure file.
 #pragma once
 
-#include <string>
+#include "tree/dir_tree.h"
 
-extern bool showScanProgress;
+// Told of each directory a scan reaches, as it reaches it, and of nullptr
+// when the scan is done.
+using ScanProgress = void (*)(const DirNode* reached);
 
 // Frees the current tree and builds a new one: from the structure file
 // (fromFile; one that cannot be read is scanned instead, see treeFromFile)
-// or by scanning the drive.  On "Not enough memory" the
-// program ends (after the message), as it cannot go on without its tree.
-void BuildTree(bool fromFile);
+// or by scanning the drive.  False when memory ran out: the tree is then
+// freed, and the caller reports "Not enough memory".
+[[nodiscard]] bool BuildTree(bool fromFile, ScanProgress onReached = nullptr);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "frame/core/errors.h"
 #include "frame/core/screen_modes.h"
 #include "screen/colors.h"
 #include "screen/console.h"
@@ -25,7 +26,7 @@ struct Scan : ::testing::Test {
 TEST_F(Scan, OutlineExample) {
   drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
   drive.MakeFile("UTIL/README.TXT", "not a directory");
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_EQ(Describe(), "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 B 3,20 WIN 4,5");
   EXPECT_EQ(tree.lineCount, 4);
@@ -41,7 +42,7 @@ TEST_F(Scan, OutlineExample) {
 
 TEST_F(Scan, DiskWithoutSubdirectories) {
   drive.MakeFile("FILE.TXT");
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_EQ(Names(), "C:\\");
   EXPECT_EQ(tree.nodeCount, 1);
@@ -50,7 +51,7 @@ TEST_F(Scan, DiskWithoutSubdirectories) {
 
 TEST_F(Scan, DotDirectoriesAppearDotAndDotDotNever) {
   drive.MakeDirs({".config/zav", "Src", ".git"});
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_NE(FindNode("C:\\.config\\zav"), nullptr);
   EXPECT_NE(FindNode("C:\\.git"), nullptr);
@@ -65,7 +66,7 @@ TEST_F(Scan, DotDirectoriesAppearDotAndDotDotNever) {
 TEST_F(Scan, SymlinkToDirectoryIsNotEntered) {
   drive.MakeDirs({"REAL/SUB"});
   ASSERT_EQ(::symlink(drive.HostPath("REAL").c_str(), drive.HostPath("LINK").c_str()), 0);
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_EQ(Names(), "C:\\ REAL SUB");
 }
@@ -74,7 +75,7 @@ TEST_F(Scan, UnreadableDirectoryGetsNoChildren) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
   drive.MakeDirs({"LOCKED/INSIDE", "OPEN/INSIDE"});
   ASSERT_EQ(::chmod(drive.HostPath("LOCKED").c_str(), 0), 0);
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   ::chmod(drive.HostPath("LOCKED").c_str(), 0700);
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_EQ(Names(), "C:\\ LOCKED OPEN INSIDE");
@@ -84,7 +85,7 @@ TEST_F(Scan, LongAndUtf8Names) {
   std::string longName(255, 'L');
   std::string utf8 = "\xC3\x9C" "bersicht \xE6\x97\xA5\xE6\x9C\xAC";
   drive.MakeDirs({longName + "/" + utf8});
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   EXPECT_EQ(CheckLayout(), "");
   DirNode* found = FindNode("C:\\" + longName + "\\" + utf8);
   ASSERT_NE(found, nullptr);
@@ -124,7 +125,7 @@ struct Chain {
 
 TEST_F(Scan, DeepChain) {
   Chain chain(drive.root, 300, "level");
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_EQ(tree.nodeCount, 301);
   EXPECT_EQ(tree.lineCount, 1) << "a chain of first children is one line";
@@ -134,56 +135,41 @@ TEST_F(Scan, DeepChain) {
 
 TEST_F(Scan, ChainBeyondThePathLimitEndsWithoutCrash) {
   Chain chain(drive.root, 2100, "d");  // "C:" + 2100 * "\d" is 4202 bytes
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_GT(tree.nodeCount, 100);
   EXPECT_LT(tree.nodeCount, 2101);
   EXPECT_LE(PathOfNode(tree.lastNode).size(), kMaxPathBytes);
 }
 
-TEST_F(Scan, ProgressLine) {
-  drive.MakeDirs({"UTIL/A"});
-  showScanProgress = true;
-  int row = screenRows - 3;
-  WriteAt(std::string(80, 'x'), row, 1, 0x07);
-  BuildTree(false);
-  // The last directory reached stays on the line, without a drive letter.
-  EXPECT_EQ(ReadScreen(77, row, 1), "x" + PadRight("\\UTIL\\A", 76));
-  EXPECT_EQ(CellAt(row, 2).attr, colors[kColorStartDir]);
-  EXPECT_EQ(CellAt(row, 78).ch, U'x');
+std::vector<std::string> reached;
+void RecordReached(const DirNode* node) {
+  reached.push_back(node ? std::string(NodeName(node)) : std::string("done"));
 }
 
-TEST_F(Scan, ProgressLineOfTheRootIsBlankAndLongPathsAreCut) {
-  showScanProgress = true;
-  int row = screenRows - 3;
-  WriteAt(std::string(80, 'x'), row, 1, 0x07);
-  BuildTree(false);
-  EXPECT_EQ(ReadScreen(76, row, 2), std::string(76, ' '));
-
-  std::string name = "\xC3\xA9" + std::string(100, 'e');
-  drive.MakeDirs({name});
-  BuildTree(false);
-  EXPECT_EQ(ReadScreen(76, row, 2), TextLeft("\\" + name, 76));
-  EXPECT_EQ(CellAt(row, 78).ch, U'x');
+TEST_F(Scan, ProgressTellsEachDirectoryReachedThenTheEnd) {
+  drive.MakeDirs({"UTIL/A", "WIN"});
+  reached.clear();
+  ASSERT_TRUE(BuildTree(false, RecordReached));
+  EXPECT_EQ(reached, (std::vector<std::string>{"", "UTIL", "A", "WIN", "done"}));
 }
 
-TEST_F(Scan, NoProgressWhenOffOrFromTheFile) {
+TEST_F(Scan, NoProgressFromTheFile) {
   drive.MakeDirs({"UTIL"});
-  int row = screenRows - 3;
-  WriteAt(std::string(80, 'x'), row, 1, 0x07);
-  BuildTree(false);
-  showScanProgress = true;
-  BuildOutline({"UTIL"});
-  EXPECT_EQ(ReadScreen(80, row, 1), std::string(80, 'x'));
+  ASSERT_TRUE(BuildTree(false));
+  SaveTree();
+  reached.clear();
+  ASSERT_TRUE(BuildTree(true, RecordReached));
+  EXPECT_TRUE(reached.empty());
 }
 
 TEST_F(Scan, ForceScanWritesTheFile) {
   drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
   session.forceScan = true;
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   EXPECT_TRUE(tree.treeSaved);
   ASSERT_TRUE(TreeFileExists());
-  BuildTree(true);
+  EXPECT_TRUE(BuildTree(true));
   EXPECT_EQ(Describe(), "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 B 3,20 WIN 4,5");
 }
 
@@ -202,7 +188,7 @@ TEST_F(Scan, OutOfMemoryEndsTheProgram) {
     drive.console.clear();
     int beeps = HeadlessBeeps();
     SetNodeLimit(4);
-    EXPECT_EQ(ExitCodeOf([] { BuildTree(false); }), 0) << c.what;
+    EXPECT_EQ(ExitCodeOf([] { if (!BuildTree(false)) EndForLackOfMemory(); }), 0) << c.what;
     SetNodeLimit(0);
     EXPECT_FALSE(TreeFileExists()) << c.what;
     if (c.browse) {

@@ -43,7 +43,7 @@ TEST_F(StructureFile, PathIsInTheDrivesRoot) {
 
 TEST_F(StructureFile, ExampleSerialisesToTheGivenBytesAndReadsBack) {
   drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   EXPECT_EQ(SerializeTree(), kExample);
   EXPECT_FALSE(TreeFileExists());
   SaveTree();
@@ -52,7 +52,7 @@ TEST_F(StructureFile, ExampleSerialisesToTheGivenBytesAndReadsBack) {
   EXPECT_EQ(FileBytes(), kExample);
   EXPECT_NE(drive.console.find("Saving structure"), std::string::npos);
 
-  BuildTree(true);
+  EXPECT_TRUE(BuildTree(true));
   EXPECT_TRUE(tree.treeFromFile);
   EXPECT_TRUE(tree.treeSaved);
   EXPECT_EQ(CheckLayout(), "");
@@ -61,7 +61,7 @@ TEST_F(StructureFile, ExampleSerialisesToTheGivenBytesAndReadsBack) {
 }
 
 TEST_F(StructureFile, RootAloneIsOneZeroByte) {
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   EXPECT_EQ(SerializeTree(), Bytes{0});
   BuildFromBytes({0});
   EXPECT_EQ(Names(), "C:\\");
@@ -90,7 +90,7 @@ TEST_F(StructureFile, FilesLargerThanTheOldBufferAreReadWhole) {
   BuildOutline(rows);
   SaveTree();
   ASSERT_GT(FileBytes().size(), 16384u);
-  BuildTree(true);
+  EXPECT_TRUE(BuildTree(true));
   EXPECT_EQ(tree.nodeCount, 3001);
   EXPECT_EQ(NodeName(tree.lastNode), "directory2999");
 }
@@ -194,7 +194,7 @@ TEST_F(StructureFile, UnreadableFileIsScannedInstead) {
   WriteFileBytes(kExample);
   ASSERT_EQ(::chmod(HostFilePath().c_str(), 0), 0);
   EXPECT_TRUE(TreeFileExists());
-  BuildTree(true);
+  EXPECT_TRUE(BuildTree(true));
   EXPECT_FALSE(tree.treeFromFile);
   EXPECT_EQ(Names(), "C:\\ DOS");
 }
@@ -253,7 +253,7 @@ TEST_F(StructureFile, FileThatCannotBeReadIsScannedInstead) {
   // A folder where the file should be: it opens, but reading fails.
   drive.MakeDirs({"DOS"});
   std::filesystem::create_directories(HostFilePath());
-  BuildTree(true);
+  EXPECT_TRUE(BuildTree(true));
   EXPECT_FALSE(tree.treeFromFile);
   EXPECT_EQ(Names(), "C:\\ DOS");
   EXPECT_EQ(CheckLayout(), "");

@@ -177,10 +177,9 @@ void SmartUpdate() {
 
 }  // namespace
 
-void LoadTree(bool showProgress) {
-  showScanProgress = showProgress;
+bool LoadTree(ScanProgress onReached) {
   // A file that cannot be read counts as none: BuildTree scans instead.
-  BuildTree(TreeFileExists() && !session.forceScan);
+  if (!BuildTree(TreeFileExists() && !session.forceScan, onReached)) return false;
   tree.cursorNode = FindNode(session.startDir);
   if (tree.treeFromFile) {
     if (!tree.cursorNode) SmartUpdate();
@@ -192,4 +191,5 @@ void LoadTree(bool showProgress) {
   // The cursor always stands on a node, even when the start directory could
   // not be placed in the tree.
   if (!tree.cursorNode) tree.cursorNode = tree.treeRoot;
+  return true;
 }

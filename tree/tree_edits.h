@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "tree/dir_tree.h"
+#include "tree/scan.h"
 
 void Renumber(DirNode* start, int level, int32_t line);
 DirNode* LastChild(DirNode* node);
@@ -16,4 +17,7 @@ bool AddChild(DirNode*& node, std::string_view name);
 // redraws (the view's RedrawAfterEdit).
 void RemoveCursorNode();
 bool AddPath(std::string_view path);
-void LoadTree(bool showProgress);
+// The tree for the start directory: from the structure file when there is
+// one (the start directory added when it is missing), else by a scan that tells
+// onReached.  False when memory ran out (see BuildTree).
+[[nodiscard]] bool LoadTree(ScanProgress onReached);

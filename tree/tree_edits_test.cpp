@@ -200,7 +200,7 @@ struct Load : ::testing::Test {
 TEST_F(Load, SmartUpdateOutsideTheBrowseRewritesTheFile) {
   WriteFileBytes(OutlineBytes({"DOS", "UTIL", " A"}));
   session.startDir = "C:\\NEWDIR\\SUB";
-  LoadTree(false);
+  EXPECT_TRUE(LoadTree(nullptr));
   EXPECT_EQ(CheckLayout(), "");
   EXPECT_EQ(Describe(), "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 NEWDIR 3,5 SUB 3,20");
   EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
@@ -217,7 +217,7 @@ TEST_F(Load, SmartUpdateDuringTheBrowseLeavesTheSaveForLater) {
   session.startDir = "C:\\NEWDIR\\SUB";
   browseActive = true;
   uint64_t before = NowMs();
-  LoadTree(true);
+  EXPECT_TRUE(LoadTree(nullptr));
   uint64_t after = NowMs();
   browseActive = false;
   EXPECT_GE(after - before, 200u) << "the status shows for 200 ms";
@@ -230,7 +230,7 @@ TEST_F(Load, SmartUpdateDuringTheBrowseLeavesTheSaveForLater) {
 TEST_F(Load, StartDirInTheFileNeedsNoRepair) {
   WriteFileBytes(OutlineBytes({"DOS", "UTIL", " A", "GHOST"}));
   session.startDir = "C:\\UTIL\\A";
-  LoadTree(false);
+  EXPECT_TRUE(LoadTree(nullptr));
   EXPECT_TRUE(tree.treeFromFile);
   EXPECT_TRUE(tree.treeSaved);
   EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
@@ -242,7 +242,7 @@ TEST_F(Load, ForceScanNeverReadsTheFile) {
   WriteFileBytes(OutlineBytes({"GHOST"}));
   session.forceScan = true;
   session.startDir = "C:\\NEWDIR\\SUB";
-  LoadTree(false);
+  EXPECT_TRUE(LoadTree(nullptr));
   EXPECT_FALSE(tree.treeFromFile);
   EXPECT_EQ(FindNode("C:\\GHOST"), nullptr);
   EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
@@ -292,7 +292,7 @@ TEST_F(Load, AFileThatCannotBeReadIsScannedOver) {
   std::filesystem::create_symlink("/proc/self/mem", HostFilePath());
   ASSERT_TRUE(TreeFileExists());
   session.startDir = "C:\\UTIL\\A";
-  LoadTree(false);
+  EXPECT_TRUE(LoadTree(nullptr));
   EXPECT_FALSE(tree.treeFromFile);
   EXPECT_EQ(Names(), "C:\\ DOS NEWDIR SUB UTIL A");
   EXPECT_EQ(drive.console.find("Smart update"), std::string::npos);
@@ -319,7 +319,7 @@ TEST_F(Load, AReadOnlyFileIsToldOnceAndNeverRewritten) {
 
 TEST_F(Load, TheCursorStaysOnTheTreeWhenStartDirCannotBeFound) {
   session.startDir = "C:\\GONE";
-  LoadTree(false);
+  EXPECT_TRUE(LoadTree(nullptr));
   EXPECT_EQ(tree.cursorNode, tree.treeRoot);
 }
 

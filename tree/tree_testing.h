@@ -58,7 +58,7 @@ inline std::vector<uint8_t> OutlineBytes(const std::vector<std::string>& rows,
 // Builds the tree from structure file bytes (no file involved).
 inline void BuildFromBytes(std::vector<uint8_t> bytes) {
   UseTreeFileData(std::move(bytes));
-  BuildTree(true);
+  EXPECT_TRUE(BuildTree(true));
 }
 
 inline void BuildOutline(const std::vector<std::string>& rows) {
@@ -115,12 +115,10 @@ struct TreeDrive : TempDrive {
     session.treeDrive = "C:";
     session.startDir = "C:\\";
     session.workPath = "C:\\";
-    showScanProgress = false;
   }
   ~TreeDrive() {
     SetNodeLimit(0);
     ResetTree();
-    showScanProgress = false;
   }
 };
 

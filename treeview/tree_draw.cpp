@@ -449,3 +449,40 @@ void FollowScreenSize() {
   RelayoutKeep(viewRect.left, viewRect.top, right, screenRows - 5, view.viewFramed);
   RedrawScreen();
 }
+
+// ---- Scan progress -----------------------------------------------------------
+
+namespace {
+
+constexpr int kProgressWidth = 76;
+constexpr uint64_t kProgressFlushMs = 50;
+
+// The path without the drive ("\UTIL\A"), blank for the root.
+std::string ProgressText(const DirNode* node) {
+  const std::string path = PathOfNode(node);
+  return node->parent ? path.substr(2) : std::string();
+}
+
+void WriteProgress(const DirNode* node) {
+  WriteAt(PadRight(TextLeft(ProgressText(node), kProgressWidth), kProgressWidth),
+          screenRows - 3, 2, colors[kColorStartDir]);
+}
+
+}  // namespace
+
+// Only what is sent to the terminal can be seen, and sending is done only
+// now and then, so the row is written when it is sent, and once more at the
+// end.
+void ShowScanProgress(const DirNode* reached) {
+  if (!reached) {
+    if (view.progressNode) WriteProgress(view.progressNode);
+    view.progressNode = nullptr;
+    return;
+  }
+  view.progressNode = reached;
+  const uint64_t now = NowMs();
+  if (now - view.progressSentMs < kProgressFlushMs) return;
+  view.progressSentMs = now;
+  WriteProgress(reached);
+  ScreenFlush();
+}

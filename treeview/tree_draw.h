@@ -46,6 +46,10 @@ bool NodeNamePosition(const DirNode* node, int& row, int& col);
 // the root's first child); nullptr beyond the last line.
 DirNode* FirstNodeOfLine(int32_t line);
 
+// A scan's progress (tree/scan.h) on the path row: each directory as the
+// scan reaches it, without the drive.
+void ShowScanProgress(const DirNode* reached);
+
 // F10: 25 lines, or all of the terminal's lines when it has more.
 void ToggleLines();
 // The terminal changed size: the view and the frame follow it.

@@ -339,3 +339,27 @@ TEST(TreeDrawTest, ToggleLinesDoesNothingOnA25LineTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scan names each directory it reaches on the path row, without the
+// drive; the last one stays there, cut to the row's 76 cells.
+TEST(TreeDrawTest, ScanProgressOnThePathRow) {
+  TreeScreen screen({});
+  const int row = screenRows - 3;
+  const std::string longName = "\xC3\xA9" + std::string(100, 'e');
+  struct Case {
+    std::vector<std::string> dirs;
+    std::string shown;
+  } cases[] = {{{}, ""}, {{"UTIL/A"}, "\\UTIL\\A"}, {{longName}, "\\" + longName}};
+  for (const Case& c : cases) {
+    screen.MakeDirs(c.dirs);
+    WriteAt(std::string(80, 'x'), row, 1, 0x07);
+    EXPECT_TRUE(BuildTree(false, ShowScanProgress));
+    EXPECT_EQ(ReadScreen(77, row, 1), "x" + PadRight(TextLeft(c.shown, 76), 76)) << c.shown;
+    EXPECT_EQ(CellAt(row, 2).attr, colors[kColorStartDir]);
+    EXPECT_EQ(CellAt(row, 78).ch, U'x');
+  }
+}
+
+}  // namespace

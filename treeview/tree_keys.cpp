@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/core/errors.h"
 #include "frame/core/globals.h"
 #include "frame/core/screen_modes.h"
 #include "frame/core/settings.h"
@@ -158,7 +159,7 @@ void MovePageDown() {
 
 void Rescan() {
   std::string path = session.workPath;
-  BuildTree(false);
+  if (!BuildTree(false, ShowScanProgress)) EndForLackOfMemory();
   SetNodeColor(session.startDir, colors[kColorStartDir]);
   while (!FindNode(path)) {
     const std::string before = path;

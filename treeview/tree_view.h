@@ -39,6 +39,10 @@ struct TreeView {
   int32_t firstLine = 1, lastLine = 17;    // outline lines shown
   int32_t firstCol = 1, lastCol = 80;      // outline columns shown
   bool viewDirty = false;  // redraw the view before the cursor bar is drawn next
+  // The scan's progress on the path row: the directory reached last, and
+  // when the row was last sent to the terminal.
+  const DirNode* progressNode = nullptr;
+  uint64_t progressSentMs = 0;
 
   // The command handler of the mode in force (nullptr: none), called with
   // every key; and the handler called when a key moved the cursor (track mode).

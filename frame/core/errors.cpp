@@ -47,6 +47,11 @@ void ReportError(std::string_view message) {
   ShowUsage();
 }
 
+void EndForLackOfMemory() {
+  ReportError("Not enough memory");
+  EndProgram(0);
+}
+
 void ShowDirDiagnostic(std::string_view path) {
   std::string site = "---------" + std::to_string(session.chdirSite) + "---------";
   std::string dir = "DIR ==> " + std::string(path);

@@ -6,6 +6,9 @@
 // While the browse runs: beep and a message box for 1.5 s or a key, then
 // return.  Otherwise: the message line, the usage note, and the end.
 void ReportError(std::string_view message);
+// "Not enough memory" for the tree: the message, then the end, as the
+// program cannot go on without its tree.
+[[noreturn]] void EndForLackOfMemory();
 // Writes the usage note and ends the program with exit code 0.
 [[noreturn]] void ShowUsage();
 // The three-line diagnostic of a failed change of directory, then a pause of
