@@ -89,8 +89,7 @@ bool PlaceNewDirectory(DirNode* added, const std::string& parentPath, const std:
 
 void TakeBackNewNode(bool savedBefore) {
   RemoveCursorNode();
-  ScrollToCursor();
-  RedrawTree();
+  RedrawAfterEdit();
   tree.treeSaved = savedBefore;
 }
 
@@ -115,8 +114,7 @@ void NameNewDirectory(DirNode* added, const std::string& parentPath) {
 
 void RemoveDeletedNode(const std::string& path, const std::string& parentPath) {
   RemoveCursorNode();
-  ScrollToCursor();
-  RedrawTree();
+  RedrawAfterEdit();
   if (path == session.entryDir) session.entryDir = parentPath;
   if (path == session.startDir) session.startDir = parentPath;
   session.jumpName.clear();

@@ -150,7 +150,7 @@ TEST_F(DirEditTest, RefusedNamesAreEditedAgain) {
     EXPECT_EQ(tree_testing::Names(), "C:\\ DOS UTIL A B fresh WIN") << name;
     EXPECT_EQ(CheckLayout(), "");
     fs::remove(Host("UTIL/fresh"));
-    BuildTree(false);
+    EXPECT_TRUE(BuildTree(false));
     screen.StartAt("UTIL");
   }
 }
