@@ -270,7 +270,7 @@ TEST_F(Load, WithoutAFileTheDiskIsScannedAndKeptOutsideTheBrowse) {
     session.startDir = "C:\\UTIL\\A";
     session.saveEnabled = c.saveOn;
     browseActive = c.browse;
-    LoadTree(false);
+    EXPECT_TRUE(LoadTree(nullptr));
     browseActive = false;
     session.saveEnabled = true;
     EXPECT_FALSE(tree.treeFromFile);
@@ -308,9 +308,9 @@ TEST_F(Load, AReadOnlyFileIsToldOnceAndNeverRewritten) {
   WriteFileBytes(stale);
   ASSERT_EQ(::chmod(HostFilePath().c_str(), 0444), 0);
   session.startDir = "C:\\NEWDIR\\SUB";
-  LoadTree(false);
+  EXPECT_TRUE(LoadTree(nullptr));
   EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
-  LoadTree(false);
+  EXPECT_TRUE(LoadTree(nullptr));
   SaveTree();
   EXPECT_EQ(drive.console, "Structure file is read-only\n");
   EXPECT_EQ(FileBytes(), stale);
