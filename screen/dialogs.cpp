@@ -15,9 +15,6 @@ ProgressState progress;
 
 namespace {
 
-// The cursor as the last message or progress box found it.
-CursorState boxCursor;
-
 // Message and confirmation boxes: columns 15..66, rows 6..10 of an
 // 80-column screen; their text is centred in the 50 columns 16..65.
 constexpr int kBoxLeft = 15, kBoxRight = 66, kBoxTop = 6, kBoxBottom = 10;
@@ -113,17 +110,17 @@ int CenteredLeft(int width) { return (screenCols - width) / 2 + 1; }
 // ---- Boxes ------------------------------------------------------------------
 
 void OpenMessageBox(Window*& w, std::string_view text, uint8_t attr) {
-  boxCursor = CursorSave();
-  CursorHide();
   const int shift = ColShift();
   OpenWindow(w, kBoxLeft + shift, kBoxTop, kBoxRight + shift, kBoxBottom, attr,
              attr, attr, "");
+  if (w) CursorHide();
   WriteBoxLine(text, 8, attr);
 }
 
+// The box goes, and the cursor is as it was when the box came.
 void CloseBox(Window*& w) {
+  if (w) CursorRestore(WindowCursorBefore(w));
   RemoveBoxWindow(w);
-  CursorRestore(boxCursor);
 }
 
 void ShowMessage(std::string_view text) {
@@ -146,12 +143,12 @@ char AskYesNo(std::string_view question) {
 }
 
 char ConfirmName(std::string_view title, std::string_view name) {
-  CursorHide();
   const uint8_t attr = colors[kColorQuestionBox];
   const int shift = ColShift();
   Window* w = nullptr;
   OpenWindow(w, kBoxLeft + shift, kBoxTop, kBoxRight + shift, kBoxBottom, attr,
              attr, attr, "");
+  if (w) CursorHide();
   WriteBoxLine(title, 7, attr);
   // A long path keeps its end, where the name is.
   WriteBoxLine(TextRight(name, kBoxTextWidth), 8, attr);
@@ -177,11 +174,10 @@ void CloseStatus(Window*& w) {
 // ---- Progress box -----------------------------------------------------------
 
 void OpenProgress(Window*& w, std::string_view title, int top, int64_t total) {
-  boxCursor = CursorSave();
-  CursorHide();
   const int shift = ColShift();
   OpenWindow(w, kProgressLeft + shift, top, kProgressRight + shift, top + 4,
              colors[kColorText], colors[kColorText], colors[kColorTypeAhead], title);
+  if (w) CursorHide();
   WriteAt("Done :   0 %", top + 1, kProgressDoneCol + shift, colors[kColorText]);
   WriteAt(CharString(kProgressBarCells, U'░'), top + 2, kProgressBarCol + shift,
           colors[kColorText]);
@@ -228,7 +224,6 @@ void AdvanceProgress(Window* w, int64_t done) {
 }
 
 void CloseProgress(Window*& w) {
-  RemoveBoxWindow(w);
-  CursorRestore(boxCursor);
+  CloseBox(w);
   progress.active = false;
 }

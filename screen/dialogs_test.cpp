@@ -409,6 +409,41 @@ TEST_F(ProgressTest, CloseRestoresScreenAndCursor) {
   EXPECT_EQ(CurrentCursor().row, 9);
 }
 
+// A message over the progress box (a copy that meets an error): when both
+// are closed the cursor is as it was before the first, visible.
+TEST_F(ProgressTest, NestedBoxesGiveTheCursorBack) {
+  CursorTo(7, 9);
+  Open(100);
+  HeadlessQueueKey('x');
+  ShowMessage("Unable to copy");
+  EXPECT_FALSE(CurrentCursor().visible) << "the message gives back the progress box's";
+  CloseProgress(w);
+  EXPECT_TRUE(CurrentCursor().visible);
+  EXPECT_EQ(CurrentCursor().col, 7);
+  EXPECT_EQ(CurrentCursor().row, 9);
+}
+
+// The keepers put a setting and the cursor back when they go, innermost
+// first.
+TEST(KeptTest, SettingsAndCursorComeBack) {
+  UseHeadlessScreen(25, 80);
+  int setting = 1;
+  CursorTo(3, 4);
+  {
+    Kept outer(setting, 2);
+    KeptCursor keptCursor;
+    CursorHide();
+    {
+      Kept inner(setting, 3);
+      EXPECT_EQ(setting, 3);
+    }
+    EXPECT_EQ(setting, 2);
+  }
+  EXPECT_EQ(setting, 1);
+  EXPECT_TRUE(CurrentCursor().visible);
+  EXPECT_EQ(CurrentCursor().col, 3);
+}
+
 // Too low for its window: the box still counts on the rows it was given.
 TEST_F(ProgressTest, WithoutAWindowTheTextStillShows) {
   Window* outer = nullptr;

@@ -138,6 +138,34 @@ void CursorNormal();
 void CursorTo(int col, int row);
 CursorState CurrentCursor();
 
+// Sets place to value for the life of the keeper and puts the old value
+// back when it goes, so that nested boxes and modes cannot leave a setting
+// wrong: Kept keepReader(pickKeyReader, MyReader);
+template <class T>
+class Kept {
+ public:
+  Kept(T& place, T value) : place_(place), old_(place) { place_ = value; }
+  ~Kept() { place_ = old_; }
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+
+ private:
+  T& place_;
+  T old_;
+};
+
+// The cursor as it was when the keeper was made, given back when it goes.
+class KeptCursor {
+ public:
+  KeptCursor() : old_(CursorSave()) {}
+  ~KeptCursor() { CursorRestore(old_); }
+  KeptCursor(const KeptCursor&) = delete;
+  KeptCursor& operator=(const KeptCursor&) = delete;
+
+ private:
+  CursorState old_;
+};
+
 // ---- Keyboard -------------------------------------------------------------
 bool KeyWaiting();
 // Waits for a key (sending the screen first) and returns its key word.

@@ -21,6 +21,7 @@ struct Window {
   bool shadow = false;   // decided when shown: the room may have changed
   bool shown = false;
   ScreenBlock beneath;   // what the window and its shadow cover
+  CursorState cursorBefore;
 };
 
 namespace {
@@ -97,8 +98,11 @@ bool WindowCreate(Window*& w, int left, int top, int right, int bottom,
   w->frameAttr = frameAttr;
   w->titleAttr = titleAttr;
   w->title = std::string(title);
+  w->cursorBefore = CursorSave();
   return true;
 }
+
+CursorState WindowCursorBefore(const Window* w) { return w->cursorBefore; }
 
 void WindowShow(Window* w) {
   if (w == nullptr || w->shown) return;

@@ -36,3 +36,6 @@ struct WindowRect {
 WindowRect WindowFrameRect(const Window* w);
 WindowRect WindowInnerRect(const Window* w);
 uint8_t WindowTextAttr(const Window* w);
+// The cursor as it was when the window was made: a box gives it back when it
+// closes, so each of several nested boxes restores its own.
+CursorState WindowCursorBefore(const Window* w);

@@ -61,34 +61,23 @@ const std::string_view helpFiles[13] = {
     "          .ARJ, .PAK, .LZH, .ZIP or ZOO, else by BROWSER program",
 };
 
-HelpScreen OpenHelp(int rows, int top, const std::string_view* table) {
-  HelpScreen help;
-  help.keptBar = view.keyBar;
-  view.keyBar = &kHelpBar;
-  DrawKeyBar();
-  help.keptCursor = CursorSave();
+HelpScreen::HelpScreen(int rows, int top, const std::string_view* table) : bar_(&kHelpBar) {
   CursorHide();
   const int shift = ColShift();
-  if (OpenWindow(help.window, 4 + shift, top, 77 + shift, top + rows + 1, colors[kColorKeyBar],
+  if (OpenWindow(window_, 4 + shift, top, 77 + shift, top + rows + 1, colors[kColorKeyBar],
                  colors[kColorHelpFrame], colors[kColorHelpTitle], " HELP ")) {
     for (int i = 1; i <= rows; ++i) WriteAt(table[i - 1], top + i, 6 + shift, colors[kColorKeyBar]);
   }
-  return help;
 }
 
-void CloseHelp(HelpScreen& help) {
-  if (help.window) {
-    WindowRemoveTop();
-    WindowFree(help.window);
-  }
-  CursorRestore(help.keptCursor);
-  view.keyBar = help.keptBar;
-  DrawKeyBar();
+HelpScreen::~HelpScreen() {
+  if (!window_) return;
+  WindowRemoveTop();
+  WindowFree(window_);
 }
 
 void ShowHelp(int rows, int top, const std::string_view* table) {
-  HelpScreen help = OpenHelp(rows, top, table);
+  const HelpScreen help(rows, top, table);
   // The key that closes the help, and any other waiting, does nothing else.
   WaitKey(0, true);
-  CloseHelp(help);
 }

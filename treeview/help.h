@@ -16,12 +16,17 @@ extern const std::string_view helpFiles[13];   // shown from row 4
 // until a key is pressed (the key is discarded).
 void ShowHelp(int rows, int top, const std::string_view* table);
 
-// The two halves of ShowHelp: the window with the help key bar, and taking
-// it away again with the bar and the cursor put back.
-struct HelpScreen {
-  Window* window = nullptr;
-  const KeyBar* keptBar = nullptr;
-  CursorState keptCursor;
+// The help window with the help key bar for the life of the object; then
+// the window goes and the bar and the cursor come back.
+class HelpScreen {
+ public:
+  HelpScreen(int rows, int top, const std::string_view* table);
+  ~HelpScreen();
+  HelpScreen(const HelpScreen&) = delete;
+  HelpScreen& operator=(const HelpScreen&) = delete;
+
+ private:
+  KeptKeyBar bar_;
+  KeptCursor cursor_;
+  Window* window_ = nullptr;
 };
-HelpScreen OpenHelp(int rows, int top, const std::string_view* table);
-void CloseHelp(HelpScreen& help);

@@ -24,7 +24,7 @@ TEST(HelpTest, WindowHoldsTheRowsOfTheTable) {
   TreeScreen screen({"DOS"});
   for (const HelpCase& c : cases) {
     SCOPED_TRACE(c.table[0]);
-    HelpScreen help = OpenHelp(c.rows, c.top, c.table);
+    const HelpScreen help(c.rows, c.top, c.table);
     EXPECT_EQ(ReadScreen(1, c.top, 4), "╒");
     EXPECT_NE(ReadScreen(74, c.top, 4).find(" HELP "), std::string::npos);
     EXPECT_EQ(ReadScreen(1, c.top + c.rows + 1, 77), "╛");
@@ -34,7 +34,6 @@ TEST(HelpTest, WindowHoldsTheRowsOfTheTable) {
       EXPECT_EQ(CellAt(c.top + i, 6).attr, colors[kColorKeyBar]);
     }
     EXPECT_EQ(Row(25), PadRight(std::string(32, ' ') + " Press any key ", 80));
-    CloseHelp(help);
   }
 }
 
@@ -68,11 +67,10 @@ TEST(HelpTest, AnyKeyClosesAndTheScreenComesBack) {
 
 TEST(HelpTest, WideScreensCentreTheWindow) {
   TreeScreen screen({"DOS"}, 25, 120);
-  HelpScreen help = OpenHelp(4, 10, helpTrack);
+  const HelpScreen help(4, 10, helpTrack);
   EXPECT_EQ(ReadScreen(1, 10, 24), "╒");
   EXPECT_EQ(ReadScreen(1, 15, 97), "╛");
   EXPECT_EQ(ReadScreen(3, 11, 26), "Esc");
-  CloseHelp(help);
 }
 
 }  // namespace

@@ -77,8 +77,7 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
   SelectTextMode();
   const int top = (screenRows - 11) / 2 + 1;
   const int shift = ColShift();
-  KeyWord (*keptReader)() = pickKeyReader;
-  pickKeyReader = view.choiceKeyReader;
+  const Kept keepReader(pickKeyReader, view.choiceKeyReader);
   Window* w = nullptr;
   bool found = false;
   if (WindowCreate(w, 1 + shift, top, 80 + shift, top + 10, true, true, true, colors[kColorPickWindow],
@@ -114,7 +113,6 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
   } else {
     aborted = true;
   }
-  pickKeyReader = keptReader;
   // The console must be the user's again before the change is reported.
   LeaveFullScreen();
   return found;

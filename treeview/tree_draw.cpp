@@ -212,6 +212,16 @@ void DrawStatus() {
   DrawKeyBar();
 }
 
+KeptKeyBar::KeptKeyBar(const KeyBar* bar) : old_(view.keyBar) {
+  view.keyBar = bar;
+  DrawKeyBar();
+}
+
+KeptKeyBar::~KeptKeyBar() {
+  view.keyBar = old_;
+  DrawKeyBar();
+}
+
 void DrawKeyBar() {
   const KeyBar& bar = view.keyBar ? *view.keyBar : kCursorKeysBar;
   const std::string text =

@@ -16,6 +16,19 @@ extern const KeyBar kTrackBar;       // the track mode
 extern const KeyBar kFileWindowBar;  // the file window
 extern const KeyBar kHelpBar;        // while a help screen is shown
 
+// The key bar in force for the life of the keeper, drawn; the one before is
+// put back and drawn when it goes.
+class KeptKeyBar {
+ public:
+  explicit KeptKeyBar(const KeyBar* bar);
+  ~KeptKeyBar();
+  KeptKeyBar(const KeptKeyBar&) = delete;
+  KeptKeyBar& operator=(const KeptKeyBar&) = delete;
+
+ private:
+  const KeyBar* old_;
+};
+
 // ---- Drawing ----------------------------------------------------------------
 void DrawScreenFrame();
 void DrawStatus();
