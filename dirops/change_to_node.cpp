@@ -15,6 +15,7 @@ void ReadPrompt() {
 void ChangeToNode(DirNode* target) {
   if (target == tree.cursorNode) {
     ConsoleWrite("Already on good directory");
+    session.directoryChosen = true;  // the shell may not stand there yet
     return;
   }
   tree.cursorNode = target;
@@ -26,6 +27,7 @@ void ChangeToNode(DirNode* target) {
     ReportError("Unable to change directory");
     return;
   }
+  session.directoryChosen = true;
   ReadPrompt();
   // A prompt that shows the path ($P) already tells the user where they are.
   bool promptShowsPath = promptText.find("$P") != std::string::npos &&

@@ -71,11 +71,12 @@ TEST_F(ChangeToNodeTest, ARemovedDirectoryEndsTheProgramWithTheDiagnostic) {
   DirNode* dos = FindNode("C:\\DOS");
   std::filesystem::remove(drive.HostPath("DOS"));
   int code = ExitCodeOf([&] { ChangeToNode(dos); });
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 1);
   EXPECT_NE(session.lastDirError, 0);
-  EXPECT_NE(drive.console.find("---------6---------\nDIR ==> C:\\DOS\n-------------------\n"),
+  EXPECT_NE(drive.errors.find("---------6---------\nDIR ==> C:\\DOS\n-------------------\n"),
             std::string::npos);
-  EXPECT_NE(drive.console.find("Unable to change directory\n\nUsage:"), std::string::npos);
+  EXPECT_NE(drive.errors.find("Unable to change directory\n\nUsage:"), std::string::npos);
+  EXPECT_EQ(drive.console, "");
 }
 
 }  // namespace

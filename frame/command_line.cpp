@@ -31,6 +31,11 @@ void ParseCommandLine(const std::vector<std::string>& args) {
     // Arguments keep their full length: a long name cut short would jump to
     // the wrong directory or miss the file.
     std::string arg = UpperCase(raw);
+    // The long options every command-line tool of the host knows.
+    if (arg == "--HELP" || arg == "--VERSION") {
+      session.runMode = arg == "--HELP" ? kModeUsage : kModeVersion;
+      return;
+    }
     if (!arg.empty() && (arg[0] == '/' || arg[0] == '-')) {
       if (!ReadOption(arg)) return;
     } else if (arg == "?") {

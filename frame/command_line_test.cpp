@@ -59,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Long names are kept whole: cutting them would jump elsewhere.
         CommandLineCase{{"C:LONGDIRNAME1"}, kModeJump, 'C', "LONGDIRNAME1", false, true},
         CommandLineCase{{"a-very-long-directory-name"}, kModeJump, ' ',
-                        "A-VERY-LONG-DIRECTORY-NAME", false, true}));
+                        "A-VERY-LONG-DIRECTORY-NAME", false, true},
+        // The host's long options, whole words only; they end the reading.
+        CommandLineCase{{"--help", "/B"}, kModeUsage, ' ', "", false, true},
+        CommandLineCase{{"/n", "--version", "src"}, kModeVersion, ' ', "", false, false},
+        CommandLineCase{{"--HELP"}, kModeUsage, ' ', "", false, true},
+        CommandLineCase{{"--helpme"}, kModeBrowse, ' ', "", false, true}));
 
 TEST(ProgramName, IsTheExecutablesNameWithoutFolderOrExtension) {
   EXPECT_EQ(ProgramNameFrom("/usr/local/bin/zav"), "zav");

@@ -79,7 +79,10 @@ void RunTreeUntilLeft() {
     if (key == 0x0D) {
       session.chdirSite = kSiteBrowseEnter;
       ChangeDir(session.workPath);
-      if (session.lastDirError == 0) return;
+      if (session.lastDirError == 0) {
+        session.directoryChosen = true;
+        return;
+      }
       continue;
     }
     session.chdirSite = kSiteBrowseLeave;
@@ -128,6 +131,7 @@ void RunSelectedMode() {
     case kModeDiskUsage: RunDiskUsage(); break;
     case kModeFileSearch: RunFileSearch(); break;
     case kModeUsage: ShowUsage();
+    case kModeVersion:  // the version line alone, as every run ends
     case kModeUndecided: break;
   }
 }

@@ -100,19 +100,19 @@ TEST_F(RunModesTest, AJumpChangesStraightToTheDirectory) {
 }
 
 TEST_F(RunModesTest, AJumpWithoutMatchEndsWithTheDiagnosticAndTheUsageNote) {
-  EXPECT_EQ(RunProgram({"nothing"}), 0);
+  EXPECT_EQ(RunProgram({"nothing"}), 1);
   EXPECT_EQ(CurrentDir(), "C:\\");
-  EXPECT_NE(drive.console.find("---------7---------\nDIR ==> NOTHING\n"), std::string::npos);
-  EXPECT_NE(drive.console.find("Unable to change directory\n\nUsage:"), std::string::npos);
+  EXPECT_NE(drive.errors.find("---------7---------\nDIR ==> NOTHING\n"), std::string::npos);
+  EXPECT_NE(drive.errors.find("Unable to change directory\n\nUsage:"), std::string::npos);
 }
 
 TEST_F(RunModesTest, ADriveThatDoesNotExistEndsTheProgram) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"Q:"}, {"Q:UTIL"}, {"Q:", "/F", "x"}}) {
-    drive.console.clear();
+    drive.errors.clear();
     InitGlobals();
-    EXPECT_EQ(RunProgram(args), 0) << args[0];
-    EXPECT_NE(drive.console.find("---------5---------"), std::string::npos) << drive.console;
-    EXPECT_NE(drive.console.find("Unable to change directory\n\nUsage:"), std::string::npos);
+    EXPECT_EQ(RunProgram(args), 1) << args[0];
+    EXPECT_NE(drive.errors.find("---------5---------"), std::string::npos) << drive.errors;
+    EXPECT_NE(drive.errors.find("Unable to change directory\n\nUsage:"), std::string::npos);
     EXPECT_EQ(CurrentDir(), "C:\\");
   }
 }
@@ -127,6 +127,7 @@ TEST_F(RunModesTest, TheEndLeavesTheCurrentDirectoryForTheShell) {
   std::string cwdFile = drive.base + "/cwd";
   ::setenv("ZAV_CWD_FILE", cwdFile.c_str(), 1);
   ASSERT_EQ(DosChangeDir("C:\\UTIL\\B"), 0);
+  session.directoryChosen = true;
   EXPECT_EQ(ExitCodeOf([] { EndProgram(0); }), 0);
   ::unsetenv("ZAV_CWD_FILE");
   std::ifstream in(cwdFile);
@@ -134,6 +135,74 @@ TEST_F(RunModesTest, TheEndLeavesTheCurrentDirectoryForTheShell) {
   text << in.rdbuf();
   EXPECT_EQ(text.str(), fs::canonical(drive.HostPath("UTIL/B")).string());
 }
+
+// How each run ends, as main ends it: the exit status, what went to which
+// stream, and whether the shell is moved (the lasting directory written).
+struct EndCase {
+  std::string what;
+  std::vector<std::string> args;
+  std::vector<KeyWord> keys;
+  int code;
+  std::string out;          // a text standard output must hold ("": none)
+  std::string errors;       // a text standard error must hold ("": empty)
+  std::string lasting;      // the directory the shell goes to; "" stays
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
+
+struct ProgramEndTest : ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ProgramEndTest, StatusStreamsAndLastingDirectory) {
+  const EndCase& c = GetParam();
+  TempDrive drive;
+  drive.MakeDirs({"DOS", "UTIL/A", "WIN", "D"});
+  DosSetDriveMap("C=" + drive.root + ";D=" + drive.HostPath("D"));
+  ASSERT_EQ(DosChangeDir("C:\\UTIL"), 0);
+  const std::string cwdFile = drive.base + "/cwd";
+  std::ofstream(cwdFile).flush();
+  ::setenv("ZAV_CWD_FILE", cwdFile.c_str(), 1);
+  if (c.what.find("small") != std::string::npos) UseHeadlessScreen(20, 70);
+  for (KeyWord key : c.keys) HeadlessQueueKey(key);
+  const int code = ExitCodeOf([&] {
+    ParseCommandLine(c.args);
+    RunSelectedMode();
+    WriteVersionLine();
+    EndProgram(0);
+  });
+  ::unsetenv("ZAV_CWD_FILE");
+  EXPECT_EQ(code, c.code);
+  EXPECT_NE(drive.console.find(c.out), std::string::npos) << drive.console;
+  if (c.errors.empty()) {
+    EXPECT_EQ(drive.errors, "");
+  } else {
+    EXPECT_NE(drive.errors.find(c.errors), std::string::npos) << drive.errors;
+    // Status lines may precede it, but no part of the error.
+    EXPECT_EQ(drive.console.find(c.errors), std::string::npos);
+    EXPECT_EQ(drive.console.find("Usage:"), std::string::npos);
+  }
+  std::stringstream lasting;
+  lasting << std::ifstream(cwdFile).rdbuf();
+  EXPECT_EQ(lasting.str(), c.lasting.empty() ? "" : fs::canonical(drive.HostPath(c.lasting)).string());
+}
+
+const std::string kVersion = "ZAV Version 1.00";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ProgramEndTest,
+    ::testing::Values(
+        EndCase{"usage", {"/?"}, {}, 0, "Options accepted:", "", ""},
+        EndCase{"--help", {"--help"}, {}, 0, "Options accepted:", "", ""},
+        EndCase{"--version", {"--version"}, {}, 0, kVersion, "", ""},
+        EndCase{"jump", {"dos"}, {}, 0, "Changing to C:\\DOS", "", "DOS"},
+        EndCase{"jump to where it stands", {"util"}, {}, 0, "Already on good directory", "", "UTIL"},
+        EndCase{"jump without match", {"nothing"}, {}, 1, "", "Unable to change directory\n\nUsage:", ""},
+        EndCase{"missing drive", {"Q:"}, {}, 1, "", "DIR ==> Q:\\", ""},
+        EndCase{"Enter", {}, {kKeyEnter, 'n'}, 0, kVersion, "", "UTIL"},
+        EndCase{"Enter on another drive", {"D:"}, {kKeyEnter, 'n'}, 0, kVersion, "", "D"},
+        EndCase{"Esc", {}, {ExtendedKey(kScanDown), kKeyEsc, 'n'}, 0, kVersion, "", ""},
+        EndCase{"Esc on another drive", {"D:"}, {kKeyEsc, 'n'}, 0, kVersion, "", ""},
+        EndCase{"Alt-X", {}, {ExtendedKey(kScanDown), AltKey('X'), 'n'}, 0, kVersion, "", ""},
+        EndCase{"too small a terminal", {"D:"}, {}, 1, "", "ZAV needs a terminal", ""}));
 
 TEST(RunDiskUsage, ShowsTheReportOfTheCurrentDriveUntilAKey) {
   TempDrive drive;
@@ -151,8 +220,8 @@ TEST(RunDiskUsage, ShowsTheReportOfTheCurrentDriveUntilAKey) {
 
 TEST(RunDiskUsage, AnUnmappedLetterEndsWithTheLine) {
   TempDrive drive;
-  EXPECT_NE(RunProgram({"/U", "Q:"}), -1);
-  EXPECT_NE(drive.console.find("Disk information not available"), std::string::npos);
+  EXPECT_EQ(RunProgram({"/U", "Q:"}), 1);
+  EXPECT_NE(drive.errors.find("Disk information not available"), std::string::npos);
 }
 
 }  // namespace

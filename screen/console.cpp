@@ -10,15 +10,18 @@ bool browseActive = false;
 namespace {
 
 std::string* consoleSink = nullptr;
+std::string* errorSink = nullptr;
 
-void WriteOut(std::string_view text, std::FILE* stream = stdout) {
-  if (consoleSink != nullptr) {
-    consoleSink->append(text);
+void WriteTo(FILE* stream, std::string* sink, std::string_view text) {
+  if (sink != nullptr) {
+    sink->append(text);
     return;
   }
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);  // lines must be out before a program runs or a wait
 }
+
+void WriteOut(std::string_view text) { WriteTo(stdout, consoleSink, text); }
 
 }  // namespace
 
@@ -28,6 +31,11 @@ void ConsoleWrite(std::string_view text) { WriteOut(VisibleText(text)); }
 
 void PrintLine(std::string_view text) { WriteOut(VisibleText(text) + "\n"); }
 
-void PrintErrorLine(std::string_view text) { WriteOut(VisibleText(text) + "\n", stderr); }
+void PrintErrorLine(std::string_view text) {
+  std::fflush(stdout);  // what came before stays before it
+  WriteTo(stderr, errorSink, VisibleText(text) + "\n");
+}
 
 void CaptureConsole(std::string* sink) { consoleSink = sink; }
+
+void CaptureErrors(std::string* sink) { errorSink = sink; }

@@ -11,7 +11,10 @@ extern bool browseActive;
 
 void ConsoleWrite(std::string_view text);  // no line end
 void PrintLine(std::string_view text);     // text and a line end
-// A line on standard error, for what went wrong.
+// An error line: standard error, so that scripts that read standard output
+// do not take it for a result.
 void PrintErrorLine(std::string_view text);
-// Tests: console text (of both streams) goes to sink instead (nullptr: back).
+// Tests: console text goes to sink instead of standard output (nullptr: back).
 void CaptureConsole(std::string* sink);
+// Tests: error lines go to sink instead of standard error (nullptr: back).
+void CaptureErrors(std::string* sink);

@@ -14,6 +14,18 @@ TEST(Console, CapturedLinesGoToTheSink) {
   EXPECT_EQ(sink, "Changing to C:\\DOS\n\n");
 }
 
+TEST(Console, ErrorLinesGoToTheirOwnSink) {
+  std::string out, errors;
+  CaptureConsole(&out);
+  CaptureErrors(&errors);
+  PrintLine("Saving structure");
+  PrintErrorLine("Unable to change directory");
+  CaptureConsole(nullptr);
+  CaptureErrors(nullptr);
+  EXPECT_EQ(out, "Saving structure\n");
+  EXPECT_EQ(errors, "Unable to change directory\n");
+}
+
 // A directory named with an escape sequence must not retitle or clear the
 // terminal when its path is printed: control characters show as "?".
 TEST(Console, ControlCharactersAreShownNotSent) {

@@ -445,8 +445,10 @@ void TerminalShowUserScreen() {
   TerminalFlush();
 }
 
+// Outside the full screen the terminal's input belongs to the shell: it is
+// neither read nor discarded.
 bool TerminalKeyWaiting() {
-  if (ttyFd < 0) return !typedKeys.empty();
+  if (ttyFd < 0 || !active) return !typedKeys.empty();
   BeginRawInput();
   GatherKeys();
   EndRawInput();
@@ -469,7 +471,7 @@ KeyWord TerminalReadKey() {
 }
 
 bool TerminalWaitForKey(int ms) {
-  if (ttyFd < 0) {
+  if (ttyFd < 0 || !active) {
     TerminalPause(ms);
     return !typedKeys.empty();
   }

@@ -201,11 +201,11 @@ TEST_F(ParallelScan, OutOfMemoryStopsEveryThread) {
   const int threadsBefore = ThreadsOfThisProcess();
   ::setenv("ZAV_SCAN_THREADS", "8", 1);
   for (int32_t limit : {2, 60, 200, 500}) {
-    drive.console.clear();
+    drive.errors.clear();
     SetNodeLimit(limit);
-    EXPECT_EQ(ExitCodeOf([] { if (!BuildTree(false)) EndForLackOfMemory(); }), 0) << limit;
+    EXPECT_EQ(ExitCodeOf([] { if (!BuildTree(false)) EndForLackOfMemory(); }), 1) << limit;
     SetNodeLimit(0);
-    EXPECT_NE(drive.console.find("Not enough memory"), std::string::npos) << limit;
+    EXPECT_NE(drive.errors.find("Not enough memory"), std::string::npos) << limit;
     EXPECT_FALSE(TreeFileExists()) << limit;
     EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore) << "no listing thread outlives the scan";
   }

@@ -185,19 +185,19 @@ TEST_F(Scan, OutOfMemoryEndsTheProgram) {
   for (const auto& c : cases) {
     browseActive = c.browse;
     session.forceScan = c.withB;
-    drive.console.clear();
+    drive.errors.clear();
     int beeps = HeadlessBeeps();
     SetNodeLimit(4);
-    EXPECT_EQ(ExitCodeOf([] { if (!BuildTree(false)) EndForLackOfMemory(); }), 0) << c.what;
+    EXPECT_EQ(ExitCodeOf([] { if (!BuildTree(false)) EndForLackOfMemory(); }), 1) << c.what;
     SetNodeLimit(0);
     EXPECT_FALSE(TreeFileExists()) << c.what;
     if (c.browse) {
       // A message window with a beep, no usage note.
       EXPECT_GT(HeadlessBeeps(), beeps) << c.what;
-      EXPECT_EQ(drive.console.find("Usage:"), std::string::npos) << c.what;
+      EXPECT_EQ(drive.errors.find("Usage:"), std::string::npos) << c.what;
     } else {
-      EXPECT_NE(drive.console.find("Not enough memory"), std::string::npos) << c.what;
-      EXPECT_NE(drive.console.find("Usage:"), std::string::npos) << c.what;
+      EXPECT_NE(drive.errors.find("Not enough memory"), std::string::npos) << c.what;
+      EXPECT_NE(drive.errors.find("Usage:"), std::string::npos) << c.what;
     }
     EXPECT_FALSE(FullScreenActive()) << c.what;
   }

@@ -171,8 +171,8 @@ TEST_F(Edits, LevelOverflow) {
               DirNode* node = tree.lastNode;
               AddChild(node, "NEW");
             }),
-            0);
-  EXPECT_NE(drive.console.find("ZAV level overflow"), std::string::npos);
+            1);
+  EXPECT_NE(drive.errors.find("ZAV level overflow"), std::string::npos);
   EXPECT_EQ(Describe(), before);
 
   ASSERT_TRUE(AddChild(level38, "SIDE"));

@@ -229,10 +229,10 @@ TEST_F(JumpModeTest, DotsBackslashAndALeadingBackslash) {
 }
 
 TEST_F(JumpModeTest, NoMatchEndsWithTheDiagnostic) {
-  EXPECT_EQ(ExitCodeOf([&] { Jump("NOPE"); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { Jump("NOPE"); }), 1);
   EXPECT_EQ(session.chdirSite, kSiteJump);
-  EXPECT_NE(screen.console.find("DIR ==> NOPE"), std::string::npos);
-  EXPECT_NE(screen.console.find("Unable to change directory"), std::string::npos);
+  EXPECT_NE(screen.errors.find("DIR ==> NOPE"), std::string::npos);
+  EXPECT_NE(screen.errors.find("Unable to change directory"), std::string::npos);
   EXPECT_EQ(changedTo, nullptr);
 }
 

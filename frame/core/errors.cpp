@@ -13,27 +13,40 @@
 
 void (*endProgramHook)(int code) = nullptr;
 
+namespace {
+constexpr int kDiagnosticMs = 10000;
+}
+
 void EndProgram(int code) {
-  // The screen must be given back before the shell sees anything again, and
-  // the lasting directory is left whatever way the program ends.
+  // The screen must be given back before the shell sees anything again.
+  // Only a directory the user chose moves the shell: on every other end it
+  // stays exactly where it was.
   LeaveFullScreen();
-  DosWriteLastingDirectory();
+  if (session.directoryChosen) DosWriteLastingDirectory();
   if (endProgramHook) endProgramHook(code);
   std::fflush(stdout);
   std::exit(code);
 }
 
+namespace {
+
+void WriteUsageNote(void (*print)(std::string_view)) {
+  print("");
+  print("Usage:    " + session.programName + " [disk] [directory] [options]");
+  print("");
+  print("Options accepted:");
+  print("");
+  print("  /B          : build directory tree");
+  print("  /F filename : jump in filename's directory");
+  print("  /U          : show disk space usage");
+  print("  /?          : show this note");
+  print("");
+}
+
+}  // namespace
+
 void ShowUsage() {
-  PrintLine("");
-  PrintLine("Usage:    " + session.programName + " [disk] [directory] [options]");
-  PrintLine("");
-  PrintLine("Options accepted:");
-  PrintLine("");
-  PrintLine("  /B          : build directory tree");
-  PrintLine("  /F filename : jump in filename's directory");
-  PrintLine("  /U          : show disk space usage");
-  PrintLine("  /?          : show this note");
-  PrintLine("");
+  WriteUsageNote(PrintLine);
   EndProgram(0);
 }
 
@@ -43,28 +56,33 @@ void ReportError(std::string_view message) {
     ShowMessage(message);
     return;
   }
-  PrintLine(message);
-  ShowUsage();
+  // The note that follows an error belongs with it, on standard error.
+  PrintErrorLine(message);
+  WriteUsageNote(PrintErrorLine);
+  EndProgram(1);
 }
 
 void EndForLackOfMemory() {
   ReportError("Not enough memory");
-  EndProgram(0);
+  EndProgram(1);  // during the browse the message returned: still a failure
 }
 
 void ShowDirDiagnostic(std::string_view path) {
   std::string site = "---------" + std::to_string(session.chdirSite) + "---------";
   std::string dir = "DIR ==> " + std::string(path);
   std::string rule = "-------------------";
-  if (ScreenActive()) {
-    WriteAt(site, 6, 1, 0x07);
-    WriteAt(dir, 7, 1, 0x07);
-    WriteAt(rule, 8, 1, 0x07);
-  } else {
-    // Outside the full screen the rows of the screen are the console's lines.
-    PrintLine(site);
-    PrintLine(dir);
-    PrintLine(rule);
+  if (!ScreenActive()) {
+    // Outside the full screen the lines stay on the console: a pause would
+    // only stall the shell.
+    PrintErrorLine(site);
+    PrintErrorLine(dir);
+    PrintErrorLine(rule);
+    return;
   }
-  Pause(10000);
+  WriteAt(site, 6, 1, 0x07);
+  WriteAt(dir, 7, 1, 0x07);
+  WriteAt(rule, 8, 1, 0x07);
+  // On the screen the lines stay up 10 s, or until a key, which is dropped.
+  // A change of the terminal's size is kept for the screen's owner.
+  if (WaitForKey(kDiagnosticMs) && ReadKeyWord() == kKeyResize) PushKey(kKeyResize);
 }

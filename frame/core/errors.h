@@ -4,19 +4,21 @@
 #include <string_view>
 
 // While the browse runs: beep and a message box for 1.5 s or a key, then
-// return.  Otherwise: the message line, the usage note, and the end.
+// return.  Otherwise: the message line and the usage note on standard error,
+// and the end with exit code 1.
 void ReportError(std::string_view message);
 // "Not enough memory" for the tree: the message, then the end, as the
 // program cannot go on without its tree.
 [[noreturn]] void EndForLackOfMemory();
-// Writes the usage note and ends the program with exit code 0.
+// Writes the usage note (asked for) and ends the program with exit code 0.
 [[noreturn]] void ShowUsage();
-// The three-line diagnostic of a failed change of directory, then a pause of
-// 10 s.
+// The three-line diagnostic of a failed change of directory: on the full
+// screen for 10 s or until a key; outside it as lines on standard error.
 void ShowDirDiagnostic(std::string_view path);
 
 // Ends the program: gives the screen back, leaves the lasting directory for
-// the shell, exits with code.  Tests replace the exit through endProgramHook
+// the shell when the user chose one (session.directoryChosen), exits with
+// code.  Tests replace the exit through endProgramHook
 // (which must not return, e.g. it throws).
 [[noreturn]] void EndProgram(int code);
 extern void (*endProgramHook)(int code);

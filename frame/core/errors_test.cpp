@@ -23,8 +23,16 @@ const char* const kUsage =
 
 TEST(ReportError, OutsideTheBrowseWritesTheMessageAndTheUsageNoteAndEnds) {
   TempDrive drive;
-  EXPECT_EQ(ExitCodeOf([] { ReportError("Unable to change directory"); }), 0);
-  EXPECT_EQ(drive.console, std::string("Unable to change directory\n") + kUsage);
+  EXPECT_EQ(ExitCodeOf([] { ReportError("Unable to change directory"); }), 1);
+  EXPECT_EQ(drive.errors, std::string("Unable to change directory\n") + kUsage);
+  EXPECT_EQ(drive.console, "");
+}
+
+TEST(ShowUsage, AskedForGoesToStandardOutputAndEndsWell) {
+  TempDrive drive;
+  EXPECT_EQ(ExitCodeOf([] { ShowUsage(); }), 0);
+  EXPECT_EQ(drive.console, kUsage);
+  EXPECT_EQ(drive.errors, "");
 }
 
 TEST(ReportError, DuringTheBrowseBeepsShowsTheMessageAndReturns) {
@@ -52,6 +60,31 @@ TEST(ShowDirDiagnostic, WritesThreeRowsOnTheScreenAndWaitsTenSeconds) {
   EXPECT_EQ(CellAt(7, 1).attr, 0x07);
   EXPECT_EQ(ReadScreen(19, 8, 1), "-------------------");
   ScreenEnd();
+}
+
+TEST(ShowDirDiagnostic, AKeyEndsTheWaitOnTheScreenAndIsDropped) {
+  TempDrive drive;
+  std::string error;
+  ASSERT_TRUE(ScreenBegin(error));
+  HeadlessQueueKeyAt('x', 2000);
+  HeadlessQueueKeyAt('y', 2500);
+  ShowDirDiagnostic("C:\\GONE");
+  EXPECT_EQ(NowMs(), 2000u);
+  EXPECT_EQ(ReadKeyWord(), KeyWord{'y'});
+  ScreenEnd();
+}
+
+// On the console the lines stay where they are: no pause stalls the shell,
+// and they go with the error that follows, to standard error.
+TEST(ShowDirDiagnostic, OnTheConsoleWritesErrorLinesAndDoesNotWait) {
+  TempDrive drive;
+  session.chdirSite = 7;
+  HeadlessQueueKey('x');
+  ShowDirDiagnostic("NOPE");
+  EXPECT_EQ(NowMs(), 0u);
+  EXPECT_EQ(drive.errors, "---------7---------\nDIR ==> NOPE\n-------------------\n");
+  EXPECT_EQ(drive.console, "");
+  EXPECT_TRUE(KeyWaiting());  // the type-ahead is the shell's
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ enum RunMode : uint8_t {
   kModeDiskUsage = 3,
   kModeFileSearch = 4,
   kModeUsage = 5,
+  kModeVersion = 6,  // --version
 };
 
 // The state of one run of the program: what the command line asked for, the
@@ -34,6 +35,7 @@ struct Session {
   int lastDirError = 0;
   std::string datePicture, timePicture;
   int screenLines = 0;          // the line count last selected
+  bool directoryChosen = false; // the user chose where the shell goes
 };
 extern Session session;
 

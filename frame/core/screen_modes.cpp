@@ -28,7 +28,7 @@ void SelectTextMode() {
   if (!ScreenActive()) {
     std::string error;
     if (!ScreenBegin(error)) {
-      PrintLine(error);
+      PrintErrorLine(error);
       EndProgram(1);
     }
     fullScreen = true;

@@ -56,12 +56,14 @@ TempDrive::TempDrive() {
   UseHeadlessScreen(25, 80);
   colors = kColourColors;
   CaptureConsole(&console);
+  CaptureErrors(&errors);
   endProgramHook = ThrowProgramEnded;
 }
 
 TempDrive::~TempDrive() {
   if (FullScreenActive()) LeaveFullScreen();
   CaptureConsole(nullptr);
+  CaptureErrors(nullptr);
   endProgramHook = nullptr;
   browseActive = false;
   if (::chdir(fs::temp_directory_path().c_str()) != 0) {

@@ -13,7 +13,7 @@ struct ProgramEnded {
 // A temporary folder mapped as drive C: (its "drive" subfolder), with
 // XDG_CACHE_HOME pointed at its "cache" subfolder and the current directory
 // at C:\.  The globals are reset, the screen is headless (25 x 80), the
-// console is captured into console, and EndProgram throws ProgramEnded.
+// console is captured into console (error lines into errors), and EndProgram throws ProgramEnded.
 // Everything is removed again at the end of the test.
 struct TempDrive {
   TempDrive();
@@ -31,6 +31,7 @@ struct TempDrive {
   std::string root;     // base + "/drive", the root of C:
   std::string cache;    // base + "/cache"
   std::string console;  // captured console output
+  std::string errors;   // captured error lines
 };
 
 // Runs fn and returns the exit code it ended the program with, or -1 when it
