@@ -209,7 +209,7 @@ TEST_F(StructureFile, FailedSaveInAReadOnlyFolderIsTold) {
   SaveTree();
   ::chmod(folder.c_str(), 0700);
   EXPECT_TRUE(tree.treeSaved);
-  EXPECT_EQ(drive.console, "Structure file is read-only\n");
+  EXPECT_EQ(drive.errors, "Structure file is read-only\n");
   EXPECT_EQ(FileBytes(), kExample);
 }
 
@@ -236,7 +236,8 @@ TEST_F(StructureFile, FailedWriteIsToldAndLeavesTheOldFile) {
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(tree.treeSaved);
   EXPECT_EQ(FileBytes(), kExample);
-  EXPECT_EQ(drive.console, "Saving structure\nUnable to save structure\n");
+  EXPECT_EQ(drive.console, "Saving structure\n");
+  EXPECT_EQ(drive.errors, "Unable to save structure\n");
   EXPECT_EQ(HeadlessBeeps(), 1) << "the browse beeps and shows the message";
 }
 
@@ -246,7 +247,8 @@ TEST_F(StructureFile, SaveWhereTheCacheCannotBeMadeIsTold) {
   std::ofstream(drive.cache + "/zav") << "not a folder";
   BuildOutline({"DOS"});
   SaveTree();
-  EXPECT_EQ(drive.console, "Saving structure\nUnable to save structure\n");
+  EXPECT_EQ(drive.console, "Saving structure\n");
+  EXPECT_EQ(drive.errors, "Unable to save structure\n");
 }
 
 TEST_F(StructureFile, FileThatCannotBeReadIsScannedInstead) {

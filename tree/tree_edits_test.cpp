@@ -312,7 +312,7 @@ TEST_F(Load, AReadOnlyFileIsToldOnceAndNeverRewritten) {
   EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
   EXPECT_TRUE(LoadTree(nullptr));
   SaveTree();
-  EXPECT_EQ(drive.console, "Structure file is read-only\n");
+  EXPECT_EQ(drive.errors, "Structure file is read-only\n");
   EXPECT_EQ(FileBytes(), stale);
   EXPECT_TRUE(tree.treeSaved);
 }
