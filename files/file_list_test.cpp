@@ -1,0 +1,204 @@
+#include "files/file_list.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "files/files_testing.h"
+#include "screen/text.h"
+
+namespace {
+
+using files_testing::FileScreen;
+using files_testing::ListedNames;
+
+// A local time as the host's seconds.
+int64_t LocalSeconds(int year, int month, int day, int hour, int minute) {
+  struct tm t {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&t));
+}
+
+TEST(SplitName, AtTheLastDotWithOneToThreeCharactersAfterIt) {
+  struct Case {
+    const char* name;
+    const char* base;
+    const char* extension;
+  };
+  const Case cases[] = {
+      {"README", "README", ""},        {"A.B", "A", "B"},
+      {".bashrc", ".bashrc", ""},      {"Makefile", "Makefile", ""},
+      {"archive.tar.gz", "archive.tar", "gz"},
+      {"notes.text", "notes.text", ""}, {"trailing.", "trailing.", ""},
+      {"..x", ".", "x"},               {"über.tèx", "über", "tèx"},
+  };
+  for (const Case& c : cases) {
+    std::string_view base, extension;
+    SplitName(c.name, base, extension);
+    EXPECT_EQ(base, c.base) << c.name;
+    EXPECT_EQ(extension, c.extension) << c.name;
+  }
+}
+
+struct LineTest : ::testing::Test {
+  void SetUp() override {
+    UseHeadlessScreen(25, 80);
+    session.datePicture = "mm/dd/yy";
+    session.timePicture = "hh:mm";
+  }
+  FileEntry Entry(const std::string& name, uint64_t size, uint8_t attr = kAttrArchive) {
+    return MakeFileEntry(name, attr, LocalSeconds(2023, 7, 9, 14, 5), size);
+  }
+};
+
+TEST_F(LineTest, FieldsStandAtTheirColumns) {
+  struct Case {
+    std::string name;
+    uint64_t size;
+    uint8_t attr;
+    const char* line;  // 42 columns
+  };
+  const Case cases[] = {
+      {"README", 1234, kAttrArchive, " README           1234 07/09/23 14:05 A..."},
+      {"A.B", 0, kAttrArchive | kAttrReadOnly, " A        B          0 07/09/23 14:05 A..R"},
+      {".bashrc", 5, kAttrArchive | kAttrHidden, " .bashrc             5 07/09/23 14:05 A.H."},
+      {"averylongname.c", 7, kAttrArchive, " averylo~ c          7 07/09/23 14:05 A..."},
+      {"ten", 1234567890, kAttrSystem, " ten         123456789007/09/23 14:05 .S.."},
+      {"twelve", 123456789012ull, kAttrArchive, " twelve        117737M 07/09/23 14:05 A..."},
+      {"tera", 99999999999999999ull, kAttrArchive, " tera        93132257G 07/09/23 14:05 A..."},
+  };
+  for (const Case& c : cases) {
+    const std::string line = FormatFileLine(Entry(c.name, c.size, c.attr), 1, 0);
+    EXPECT_EQ(line, c.line) << c.name;
+    EXPECT_EQ(TextLength(line), 42u) << c.name;
+  }
+}
+
+TEST_F(LineTest, TagZoomWiderScreenAndTwelveHourClock) {
+  FileEntry tagged = Entry("notes.txt", 10, kAttrArchive | kAttrReadOnly | kAttrHidden);
+  tagged.tagged = true;
+  EXPECT_EQ(FormatFileLine(tagged, 1, 0), "√notes    txt       10 07/09/23 14:05 A.HR");
+  // Zoomed: no attribute letters, the line ends after the time and a blank.
+  EXPECT_EQ(FormatFileLine(tagged, 2, 0), "√notes    txt       10 07/09/23 14:05 ");
+  // 100 columns: the name field takes the ten extra columns.
+  UseHeadlessScreen(25, 100);
+  EXPECT_EQ(ExtraNameColumns(1), 10);
+  EXPECT_EQ(ExtraNameColumns(2), 10);
+  const std::string wide = FormatFileLine(Entry("averylongname.c", 7), 1, ExtraNameColumns(1));
+  EXPECT_EQ(wide, " averylongname      c          7 07/09/23 14:05 A...");
+  session.timePicture = "hh:mmt";
+  EXPECT_EQ(FormatFileLine(Entry("x", 1), 1, 0), " x                   1 07/09/23 02:05pA...");
+}
+
+TEST(FileSort, KeysOnHostNames) {
+  const int64_t day1 = LocalSeconds(2024, 1, 2, 9, 0), day2 = LocalSeconds(2024, 1, 3, 8, 0);
+  const auto table = [&] {
+    return std::vector<FileEntry>{
+        MakeFileEntry("b.txt", 0, day2, 30),      MakeFileEntry(".profile", 0, day1, 10),
+        MakeFileEntry("a.tar.gz", 0, day2, 20),   MakeFileEntry("Makefile", 0, day1, 40),
+        MakeFileEntry("a.txt", 0, LocalSeconds(1970, 1, 1, 12, 0), 5),
+        MakeFileEntry("c", 0, LocalSeconds(2150, 6, 1, 0, 0), 1),
+    };
+  };
+  struct Case {
+    const char* keys;
+    const char* order;
+  };
+  const Case cases[] = {
+      {"", "Makefile a.txt c b.txt .profile a.tar.gz"},  // as XY: directory order comes from reading
+      {"EN", ".profile Makefile c a.tar.gz a.txt b.txt"},
+      {"N", ".profile Makefile a.txt a.tar.gz b.txt c"},
+      {"D", "a.txt Makefile .profile b.txt a.tar.gz c"},
+      {"S", "c a.txt .profile a.tar.gz b.txt Makefile"},
+      {"XY", "Makefile a.txt c b.txt .profile a.tar.gz"},
+  };
+  for (const Case& c : cases) {
+    files.table = table();
+    settings.sortOrder = c.keys;
+    SortFiles(1, static_cast<int>(files.table.size()));
+    EXPECT_EQ(ListedNames(), c.order) << "keys " << c.keys;
+  }
+  EXPECT_FALSE(FileLess(files.table[0], files.table[1], "XY"));
+  settings.sortOrder.clear();
+  files.table.clear();
+}
+
+TEST(FileTags, TotalsInWholeClustersReverseAndClear) {
+  files.clusterSize = 2048;
+  EXPECT_EQ(AllocatedK(0), 0u);
+  EXPECT_EQ(AllocatedK(100), 2u);
+  EXPECT_EQ(AllocatedK(3000), 4u);
+  EXPECT_EQ(AllocatedK(5000000000ull), 4882814u);
+  files.table.clear();
+  for (uint64_t size : {100ull, 3000ull, 1ull, 2048ull, 5000000000ull})
+    files.table.push_back(MakeFileEntry("f" + std::to_string(size), kAttrArchive, 0, size));
+  ToggleTag(1);
+  ToggleTag(2);
+  EXPECT_EQ(files.tagCount, 2u);
+  EXPECT_EQ(files.tagBytes, 3100u);
+  EXPECT_EQ(files.tagKBytes, 6u);
+  ReverseTags(5);
+  EXPECT_EQ(files.tagCount, 3u);
+  EXPECT_EQ(files.tagBytes, 5000002049u);
+  EXPECT_EQ(files.tagKBytes, 2u + 2u + 4882814u);
+  EXPECT_FALSE(FileAt(1).tagged);
+  ClearTags(5);
+  EXPECT_EQ(files.tagCount + files.tagBytes + files.tagKBytes, 0u);
+  EXPECT_FALSE(FileAt(5).tagged);
+  ResetFileState();
+}
+
+TEST(FileListRead, EveryFileIsListedAndNewDirectoriesJoinTheTree) {
+  FileScreen s({"SRC"});
+  for (int i = 0; i < 600; ++i) s.MakeFile("SRC/file" + std::to_string(i) + ".txt", "x");
+  s.MakeFile("SRC/.hidden");
+  s.MakeDirs({"SRC/DOCS", "SRC/notes.txt.d"});
+  s.StartAt("SRC");
+  view.selectFilter = "*.TXT";
+  FileListTotals totals = ReadFileList(session.workPath);
+  EXPECT_EQ(totals.count, 600u);
+  EXPECT_EQ(totals.totalK, 600u * 4);
+  EXPECT_EQ(FindNode("C:\\SRC\\DOCS"), nullptr);  // its name does not match
+  view.selectFilter = "*.*";
+  totals = ReadFileList(session.workPath);
+  EXPECT_EQ(totals.count, 601u);
+  ASSERT_NE(FindNode("C:\\SRC\\DOCS"), nullptr);
+  EXPECT_NE(FindNode("C:\\SRC\\notes.txt.d"), nullptr);
+  EXPECT_FALSE(tree.treeSaved);
+  EXPECT_NE(ScreenText().find("DOCS"), std::string::npos) << ScreenText();
+  // A missing directory lists nothing.
+  EXPECT_EQ(ReadFileList("C:\\NONE").count, 0u);
+}
+
+TEST(FileListRead, FilterEditedEmptyBecomesTheDefaultAndShows) {
+  FileScreen s({"SRC"});
+  HeadlessQueueKey(CtrlKey('Y'));  // clears the field
+  HeadlessQueueKey(kKeyEnter);
+  EditSelectFilter();
+  EXPECT_EQ(view.selectFilter, "*.*");
+  HeadlessQueueKey(CtrlKey('Y'));
+  HeadlessQueueText("*.c");
+  HeadlessQueueKey(kKeyEnter);
+  EditSelectFilter();
+  EXPECT_EQ(view.selectFilter, "*.c");
+  EXPECT_NE(ScreenText().find("Filter: *.c"), std::string::npos);
+}
+
+TEST(TrackPreview, SplitNamesOrNoFiles) {
+  FileScreen s({"SRC", "EMPTY"});
+  s.MakeFile("SRC/archive.tar.gz", "abc");
+  s.StartAt("SRC");
+  PreviewFiles();
+  const int col = FileWindowLeft() + 1;
+  EXPECT_EQ(ReadScreen(20, 4, col), " archive~ gz        ");
+  s.StartAt("EMPTY");
+  PreviewFiles();
+  EXPECT_NE(ScreenText().find("!!  No  files  !!"), std::string::npos);
+}
+
+}  // namespace
