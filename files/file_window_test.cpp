@@ -1,0 +1,142 @@
+#include "files/file_window.h"
+
+#include <gtest/gtest.h>
+
+#include "files/files_testing.h"
+
+namespace {
+
+using files_testing::FileScreen;
+using files_testing::HostExists;
+
+struct FileWindowTest : ::testing::Test {
+  FileScreen s{{"SRC", "DST"}};
+
+  // Opens the window on SRC over keys, closed by an Esc an hour later.
+  void Run(const std::vector<KeyWord>& keys, bool single = false, std::string_view name = "") {
+    s.StartAt("SRC");
+    for (KeyWord k : keys) HeadlessQueueKey(k);
+    HeadlessQueueKeyAt(kKeyEsc, NowMs() + FileScreen::kLater);
+    FileWindow(name, single);
+  }
+};
+
+TEST_F(FileWindowTest, OneFileTitleTagCounterAndZoom) {
+  s.MakeFile("SRC/only.txt", std::string(5000, 'x'));
+  Run({U' ', ExtendedKey(kScanF10)});
+  EXPECT_TRUE(s.Saw(" One file  8 K ")) << s.Seen();
+  EXPECT_TRUE(s.Saw("[ Tagged:     0 K ]"));
+  EXPECT_TRUE(s.Saw("[ Tagged:     8 K ]"));
+  EXPECT_TRUE(s.Saw("C:\\SRC\\only.txt"));  // the path row names the file
+  // Zoomed: the window spans the screen, the counter from column 3.
+  EXPECT_EQ(files.fileColumns, 2);
+  bool zoomedSeen = false;
+  for (const std::string& screen : HeadlessRecordedScreens())
+    zoomedSeen = zoomedSeen || screen.find("\n╘═[ Tagged:     8 K ]") != std::string::npos;
+  EXPECT_TRUE(zoomedSeen) << s.Seen();
+  EXPECT_TRUE(files.table.empty());  // the table goes with the window
+}
+
+TEST_F(FileWindowTest, SpaceOnTheLastFileTagsItAndStays) {
+  s.MakeFile("SRC/a", "1");
+  s.MakeFile("SRC/b", "2");
+  HeadlessQueueKey(ExtendedKey(kScanEnd));
+  HeadlessQueueKey(U' ');
+  HeadlessQueueKey(U' ');  // again on b: untags it
+  HeadlessQueueKey(U' ');
+  Run({});
+  EXPECT_TRUE(s.Saw("[ Tagged:     4 K ]"));
+  EXPECT_EQ(files.choice, 2);
+}
+
+TEST_F(FileWindowTest, SortKeysEscapedOrClearedAndReverseTags) {
+  s.MakeFile("SRC/b.c", "1");
+  s.MakeFile("SRC/a.h", "2");
+  s.MakeFile("SRC/c.a", "3");
+  settings.sortOrder = "E";
+  // S then Esc: nothing changes; Alt-R tags all three.
+  Run({U'S', kKeyEsc, AltKey('R')});
+  EXPECT_TRUE(s.Saw(" Sort by  ")) << s.Seen();
+  EXPECT_EQ(settings.sortOrder, "E");
+  EXPECT_TRUE(s.Saw("[ Tagged:    12 K ]"));
+  // New keys typed replace the old ones; lower case counts.
+  Run({U's', U'n', kKeyEnter});
+  EXPECT_EQ(settings.sortOrder, "N");
+}
+
+TEST_F(FileWindowTest, KeysWithoutCommandsDoNothingTabAndAltXClose) {
+  s.MakeFile("SRC/a");
+  Run({kKeyEnter, U'E', U'X', CtrlKey('D'), kKeyTab});
+  EXPECT_EQ(ReadKeyWord(), kKeyEsc);  // Tab closed the window; the Esc is unread
+  Run({AltKey('X')});
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKeyWord(), AltKey('X'));  // for the tree, which ends the program
+  EXPECT_EQ(ReadKeyWord(), kKeyEsc);
+}
+
+TEST_F(FileWindowTest, EmptyListOffersTheFilter) {
+  s.MakeFile("SRC/a.txt", "text");
+  view.selectFilter = "*.BAK";
+  // The message, then the filter input: "*.*" shows the file.
+  HeadlessQueueKeyAt(CtrlKey('Y'), NowMs() + 2000);
+  HeadlessQueueText("*.*");
+  HeadlessQueueKey(kKeyEnter);
+  Run({});
+  EXPECT_TRUE(s.Saw("No files in this directory")) << s.Seen();
+  EXPECT_TRUE(s.Saw(" One file  4 K "));
+  // Unchanged, the window closes at once.
+  view.selectFilter = "*.BAK";
+  HeadlessRecordScreens(false);
+  HeadlessRecordScreens(true);
+  HeadlessQueueKeyAt(kKeyEnter, NowMs() + 2000);
+  Run({});
+  EXPECT_FALSE(s.Saw(" One file "));
+  EXPECT_EQ(ReadKeyWord(), kKeyEsc);  // the window closed by itself
+}
+
+TEST_F(FileWindowTest, SingleCommandClosesAfterTheRename) {
+  s.MakeFile("SRC/old");
+  s.MakeFile("SRC/other");
+  HeadlessQueueKey(U'R');
+  // Keys typed ahead of the first file are dropped: the name comes later.
+  HeadlessQueueKeyAt(U'n', NowMs() + 500);
+  HeadlessQueueText("ew");
+  HeadlessQueueKey(kKeyEnter);
+  s.StartAt("SRC");
+  FileWindow("", true);
+  EXPECT_TRUE(HostExists(s.HostPath("SRC/new")));
+  EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(FileWindowTest, TheNamedFileIsHighlighted) {
+  for (int i = 100; i < 500; ++i) s.MakeFile("SRC/f" + std::to_string(i));
+  Run({}, false, "f399");
+  EXPECT_EQ(files.choice, 300);
+  EXPECT_TRUE(s.Saw("C:\\SRC\\f399"));
+}
+
+TEST_F(FileWindowTest, F8OpensTheWindowAndTrackModeEnterToo) {
+  s.MakeFile("SRC/a.txt", "text");
+  s.StartAt("SRC");
+  // F8 from the tree, Esc out of the window, then Esc out of the tree.
+  s.Run({ExtendedKey(kScanF8), kKeyEsc});
+  EXPECT_TRUE(s.Saw(" One file  4 K ")) << s.Seen();
+  HeadlessRecordScreens(false);
+  HeadlessRecordScreens(true);
+  // Ctrl-T: the preview follows the cursor; Enter opens the window; Esc
+  // leaves the window, Esc the track mode, Esc the tree.
+  s.StartAt("DST");
+  HeadlessQueueKey(CtrlKey('T'));
+  HeadlessQueueKey(ExtendedKey(kScanDown));
+  HeadlessQueueKey(kKeyEnter);
+  HeadlessQueueKey(kKeyEsc);
+  HeadlessQueueKey(kKeyEsc);
+  s.Run({});
+  EXPECT_TRUE(s.Saw("!!  No  files  !!")) << s.Seen();
+  EXPECT_TRUE(s.Saw(" a        txt")) << s.Seen();
+  EXPECT_TRUE(s.Saw(" One file  4 K "));
+  EXPECT_FALSE(files.trackActive);
+  EXPECT_EQ(view.viewWidth, 80);
+}
+
+}  // namespace
