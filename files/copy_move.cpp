@@ -17,6 +17,7 @@ namespace {
 
 constexpr char32_t kEnter = 0x0D;
 constexpr uint8_t kBlink = 0x80;
+constexpr size_t kFallbackBufferBytes = 1 << 20;
 
 std::string Joined(std::string_view dir, std::string_view name) {
   std::string path(dir);
@@ -53,6 +54,9 @@ void ReturnCursorTo(std::string path) {
 }
 
 CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& error) {
+  // A move within a drive copies only when it cannot rename, and takes its
+  // buffer then: an empty one would read nothing and copy nothing.
+  if (op.buffer.empty()) op.buffer.resize(kFallbackBufferBytes);
   for (;;) {
     size_t got = 0, written = 0;
     error = DosRead(in, op.buffer.data(), op.buffer.size(), got);

@@ -1,0 +1,186 @@
+#include "files/copy_move.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "files/files_testing.h"
+
+namespace {
+
+using files_testing::FileScreen;
+using files_testing::HostExists;
+using files_testing::ReadHost;
+using files_testing::StatOf;
+
+int Count() { return static_cast<int>(FileCount()); }
+
+// Keys of a prompt that comes once the operation runs (keys typed ahead of
+// the first file are dropped).
+void Later(const std::vector<KeyWord>& keys) {
+  HeadlessQueueKeyAt(keys[0], NowMs() + 500);
+  for (size_t i = 1; i < keys.size(); ++i) HeadlessQueueKey(keys[i]);
+}
+
+// The tree is C:\ with DST, SMALL (when made) and SRC below; the window is on
+// SRC, so Up goes to the directory above it.
+constexpr KeyWord kUp = ExtendedKey(kScanUp);
+
+struct CopyMoveTest : ::testing::Test {
+  FileScreen s{{"DST", "SRC"}};
+  void SetUp() override { s.MakeFile("SRC/f", "contents"); }
+};
+
+TEST_F(CopyMoveTest, CopyIntoItsOwnDirectoryAsksForNewNames) {
+  s.MakeFile("SRC/g", "other");
+  s.ListDir("SRC");
+  ReverseTags(Count());
+  HeadlessQueueKey(kKeyEnter);  // the target: SRC itself
+  // f: a typed letter starts a new name; g: Esc skips it.
+  Later({U'c', U'o', U'p', U'y', kKeyEnter, kKeyEsc});
+  EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+  EXPECT_TRUE(s.Saw("Choose target directory")) << s.Seen();
+  EXPECT_TRUE(s.Saw("Hit new name: "));
+  EXPECT_EQ(ReadHost(s.HostPath("SRC/copy")), "contents");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.HostPath("SRC")), {}), 3);
+}
+
+TEST_F(CopyMoveTest, CopyOntoAnExistingFileKeepsTimeAndPermissions) {
+  s.MakeFile("DST/f", "old");
+  chmod(s.HostPath("SRC/f").c_str(), 0640);
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {981173106, 123456789}};
+  utimensat(AT_FDCWD, s.HostPath("SRC/f").c_str(), times, 0);
+  for (KeyWord answer : {U'N', U'Y'}) {
+    s.ListDir("SRC");
+    HeadlessQueueKey(kUp);
+    HeadlessQueueKey(kKeyEnter);
+    Later({answer});
+    EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+    EXPECT_TRUE(s.Saw("Confirm overwriting of ")) << s.Seen();
+    EXPECT_EQ(ReadHost(s.HostPath("DST/f")), answer == U'N' ? "old" : "contents");
+  }
+  const struct stat copy = StatOf(s.HostPath("DST/f"));
+  EXPECT_EQ(copy.st_mode & 07777, 0640u);
+  EXPECT_EQ(copy.st_mtim.tv_sec, 981173106);
+  EXPECT_EQ(copy.st_mtim.tv_nsec, 123456789);
+  EXPECT_EQ(session.workPath, "C:\\SRC");  // the cursor is back on the source
+}
+
+TEST_F(CopyMoveTest, EscInTheTargetChoiceCopiesNothing) {
+  s.ListDir("SRC");
+  HeadlessQueueKey(kUp);
+  HeadlessQueueKey(kKeyEsc);
+  EXPECT_TRUE(TaggedOperation('C', 1, Count()));
+  EXPECT_FALSE(HostExists(s.HostPath("DST/f")));
+  EXPECT_EQ(session.workPath, "C:\\SRC");
+  EXPECT_NE(ReadScreen(80, 21, 1).find("────────"), std::string::npos);
+  EXPECT_EQ(ReadScreen(80, 21, 1).find("Choose"), std::string::npos);
+}
+
+TEST_F(CopyMoveTest, AFullFileSystemLeavesNoPartialCopyAndAMoveKeepsItsSource) {
+  if (!s.MountTmpfs("SMALL", "64k")) GTEST_SKIP() << "cannot mount a small file system here";
+  s.Rescan();
+  s.MakeFile("SRC/big", std::string(200 * 1024, 'b'));
+  for (char letter : {'C', 'M'}) {
+    s.ListDir("SRC");
+    FileScreen::Tag({"big"});
+    HeadlessQueueKey(kUp);  // SMALL
+    HeadlessQueueKey(kKeyEnter);
+    EXPECT_FALSE(TaggedOperation(letter, 1, Count()));
+    EXPECT_FALSE(HostExists(s.HostPath("SMALL/big"))) << letter;
+    EXPECT_EQ(ReadHost(s.HostPath("SRC/big")).size(), 200u * 1024) << letter;
+    EXPECT_TRUE(s.Saw(letter == 'C' ? "Not copied: big (disk full)" : "Not moved: big (disk full)"))
+        << s.Seen();
+  }
+}
+
+TEST_F(CopyMoveTest, MoveWithinTheDriveAndIntoItsOwnDirectory) {
+  s.MakeFile("SRC/.secret", "s");
+  s.ListDir("SRC");
+  FileScreen::Tag({".secret"});
+  HeadlessQueueKey(kUp);
+  HeadlessQueueKey(kKeyEnter);
+  Later({U'N'});
+  EXPECT_FALSE(TaggedOperation('M', 1, Count()));
+  EXPECT_TRUE(s.Saw("Confirm moving of ")) << s.Seen();
+  EXPECT_TRUE(HostExists(s.HostPath("SRC/.secret")));
+  s.ListDir("SRC");
+  ReverseTags(Count());
+  HeadlessQueueKey(kUp);
+  HeadlessQueueKey(kKeyEnter);
+  Later({U'Y'});
+  EXPECT_FALSE(TaggedOperation('M', 1, Count()));
+  EXPECT_TRUE(HostExists(s.HostPath("DST/.secret")));
+  EXPECT_EQ(ReadHost(s.HostPath("DST/f")), "contents");
+  EXPECT_FALSE(HostExists(s.HostPath("SRC/f")));
+  // Into its own directory: nothing happens.
+  s.MakeFile("SRC/stay", "x");
+  s.ListDir("SRC");
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_FALSE(TaggedOperation('M', 1, Count()));
+  EXPECT_EQ(ReadHost(s.HostPath("SRC/stay")), "x");
+}
+
+TEST_F(CopyMoveTest, MoveAcrossFileSystemsOfOneDrive) {
+  if (!s.MountTmpfs("MNT", "1m")) GTEST_SKIP() << "cannot mount a file system here";
+  s.Rescan();
+  s.ListDir("SRC");
+  HeadlessQueueKey(kUp);  // MNT
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_FALSE(TaggedOperation('M', 1, Count()));
+  EXPECT_EQ(ReadHost(s.HostPath("MNT/f")), "contents");
+  EXPECT_FALSE(HostExists(s.HostPath("SRC/f")));
+}
+
+TEST_F(CopyMoveTest, F3TakesTheFilesToAnotherDriveAndTheTreeComesBack) {
+  const std::string other = s.base + "/other";
+  std::filesystem::create_directories(other);
+  DosSetDriveMap("C=" + s.root + ";D=" + other);
+  s.ListDir("SRC");
+  HeadlessQueueKey(ExtendedKey(kScanF3));
+  HeadlessQueueKey(U'D');        // the drive list selects D at once
+  HeadlessQueueKey(kKeyEnter);   // D:\ is the target
+  EXPECT_FALSE(TaggedOperation('M', 1, Count()));
+  EXPECT_EQ(ReadHost(other + "/f"), "contents");
+  EXPECT_FALSE(HostExists(s.HostPath("SRC/f")));
+  EXPECT_EQ(session.treeDrive, "C:");
+  EXPECT_EQ(session.workPath, "C:\\SRC");
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\SRC");
+}
+
+TEST_F(CopyMoveTest, LinksAreCopiedAndMovedAsLinks) {
+  s.MakeFile("outside", "not to be touched");
+  std::filesystem::create_symlink("../outside", s.HostPath("SRC/link"));
+  s.ListDir("SRC");
+  FileScreen::Tag({"link"});
+  HeadlessQueueKey(kUp);
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+  ASSERT_TRUE(std::filesystem::is_symlink(s.HostPath("DST/link")));
+  EXPECT_EQ(std::filesystem::read_symlink(s.HostPath("DST/link")), "../outside");
+  s.ListDir("SRC");
+  FileScreen::Tag({"link"});
+  HeadlessQueueKey(U'Y');
+  EXPECT_FALSE(TaggedOperation('D', 1, Count()));
+  EXPECT_FALSE(HostExists(s.HostPath("SRC/link")));
+  EXPECT_EQ(ReadHost(s.HostPath("outside")), "not to be touched");
+}
+
+TEST(CopyOnto, TheSameFileUnderAnotherDriveLetterIsNeverDeleted) {
+  FileScreen s({"SRC"});
+  s.MakeFile("SRC/f", "precious");
+  DosSetDriveMap("C=" + s.root + ";D=" + s.root + "/SRC");
+  s.ListDir("SRC");
+  FileOperation op;
+  op.letter = 'C';
+  op.source = "C:\\SRC";
+  op.target = "D:\\";
+  op.buffer.resize(4096);
+  CopyOne(op, "f");
+  EXPECT_EQ(ReadHost(s.HostPath("SRC/f")), "precious");
+  EXPECT_EQ(op.failures.count, 1);
+  EXPECT_EQ(op.failures.firstError, kSameFile);
+}
+
+}  // namespace
