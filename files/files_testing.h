@@ -55,7 +55,7 @@ struct FileScreen : dirops_testing::DiskScreen {
 
   // Rescans so that the tree knows directories made after the start.
   void Rescan() {
-    BuildTree(false);
+    EXPECT_TRUE(BuildTree(false));
     PlaceCursorAt("C:\\");
     CursorPath();
   }
