@@ -25,6 +25,26 @@ bool ReadOption(const std::string& arg) {
 
 }  // namespace
 
+namespace {
+
+// "/B", "/f", "/?" and every "-" argument are options; any other argument
+// with a slash is a directory of the host ("/usr/local", "../src").
+bool IsOption(std::string_view arg) {
+  if (arg.empty()) return false;
+  return arg[0] == '-' || (arg[0] == '/' && arg.size() == 2);
+}
+
+bool IsHostPath(std::string_view arg) { return arg.find('/') != std::string_view::npos; }
+
+// A name and a host path are both the directory to go to: a later one
+// replaces an earlier one.
+void TakeName(std::string name) {
+  session.argName = std::move(name);
+  session.argHostPath.clear();
+}
+
+}  // namespace
+
 void ParseCommandLine(const std::vector<std::string>& args) {
   session.runMode = kModeUndecided;
   for (const std::string& raw : args) {
@@ -36,20 +56,23 @@ void ParseCommandLine(const std::vector<std::string>& args) {
       session.runMode = arg == "--HELP" ? kModeUsage : kModeVersion;
       return;
     }
-    if (!arg.empty() && (arg[0] == '/' || arg[0] == '-')) {
+    if (IsOption(arg)) {
       if (!ReadOption(arg)) return;
+    } else if (IsHostPath(raw)) {
+      session.argName.clear();
+      session.argHostPath = raw;  // as typed: host names keep their case
     } else if (arg == "?") {
       session.runMode = kModeUsage;
       return;
     } else if (arg.size() >= 2 && arg[1] == ':') {
       session.argDrive = arg[0];
-      if (arg.size() > 2) session.argName = arg.substr(2);
+      if (arg.size() > 2) TakeName(arg.substr(2));
     } else if (!arg.empty()) {
-      session.argName = arg;
+      TakeName(arg);
     }
   }
   if (session.runMode == kModeUndecided) {
-    if (!session.argName.empty()) {
+    if (!session.argName.empty() || !session.argHostPath.empty()) {
       session.jumpName = session.argName;
       session.runMode = kModeJump;
     } else {

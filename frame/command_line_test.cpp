@@ -15,6 +15,7 @@ struct CommandLineCase {
   std::string name;
   bool forceScan;
   bool saveEnabled;
+  std::string hostPath = "";
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) {
@@ -32,6 +33,7 @@ TEST_P(CommandLineTest, ChoosesModeAndFlags) {
   EXPECT_EQ(session.argName, c.name);
   EXPECT_EQ(session.forceScan, c.forceScan);
   EXPECT_EQ(session.saveEnabled, c.saveEnabled);
+  EXPECT_EQ(session.argHostPath, c.hostPath);
   if (c.mode == kModeJump) {
     EXPECT_EQ(session.jumpName, c.name);
   }
@@ -46,8 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"src"}, kModeJump, ' ', "SRC", false, true},
         CommandLineCase{{"/f", "x.txt"}, kModeFileSearch, ' ', "X.TXT", false, true},
         CommandLineCase{{"-F", "x"}, kModeFileSearch, ' ', "X", false, true},
-        CommandLineCase{{"/FILES", "x"}, kModeFileSearch, ' ', "X", false, true},
-        CommandLineCase{{"/X", "/"}, kModeBrowse, ' ', "", false, true},
+        CommandLineCase{{"-FILES", "x"}, kModeFileSearch, ' ', "X", false, true},
+        CommandLineCase{{"/X", "-"}, kModeBrowse, ' ', "", false, true},
+        // "/" starts an option only in two characters; any other argument
+        // with a slash is a host path, kept as typed.
+        CommandLineCase{{"/usr/local"}, kModeJump, ' ', "", false, true, "/usr/local"},
+        CommandLineCase{{"/B", "../Src"}, kModeJump, ' ', "", true, true, "../Src"},
+        CommandLineCase{{"/root/Projects", "/n"}, kModeJump, ' ', "", false, false, "/root/Projects"},
+        CommandLineCase{{"/"}, kModeJump, ' ', "", false, true, "/"},
+        CommandLineCase{{"/FILES"}, kModeJump, ' ', "", false, true, "/FILES"},
+        CommandLineCase{{"src", "a/b"}, kModeJump, ' ', "", false, true, "a/b"},
+        CommandLineCase{{"a/b", "src"}, kModeJump, ' ', "SRC", false, true},
         CommandLineCase{{"/b", "-n"}, kModeBrowse, ' ', "", true, false},
         CommandLineCase{{"/U", "/F"}, kModeFileSearch, ' ', "", false, true},
         CommandLineCase{{"/F", "/U"}, kModeDiskUsage, ' ', "", false, true},

@@ -40,7 +40,32 @@ void FixDatePictures() {
   session.timePicture = country.clock24 ? "hh" + sep + "mm" : "hh" + sep + "mmt";
 }
 
+// A host path on the command line: exactly that directory, placed in the
+// tree as the start directory would be.  One that is no directory on a
+// drive is the jump's failure.
+void RunHostPathJump() {
+  std::string target;
+  DirNode* node = nullptr;
+  if (DosDirFromHostPath(session.argHostPath, target) == kDosOk) {
+    session.argDrive = target[0];
+    SelectStartDir();
+    if (!LoadTree(nullptr)) EndForLackOfMemory();
+    node = PlacePath(target);
+  }
+  if (!node) {
+    session.chdirSite = kSiteJump;
+    ShowDirDiagnostic(session.argHostPath);
+    ReportError("Unable to change directory");
+    return;
+  }
+  ChangeToNode(node);
+}
+
 void RunJump() {
+  if (!session.argHostPath.empty()) {
+    RunHostPathJump();
+    return;
+  }
   SelectStartDir();
   if (!LoadTree(nullptr)) EndForLackOfMemory();
   if (DirNode* target = JumpToName(session.jumpName)) ChangeToNode(target);

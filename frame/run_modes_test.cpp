@@ -99,6 +99,46 @@ TEST_F(RunModesTest, AJumpChangesStraightToTheDirectory) {
   EXPECT_EQ(drive.console, "Changing to C:\\UTIL");
 }
 
+// A host path goes to exactly that directory: absolute, relative to the
+// working directory, through a link; one the tree lacks is placed in it.
+TEST_F(RunModesTest, AHostPathChangesToExactlyThatDirectory) {
+  EXPECT_EQ(RunProgram({drive.HostPath("UTIL/A")}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\UTIL\\A");
+  EXPECT_EQ(drive.console, "Reading structure on disk C:\nSaving structure\nChanging to C:\\UTIL\\A");
+
+  drive.MakeDirs({"NEW/Sub"});  // not in the structure file
+  drive.console.clear();
+  InitGlobals();
+  ASSERT_EQ(DosChangeDir("C:\\UTIL"), 0);
+  EXPECT_EQ(RunProgram({"../NEW/Sub"}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\NEW\\Sub");
+  EXPECT_EQ(drive.console, "Smart update\nSaving structure\nChanging to C:\\NEW\\Sub");
+
+  fs::create_directory_symlink(drive.HostPath("UTIL/B"), drive.HostPath("LINK"));
+  drive.console.clear();
+  InitGlobals();
+  ASSERT_EQ(DosChangeDir("C:\\"), 0);
+  EXPECT_EQ(RunProgram({"./LINK/", "/N"}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\UTIL\\B");
+  EXPECT_EQ(drive.console, "Changing to C:\\UTIL\\B");
+}
+
+// A file, a missing directory or one on no drive is the jump's failure.
+TEST_F(RunModesTest, AHostPathThatIsNoDirectoryOfADriveFailsAsAJump) {
+  drive.MakeFile("UTIL/F.TXT");
+  for (const std::string& path : {drive.HostPath("UTIL/F.TXT"), drive.HostPath("GONE/X"), drive.base}) {
+    SCOPED_TRACE(path);
+    drive.errors.clear();
+    InitGlobals();
+    ASSERT_EQ(DosChangeDir("C:\\"), 0);
+    EXPECT_EQ(RunProgram({path}), 1);
+    EXPECT_EQ(CurrentDir(), "C:\\");
+    EXPECT_NE(drive.errors.find("---------7---------\nDIR ==> " + path + "\n"), std::string::npos)
+        << drive.errors;
+    EXPECT_NE(drive.errors.find("Unable to change directory\n\nUsage:"), std::string::npos);
+  }
+}
+
 TEST_F(RunModesTest, AJumpWithoutMatchEndsWithTheDiagnosticAndTheUsageNote) {
   EXPECT_EQ(RunProgram({"nothing"}), 1);
   EXPECT_EQ(CurrentDir(), "C:\\");

@@ -156,33 +156,29 @@ bool AddPath(std::string_view path) {
   return added;
 }
 
-namespace {
-
-// The file does not know the directory the user started in: it is added,
-// and outside the browse the file is brought up to date at once.  A file
-// that cannot be replaced is not pretended to be updated.
-void SmartUpdate() {
+DirNode* PlacePath(std::string_view path) {
+  if (DirNode* found = FindNode(path)) return found;
+  // A file that cannot be replaced is not pretended to be updated.
   if (TreeFileReadOnly()) {
-    AddPath(session.startDir);
+    AddPath(path);
   } else {
     Window* status = nullptr;
     OpenStatus(status, "Smart update");
-    AddPath(session.startDir);
+    AddPath(path);
     Pause(200);
     CloseStatus(status);
     if (!browseActive) SaveTree();
   }
-  tree.cursorNode = FindNode(session.startDir);
+  return FindNode(path);
 }
-
-}  // namespace
 
 bool LoadTree(ScanProgress onReached) {
   // A file that cannot be read counts as none: BuildTree scans instead.
   if (!BuildTree(TreeFileExists() && !session.forceScan, onReached)) return false;
   tree.cursorNode = FindNode(session.startDir);
   if (tree.treeFromFile) {
-    if (!tree.cursorNode) SmartUpdate();
+    // The file does not know the directory the user started in.
+    if (!tree.cursorNode) tree.cursorNode = PlacePath(session.startDir);
   } else if (!browseActive && !tree.treeSaved && session.saveEnabled && tree.nodeCount > 1) {
     // A jump or a file search keeps what it scanned, as /B does, so the
     // next one starts from the file.

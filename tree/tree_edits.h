@@ -21,3 +21,7 @@ bool AddPath(std::string_view path);
 // one (the start directory added when it is missing), else by a scan that tells
 // onReached.  False when memory ran out (see BuildTree).
 [[nodiscard]] bool LoadTree(ScanProgress onReached);
+// The node of path (on the tree's drive), added to the tree when it is
+// missing ("Smart update"; outside the browse the file is written at once).
+// nullptr when it cannot be added.
+DirNode* PlacePath(std::string_view path);

@@ -22,6 +22,7 @@ struct Session {
   RunMode runMode = kModeUndecided;
   char argDrive = ' ';          // ' ' = none
   std::string argName;
+  std::string argHostPath;      // a directory given as a host path ("/usr/local")
   bool forceScan = false;       // /B
   bool saveEnabled = true;      // cleared by /N
   std::string jumpName;

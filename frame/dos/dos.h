@@ -93,6 +93,11 @@ int DosFullPath(std::string_view path, std::string& full);
 int DosToHostPath(std::string_view path, std::string& host);
 // Host absolute path → DOS path on the drive whose root is its longest prefix.
 int HostToDosPath(std::string_view host, std::string& dosPath);
+// A directory named by a host path as a user types it ("/usr/local",
+// "../src", relative to the working directory) → the DOS path of the
+// directory it is, links resolved.  3 when it is no directory, 15 when it
+// lies on no drive.
+int DosDirFromHostPath(std::string_view host, std::string& dosPath);
 
 // ---- Directory search ----------------------------------------------------
 

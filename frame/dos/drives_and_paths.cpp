@@ -405,3 +405,14 @@ int HostToDosPath(std::string_view host, std::string& dosPath) {
   }
   return HostToDosOnDrive(letter, normal, dosPath);
 }
+
+int DosDirFromHostPath(std::string_view host, std::string& dosPath) {
+  if (host.empty() || host.size() > kMaxPathBytes || host.find('\0') != std::string_view::npos)
+    return kDosPathNotFound;
+  char resolved[PATH_MAX];
+  struct stat st;
+  if (realpath(std::string(host).c_str(), resolved) == nullptr || stat(resolved, &st) != 0 ||
+      !S_ISDIR(st.st_mode))
+    return kDosPathNotFound;
+  return HostToDosPath(resolved, dosPath);
+}

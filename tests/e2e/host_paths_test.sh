@@ -60,11 +60,29 @@ expect_pwd() {
   fi
 }
 
+# ---- Host paths on the command line --------------------------------------------
+# An argument with a slash is a host path: exactly that directory.
+mkdir -p "$work/projects/zav"
+start
+send "zav ~/projects"
+wait_for "Changing to H:\\projects" || fail "zav ~/projects: not changed there"
+expect_pwd "$work/projects" "zav ~/projects"
+send "clear; cd $root/alpha; zav ../gamma/delta"
+wait_for "Changing to C:\\gamma\\delta" || fail "zav ../gamma/delta: not changed there"
+expect_pwd "$root/gamma/delta" "zav ../gamma/delta"
+send "clear; zav $root/alpha/beta"
+wait_for "Changing to C:\\alpha\\beta" || fail "zav ABSOLUTE: not changed there"
+expect_pwd "$root/alpha/beta" "zav ABSOLUTE"
+send "clear; zav /no/such/dir"
+wait_for "Unable to change directory" || fail "zav /no/such/dir: no error"
+expect_pwd "$root/alpha/beta" "zav /no/such/dir"
+
 # ---- Names with control characters ------------------------------------------
 # A directory named with a title sequence: printing its path must not
 # retitle the terminal; the shell still gets the exact name.
 evil="evil$(printf '\033]2;PWNED\007')x"
 mkdir -p "$root/$evil"
+rm -rf "$work/cache/zav"  # the tree kept by the jumps above lacks it
 start
 tmux -L "$socket" select-pane -t e2e -T before
 send "zav evil"
