@@ -16,6 +16,7 @@
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/screen.h"
+#include "screen/screen_state.h"
 
 namespace fs = std::filesystem;
 
@@ -52,9 +53,8 @@ TempDrive::TempDrive() {
   DosSetDriveMap("C=" + root);
   InitGlobals();
   DefaultSettings();
-  browseActive = false;
+  ResetScreenState();
   UseHeadlessScreen(25, 80);
-  colors = kColourColors;
   CaptureConsole(&console);
   CaptureErrors(&errors);
   endProgramHook = ThrowProgramEnded;
@@ -65,7 +65,7 @@ TempDrive::~TempDrive() {
   CaptureConsole(nullptr);
   CaptureErrors(nullptr);
   endProgramHook = nullptr;
-  browseActive = false;
+  ResetScreenState();
   if (::chdir(fs::temp_directory_path().c_str()) != 0) {
   }
   MakeRemovable(base);

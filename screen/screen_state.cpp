@@ -1,0 +1,22 @@
+#include "screen/screen_state.h"
+
+#include "screen/colors.h"
+#include "screen/console.h"
+#include "screen/dialogs.h"
+#include "screen/line_editor.h"
+#include "screen/pick_list.h"
+#include "screen/screen.h"
+#include "screen/windows.h"
+
+void ResetScreenState() {
+  browseActive = false;
+  colors = kColourColors;
+  shadowsOn = false;
+  shadowAttr = 0x07;
+  windowMemoryExhausted = false;
+  editorOptions = {};
+  progress = {};
+  pickEndCommand = kPickEscaped;
+  pickLastKey = 0;
+  pickKeyReader = ReadKeyWord;
+}
