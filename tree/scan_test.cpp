@@ -71,6 +71,18 @@ TEST_F(Scan, SymlinkToDirectoryIsNotEntered) {
   EXPECT_EQ(Names(), "C:\\ REAL SUB");
 }
 
+// A bind mount is another volume: listed, never scanned into, so the
+// tree never reaches folders outside the drive through it.
+TEST_F(Scan, ABindMountIsNotEntered) {
+  drive.MakeDirs({"REAL/SUB", "MOUNT"});
+  BindMount bind(drive.HostPath("REAL"), drive.HostPath("MOUNT"));
+  if (!bind.made) GTEST_SKIP() << "no bind mounts here";
+  DosSetDriveMap("C=" + drive.root);  // the root's mount as the new namespace numbers it
+  EXPECT_TRUE(BuildTree(false));
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_EQ(Names(), "C:\\ MOUNT REAL SUB");
+}
+
 TEST_F(Scan, UnreadableDirectoryGetsNoChildren) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
   drive.MakeDirs({"LOCKED/INSIDE", "OPEN/INSIDE"});

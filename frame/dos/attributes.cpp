@@ -4,11 +4,12 @@
 #include "frame/dos/dos.h"
 #include "frame/dos/dos_host.h"
 
-uint8_t AttrFromStat(const struct stat& st, std::string_view name, dev_t rootDevice) {
+uint8_t AttrFromStat(const EntryStat& entry, std::string_view name, const VolumeId& root) {
+  const struct stat& st = entry.st;
   uint8_t attr = 0;
   if (S_ISDIR(st.st_mode)) {
     attr |= kAttrDirectory;
-    if (st.st_dev != rootDevice) attr |= kAttrOtherVolume;
+    if (OnOtherVolume(entry, root)) attr |= kAttrOtherVolume;
   } else if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
     attr |= kAttrArchive;  // a symbolic link is listed as a plain file
   } else {

@@ -259,15 +259,15 @@ int ListMatching(const HostPath& where, std::string_view pattern, uint8_t mask,
   int fd = -1;
   int err = OpenDirectory(where.host, fd);
   if (err != kDosOk) return err;
-  dev_t rootDevice = FindDriveState(where.drive)->rootDevice;
+  const VolumeId root = FindDriveState(where.drive)->rootVolume;
   std::vector<FoundEntry> entries;
   err = ForEachEntry(fd, [&](const char* name, unsigned char type) {
     if (IsDotOrDotDot(name) || strchr(name, '\\') != nullptr) return;
     if (TypeRulesOut(type, name, mask) || !WildcardMatch(pattern, name)) return;
-    struct stat st;
-    if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // gone meanwhile
-    uint8_t attr = AttrFromStat(st, name, rootDevice);
-    if (MaskAllows(attr, mask)) entries.push_back(EntryFromStat(name, st, attr));
+    EntryStat st;
+    if (!StatEntryAt(fd, name, false, st)) return;  // gone meanwhile
+    uint8_t attr = AttrFromStat(st, name, root);
+    if (MaskAllows(attr, mask)) entries.push_back(EntryFromStat(name, st.st, attr));
   });
   if (err == kDosOk) {
     SortEntries(entries);
@@ -281,10 +281,10 @@ int ListMatching(const HostPath& where, std::string_view pattern, uint8_t mask,
 // The structure file is found in its cache, under its DOS name.
 void FindStructureFile(char drive, std::vector<FoundEntry>& out) {
   std::string cacheFile;
-  struct stat st;
+  EntryStat st;
   if (StructureCachePath(FindDriveState(drive)->hostRoot, cacheFile) != kDosOk) return;
-  if (stat(cacheFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  out.push_back(EntryFromStat(kStructureFileName, st, AttrFromStat(st, kStructureFileName, 0)));
+  if (!StatPath(cacheFile, true, st) || !S_ISREG(st.st.st_mode)) return;
+  out.push_back(EntryFromStat(kStructureFileName, st.st, AttrFromStat(st, kStructureFileName, {})));
 }
 
 void Deliver(SearchRec& rec) {
@@ -336,8 +336,8 @@ void DosFindClose(SearchRec& rec) {
   rec.next = 0;
 }
 
-// The scan's fast path: only directories, one fstatat each (device and
-// mode), no times or sizes.
+// The scan's fast path: only directories, one stat each (volume and mode),
+// no times or sizes.
 int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs) {
   dirs.clear();
   HostPath where;
@@ -346,15 +346,15 @@ int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs) {
   int fd = -1;
   err = OpenDirectory(where.host, fd);
   if (err != kDosOk) return err;
-  dev_t rootDevice = FindDriveState(where.drive)->rootDevice;
+  const VolumeId root = FindDriveState(where.drive)->rootVolume;
   err = ForEachEntry(fd, [&](const char* name, unsigned char type) {
     if (type != DT_DIR && type != DT_UNKNOWN) return;
     if (IsDotOrDotDot(name) || strchr(name, '\\') != nullptr) return;
-    struct stat st;
-    if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return;
+    EntryStat st;
+    if (!StatEntryAt(fd, name, false, st) || !S_ISDIR(st.st.st_mode)) return;
     FoundEntry entry;
     entry.name = name;
-    entry.attr = AttrFromStat(st, name, rootDevice);
+    entry.attr = AttrFromStat(st, name, root);
     dirs.push_back(std::move(entry));
   });
   close(fd);

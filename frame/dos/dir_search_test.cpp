@@ -309,8 +309,11 @@ TEST_F(FindTest, OtherVolumeIsMarked) {
   for (const FoundEntry& dir : dirs) {
     struct stat st;
     ASSERT_EQ(lstat(("/" + dir.name).c_str(), &st), 0) << dir.name;
+    // Another device is another volume; so is a mount of the same one.
     bool other = st.st_dev != rootStat.st_dev;
-    EXPECT_EQ((dir.attr & kAttrOtherVolume) != 0, other) << dir.name;
+    if (other) {
+      EXPECT_NE(dir.attr & kAttrOtherVolume, 0) << dir.name;
+    }
     EXPECT_NE(dir.attr & kAttrDirectory, 0) << dir.name;
     others += other;
   }
@@ -320,8 +323,33 @@ TEST_F(FindTest, OtherVolumeIsMarked) {
   for (; err == kDosOk; err = DosFindNext(rec)) {
     struct stat st;
     if ((rec.attr & kAttrDirectory) == 0 || lstat(("/" + rec.name).c_str(), &st) != 0) continue;
-    EXPECT_EQ((rec.attr & kAttrOtherVolume) != 0, st.st_dev != rootStat.st_dev) << rec.name;
+    if (st.st_dev != rootStat.st_dev) {
+      EXPECT_NE(rec.attr & kAttrOtherVolume, 0) << rec.name;
+    }
   }
+}
+
+// A bind mount inside the drive has the root's device number, but it is
+// a mount of its own: another volume, listed as such.
+TEST_F(FindTest, ABindMountIsAnotherVolume) {
+  MakeDirs({"OUTSIDE/INNER", "MOUNT", "PLAIN"});
+  BindMount bind(Host("OUTSIDE"), Host("MOUNT"));
+  if (!bind.made) GTEST_SKIP() << "no bind mounts here";
+  DosSetDriveMap("C=" + root);  // the root's mount as the new namespace numbers it
+  std::vector<FoundEntry> dirs;
+  ASSERT_EQ(DosListSubdirs("C:\\", dirs), kDosOk);
+  for (const FoundEntry& dir : dirs) {
+    const bool other = dir.name == "MOUNT";
+    EXPECT_EQ((dir.attr & kAttrOtherVolume) != 0, other) << dir.name;
+  }
+  SearchRec rec;
+  ASSERT_EQ(DosFindFirst("C:\\MOUNT", kAttrDirectory, rec), kDosOk);
+  EXPECT_NE(rec.attr & kAttrOtherVolume, 0);
+  uint8_t attr = 0;
+  ASSERT_EQ(DosGetAttr("C:\\MOUNT", attr), kDosOk);
+  EXPECT_NE(attr & kAttrOtherVolume, 0);
+  ASSERT_EQ(DosGetAttr("C:\\PLAIN", attr), kDosOk);
+  EXPECT_EQ(attr & kAttrOtherVolume, 0);
 }
 
 }  // namespace

@@ -12,13 +12,20 @@
 
 #include "frame/dos/dos.h"
 
+// The volume an entry lies on: its file system and its mount (a bind
+// mount of the same file system is a mount of its own).
+struct VolumeId {
+  dev_t device = 0;
+  uint64_t mountId = 0;  // 0: not known
+};
+
 // One drive letter's state.  The current directory is kept as a DOS path
 // ("C:\SRC"), as DOS keeps it, and translated when the host needs it.
 struct DriveState {
   bool mapped = false;
   std::string hostRoot;    // canonical, no trailing '/' except "/"
   std::string currentDir;  // "C:\" or "C:\DIR\SUB"
-  dev_t rootDevice = 0;    // the volume: directories elsewhere are marked
+  VolumeId rootVolume;     // directories on another volume are marked
 };
 
 // Reads ZAV_DRIVES the first time any service needs the drives, so that a
@@ -49,8 +56,24 @@ bool IsStructureFileName(std::string_view name);
 // "ZOZADUR.DAT": the name the structure file is listed under.
 extern const char kStructureFileName[];
 
-// DOS attribute of an entry from its lstat record and name.
-uint8_t AttrFromStat(const struct stat& st, std::string_view name, dev_t rootDevice);
+// An entry's stat record with its volume.  mountRoot: the entry is the root
+// of a mount (a mount point).
+struct EntryStat {
+  struct stat st;
+  VolumeId volume;
+  bool mountRoot = false;
+};
+// The record of name in the open folder (name "": the folder itself),
+// following a last link only when follow is set; false (errno set) on failure.
+bool StatEntryAt(int folder, const char* name, bool follow, EntryStat& out);
+bool StatPath(const std::string& path, bool follow, EntryStat& out);
+// Whether entry lies on another volume than the drive's root: another
+// device, another mount, or a mount point.
+bool OnOtherVolume(const EntryStat& entry, const VolumeId& root);
+
+// DOS attribute of an entry from its own (not followed) record and name; a
+// directory on another volume than root gets kAttrOtherVolume.
+uint8_t AttrFromStat(const EntryStat& entry, std::string_view name, const VolumeId& root);
 // DOS packed date (high word) and time (low word) of a host time; before
 // 1980 gives 1980-01-01 00:00.
 uint32_t PackDosTime(time_t when);

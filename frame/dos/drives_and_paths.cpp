@@ -71,11 +71,11 @@ std::string CanonicalRoot(std::string_view given) {
 
 void MapDrive(char letter, const std::string& root) {
   DriveState& drive = driveStates[letter - 'A'];
-  struct stat st;
+  EntryStat st;
   drive.mapped = true;
   drive.hostRoot = root;
   drive.currentDir = RootPath(letter);
-  drive.rootDevice = stat(root.c_str(), &st) == 0 ? st.st_dev : 0;
+  if (StatPath(root, true, st)) drive.rootVolume = st.volume;
 }
 
 void ParseDriveMap(std::string_view map) {

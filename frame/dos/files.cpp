@@ -108,8 +108,8 @@ int OpenEntryPlace(const HostPath& target, bool sameVolume, EntryPlace& place) {
     close(fd);
     if (next < 0) return DosErrorFromErrno(failure, true);  // a link gives ENOTDIR
     fd = next;
-    struct stat st;
-    if (sameVolume && (fstat(fd, &st) != 0 || st.st_dev != drive->rootDevice)) {
+    EntryStat st;
+    if (sameVolume && (!StatEntryAt(fd, "", false, st) || OnOtherVolume(st, drive->rootVolume))) {
       close(fd);
       return kDosAccessDenied;
     }
@@ -174,13 +174,13 @@ int DosRemoveDir(std::string_view path) {
   EntryPlace place;
   err = OpenEntryPlace(target, true, place);
   if (err != kDosOk) return err;
-  struct stat st;
-  int failure = StatEntry(place, st);
+  EntryStat st;
+  int failure = StatEntryAt(place.folder, place.name.c_str(), false, st) ? 0 : errno;
   if (failure != 0) {
     err = DosErrorFromErrno(failure, true);
-  } else if (!S_ISDIR(st.st_mode)) {
+  } else if (!S_ISDIR(st.st.st_mode)) {
     err = kDosPathNotFound;  // a link is not a directory
-  } else if (st.st_dev != FindDriveState(target.drive)->rootDevice) {
+  } else if (OnOtherVolume(st, FindDriveState(target.drive)->rootVolume)) {
     err = kDosAccessDenied;  // another volume
   } else if (unlinkat(place.folder, place.name.c_str(), AT_REMOVEDIR) != 0) {
     err = DosErrorFromErrno(errno, true);
@@ -234,14 +234,14 @@ int DosGetAttr(std::string_view path, uint8_t& attr) {
   HostPath target;
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
-  struct stat st;
-  if (lstat(target.host.c_str(), &st) != 0) return EntryError(errno, target);
+  EntryStat st;
+  if (!StatPath(target.host, false, st)) return EntryError(errno, target);
   if (target.isRoot) {
     attr = kAttrDirectory;
     return kDosOk;
   }
   std::string name = target.structureFile ? kStructureFileName : LastComponent(target.host);
-  attr = AttrFromStat(st, name, FindDriveState(target.drive)->rootDevice);
+  attr = AttrFromStat(st, name, FindDriveState(target.drive)->rootVolume);
   return kDosOk;
 }
 
@@ -325,8 +325,8 @@ int OpenFolderForDeleting(std::string_view dirPath, int& fd) {
   fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) err = DosErrorFromErrno(errno, true);
   ClosePlace(place);
-  struct stat st;
-  if (err == kDosOk && (fstat(fd, &st) != 0 || st.st_dev != drive->rootDevice)) {
+  EntryStat st;
+  if (err == kDosOk && (!StatEntryAt(fd, "", false, st) || OnOtherVolume(st, drive->rootVolume))) {
     close(fd);
     fd = -1;
     err = kDosAccessDenied;

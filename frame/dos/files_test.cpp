@@ -207,6 +207,24 @@ TEST_F(FilesTest, NoDeletionEntersAnotherVolume) {
   std::filesystem::remove_all(other);
 }
 
+// A bind mount of the drive's own file system is another volume too: no
+// deletion reaches into it or removes it.
+TEST_F(FilesTest, NoDeletionEntersABindMount) {
+  MakeFile("OUTSIDE/F", "kept");
+  MakeDirs({"OUTSIDE/SUB", "MOUNT"});
+  BindMount bind(Host("OUTSIDE"), Host("MOUNT"));
+  if (!bind.made) GTEST_SKIP() << "no bind mounts here";
+  DosSetDriveMap("C=" + root);  // the root's mount as the new namespace numbers it
+  EXPECT_EQ(DosDelete("C:\\MOUNT\\F"), kDosAccessDenied);
+  EXPECT_EQ(DosRemoveDir("C:\\MOUNT\\SUB"), kDosAccessDenied);
+  EXPECT_EQ(DosRemoveDir("C:\\MOUNT"), kDosAccessDenied);
+  int deleted = 0, failed = 0;
+  DosDeleteMatching("C:\\MOUNT", "*.*", deleted, failed, [](std::string_view) { return true; });
+  EXPECT_EQ(deleted, 0);
+  EXPECT_TRUE(Exists(Host("OUTSIDE/F")));
+  EXPECT_TRUE(Exists(Host("OUTSIDE/SUB")));
+}
+
 TEST_F(FilesTest, ReadOnlyFilesAreProtectedAsOnDos) {
   ASSERT_EQ(DosSetAttr("C:\\DIR\\FILE", kAttrReadOnly | kAttrArchive), kDosOk);
   uint8_t attr = 0;

@@ -1,6 +1,8 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,4 +88,24 @@ void TempDrive::MakeFile(const std::string& relative, std::string_view content) 
 
 std::string TempDrive::HostPath(const std::string& relative) const {
   return relative.empty() ? root : root + "/" + relative;
+}
+
+namespace {
+
+// Once per process: a mount namespace of its own, whose mounts do not
+// propagate back to the host's.
+bool OwnMountNamespace() {
+  static const bool own = ::unshare(CLONE_NEWNS) == 0 &&
+                          ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return own;
+}
+
+}  // namespace
+
+BindMount::BindMount(const std::string& from, const std::string& to) : target(to) {
+  made = OwnMountNamespace() && ::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+BindMount::~BindMount() {
+  if (made) ::umount2(target.c_str(), MNT_DETACH);
 }

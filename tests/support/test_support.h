@@ -45,3 +45,20 @@ int ExitCodeOf(Fn&& fn) {
   }
   return -1;
 }
+
+// A bind mount of the folder from on the folder to, made in a mount
+// namespace of the test's own process (nothing outside it sees the mount),
+// and taken away again when the object goes.  made is false where the host
+// does not allow it (no privilege, or threads already running): skip then.
+// The namespace numbers its mounts afresh: map the drives again after it.
+class BindMount {
+ public:
+  BindMount(const std::string& from, const std::string& to);
+  ~BindMount();
+  BindMount(const BindMount&) = delete;
+  BindMount& operator=(const BindMount&) = delete;
+  bool made = false;
+
+ private:
+  std::string target;
+};
