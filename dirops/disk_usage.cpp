@@ -115,7 +115,7 @@ void ShowDiskUsage(char letter) {
 }
 
 void ShowUsageWindow(char shown, const DiskUsage& usage) {
-  const CursorState cursor = CursorSave();
+  const KeptCursor keptCursor;
   CursorHide();
   const int shift = ColShift();
   Window* w = nullptr;
@@ -131,7 +131,6 @@ void ShowUsageWindow(char shown, const DiskUsage& usage) {
     WindowRemoveTop();
     WindowFree(w);
   }
-  CursorRestore(cursor);
 }
 
 void ShowTreeDriveUsage() { ShowDiskUsage(session.treeDrive.empty() ? ' ' : session.treeDrive[0]); }

@@ -73,12 +73,10 @@ char PickDrive(const DriveList& list) {
                               colors[kColorPickMarked], colors[kColorPickMarkedBar]};
   // A long drive map scrolls in a list that ends above the key bar.
   const int bottom = std::min(list.count + kListTop + 1, screenRows - 1);
-  KeyWord (*savedReader)() = pickKeyReader;
-  pickKeyReader = ReadKeyWord;
+  const Kept plainKeys(pickKeyReader, &ReadKeyWord);
   bool shown = PickWindow(kListLeft + ColShift(), kListTop, kListRight + ColShift(), bottom,
                           " Choose disk ", [&](int i) { return ItemText(list, i); },
                           list.count, pickColors, choice, firstShown, options);
-  pickKeyReader = savedReader;
   if (!shown || pickEndCommand != kPickSelected) return 0;
   return list.entries[static_cast<size_t>(choice - 1)].letter;
 }

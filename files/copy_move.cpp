@@ -87,15 +87,12 @@ void MoveByCopy(FileOperation& op, std::string_view name, const std::string& sou
 
 }  // namespace
 
-bool ChooseTarget(std::string& target) {
-  const std::string remembered = session.workPath;
-  session.jumpName.clear();
-  const TreeKeyHandler keptHandler = view.treeKeyHandler;
-  const TreeKeyHandler keptMoved = view.cursorMovedHandler;
-  const KeyBar* const keptBar = view.keyBar;
-  view.treeKeyHandler = TargetKeys;
-  view.cursorMovedHandler = nullptr;
-  view.keyBar = nullptr;
+namespace {
+
+// The target choice itself, in its own tree mode; remembered is where the
+// tree's drive and cursor were.
+bool PickTargetOnTree(const std::string& remembered, std::string& target) {
+  const KeptTreeMode targetMode(TargetKeys, nullptr, nullptr);
   const bool widen = files.trackActive;
   if (widen) RelayoutReset(1, 2, screenCols, screenRows - 5, true);
   DrawTargetLine(true);
@@ -109,9 +106,15 @@ bool ChooseTarget(std::string& target) {
     EnterDrive(remembered[0], session.workPath, false);
   }
   if (widen) RelayoutReset(1, 2, FileWindowLeft() - 1, screenRows - 5, true);
-  view.treeKeyHandler = keptHandler;
-  view.cursorMovedHandler = keptMoved;
-  view.keyBar = keptBar;
+  return chosen;
+}
+
+}  // namespace
+
+bool ChooseTarget(std::string& target) {
+  const std::string remembered = session.workPath;
+  session.jumpName.clear();
+  const bool chosen = PickTargetOnTree(remembered, target);
   DrawKeyBar();
   ReturnCursorTo(remembered);
   return chosen;

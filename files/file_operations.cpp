@@ -127,7 +127,7 @@ void OperateOn(FileOperation& op, const FileEntry& entry) {
 }
 
 void RunOnTagged(FileOperation& op, std::string_view title, bool prompt, int count) {
-  const CursorState cursor = CursorSave();
+  const KeptCursor keptCursor;
   CursorHide();
   OpenProgress(op.progress, title, kProgressTop, op.total);
   WriteAt(kInterruptHint, kProgressTop + 4, CenteredLeft(static_cast<int>(kInterruptHint.size())),
@@ -149,7 +149,6 @@ void RunOnTagged(FileOperation& op, std::string_view title, bool prompt, int cou
   }
   RemoveWindow(promptWindow);
   CloseProgress(op.progress);
-  CursorRestore(cursor);
 }
 
 // Every listed file is tagged: one deletion of the directory's files that

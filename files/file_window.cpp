@@ -261,10 +261,8 @@ const FileCommand* FindFileCommand(KeyWord key) {
 }
 
 void FileWindow(std::string_view name, bool single) {
-  KeyWord (*const keptReader)() = pickKeyReader;
-  const KeyBar* const keptBar = view.keyBar;
-  pickKeyReader = FileKeyReader;
-  view.keyBar = &kFileWindowBar;
+  const Kept keepReader(pickKeyReader, FileKeyReader);
+  const Kept keepBar(view.keyBar, &kFileWindowBar);
   DrawKeyBar();
   ReadClusterSize(session.workPath);
   files.single = single;
@@ -275,8 +273,6 @@ void FileWindow(std::string_view name, bool single) {
     ReadWindowList();
     next = ShowAndRun();
   } while (next == FileNext::kReadAgain && !files.single);
-  pickKeyReader = keptReader;
-  view.keyBar = keptBar;
   files.table.clear();
   files.table.shrink_to_fit();
   session.jumpName.clear();

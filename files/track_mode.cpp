@@ -28,19 +28,12 @@ char32_t TrackOnce() {
 }  // namespace
 
 void TrackMode() {
-  const TreeKeyHandler keptHandler = view.treeKeyHandler;
-  const TreeKeyHandler keptMoved = view.cursorMovedHandler;
-  const KeyBar* const keptBar = view.keyBar;
-  view.treeKeyHandler = TrackKeys;
-  view.cursorMovedHandler = PreviewAfterMove;
-  view.keyBar = &kTrackBar;
-  files.trackActive = true;
-  RelayoutReset(1, 2, FileWindowLeft() - 1, screenRows - 5, true);
-  while (TrackOnce() == kEnter) FileWindow("", false);
-  files.trackActive = false;
-  view.treeKeyHandler = keptHandler;
-  view.cursorMovedHandler = keptMoved;
-  view.keyBar = keptBar;
+  {
+    const KeptTreeMode trackMode(TrackKeys, PreviewAfterMove, &kTrackBar);
+    const Kept tracking(files.trackActive, true);
+    RelayoutReset(1, 2, FileWindowLeft() - 1, screenRows - 5, true);
+    while (TrackOnce() == kEnter) FileWindow("", false);
+  }
   RelayoutReset(1, 2, screenCols, screenRows - 5, true);
   DrawKeyBar();
 }
