@@ -242,6 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"Esc", {}, {ExtendedKey(kScanDown), kKeyEsc, 'n'}, 0, kVersion, "", ""},
         EndCase{"Esc on another drive", {"D:"}, {kKeyEsc, 'n'}, 0, kVersion, "", ""},
         EndCase{"Alt-X", {}, {ExtendedKey(kScanDown), AltKey('X'), 'n'}, 0, kVersion, "", ""},
+        // Ctrl-C leaves as Esc does, and answers the question about saving.
+        EndCase{"Ctrl-C", {}, {ExtendedKey(kScanDown), kKeyCtrlC, kKeyCtrlC}, 0, kVersion, "", ""},
         EndCase{"too small a terminal", {"D:"}, {}, 1, "", "ZAV needs a terminal", ""}));
 
 TEST(RunDiskUsage, ShowsTheReportOfTheCurrentDriveUntilAKey) {

@@ -25,12 +25,19 @@ void UseTerminalScreen() {
 
 bool ScreenIsHeadless() { return backEnd == kBackEndHeadless; }
 
+std::string TerminalTooSmall(int rows, int cols) {
+  const std::string found = rows <= 0 ? "none" : std::to_string(cols) + " columns and " +
+                                                     std::to_string(rows) + " lines";
+  return "ZAV needs a terminal of at least " + std::to_string(kMinScreenCols) +
+         " columns and " + std::to_string(kMinScreenRows) + " lines; found " + found;
+}
+
 bool ScreenBegin(std::string& error) {
   if (backEnd == kBackEndTerminal) return TerminalBegin(error);
   // A small headless screen fails as a small terminal would, so the
   // message can be tested.
   if (terminalRows < kMinScreenRows || terminalCols < kMinScreenCols) {
-    error = kTerminalTooSmall;
+    error = TerminalTooSmall(terminalRows, terminalCols);
     return false;
   }
   headlessActive = true;

@@ -75,11 +75,14 @@ char ReadYesNo() {
   bool resized = false;
   char answer = 0;
   while (answer == 0) {
-    const char32_t ch = UpperChar(ReadKeyChar());
-    if (ch == 0) {
-      // An extended key's scan code is not an answer; a resize waits for
-      // the screen's owner.
-      resized = ReadKeyChar() == kScanResize || resized;
+    const KeyWord key = ReadKeyWord();
+    const char32_t ch = UpperChar(KeyChar(key));
+    if (key == kKeyCtrlC) {
+      answer = 'N';  // the way out of a question is "no"
+    } else if (ch == 0) {
+      // An extended key is not an answer; a resize waits for the screen's
+      // owner.
+      resized = KeyScan(key) == kScanResize || resized;
     } else if (ch == U'Y' || ch == U'N') {
       answer = static_cast<char>(ch);
     }

@@ -148,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         YesNoCase{"lower_y", {'y'}, 'Y'}, YesNoCase{"lower_n", {'n'}, 'N'},
         YesNoCase{"capital_N", {'N'}, 'N'},
         YesNoCase{"ignores_esc_enter_letters", {kKeyEsc, kKeyEnter, 'a', 'x', 'Y'}, 'Y'},
+        // Ctrl-C, the way out, answers no; Ctrl-Z is just ignored.
+        YesNoCase{"ctrl_c_is_no", {CtrlKey('Z'), kKeyCtrlC}, 'N'},
         // Up's scan code is 'H', Right's is 'M': neither is a letter typed.
         YesNoCase{"ignores_extended_keys",
                   {ExtendedKey(kScanUp), ExtendedKey(kScanRight), 'n'}, 'N'}),

@@ -283,6 +283,7 @@ KeyWord KeyOfChar(char32_t ch) {
     case 0x00: return 0;
     case U'\r': case U'\n': return kKeyEnter;  // raw terminals send CR; LF too
     case 0x1B: return kKeyEsc;
+    case 0x03: return kKeyCtrlC;
     case 0x08: case 0x7F: return kKeyBackspace;
     case U'\t': return kKeyTab;
     case 0x1C: return MakeKey(0x2B, ch);  // Ctrl-Backslash

@@ -61,6 +61,9 @@ TEST(DecodeTerminalKey, WholeSequencesGiveThePcKeys) {
       {"\r", kKeyEnter}, {"\n", kKeyEnter}, {"\t", kKeyTab},
       {"\x7f", kKeyBackspace}, {"\x08", kKeyBackspace},
       {"\x04", MakeKey(0x20, 0x04)}, {"\x0b", CtrlKey('K')}, {"\x13", CtrlKey('S')},
+      // Ctrl-C carries Esc's character (it acts as Esc); Ctrl-Z stays a key
+      // of its own that no command takes.
+      {"\x03", MakeKey(0x2E, 0x1B)}, {"\x1a", CtrlKey('Z')},
       {"a", MakeKey(0x1E, U'a')}, {"A", MakeKey(0x1E, U'A')}, {"5", MakeKey(0x06, U'5')},
       {" ", MakeKey(0x39, U' ')}, {"*", MakeKey(0, U'*')},
       // UTF-8 typed text: the character, scan code 0

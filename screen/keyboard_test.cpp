@@ -111,12 +111,25 @@ TEST_F(HeadlessKeyboard, ScreenBeginAndEndOnTheHeadlessScreen) {
   EXPECT_TRUE(TerminalHasColours());
 }
 
+// 80 x 24, the default of most terminal emulators, is the smallest; the
+// message says what was found.
 TEST_F(HeadlessKeyboard, ScreenBeginFailsOnASmallScreen) {
+  struct {
+    int rows, cols;
+    const char* found;
+  } cases[] = {{23, 80, "80 columns and 23 lines"}, {24, 79, "79 columns and 24 lines"}};
+  for (const auto& c : cases) {
+    UseHeadlessScreen(c.rows, c.cols);
+    std::string error;
+    EXPECT_FALSE(ScreenBegin(error));
+    EXPECT_EQ(error, std::string("ZAV needs a terminal of at least 80 columns and 24 lines; found ") +
+                         c.found);
+    EXPECT_FALSE(ScreenActive());
+  }
   UseHeadlessScreen(24, 80);
   std::string error;
-  EXPECT_FALSE(ScreenBegin(error));
-  EXPECT_EQ(error, "ZAV needs a terminal of at least 80 columns and 25 lines");
-  EXPECT_FALSE(ScreenActive());
+  EXPECT_TRUE(ScreenBegin(error)) << error;
+  ScreenEnd();
 }
 
 using HeadlessKeyboardDeathTest = HeadlessKeyboard;

@@ -35,10 +35,15 @@ enum : uint8_t {
 
 constexpr KeyWord kKeyEnter = MakeKey(kScanEnter, 0x0D);
 constexpr KeyWord kKeyEsc = MakeKey(kScanEsc, 0x1B);
+// Ctrl-C, the host's way out of a terminal program: it carries Esc's
+// character, so it does what Esc does wherever Esc has a meaning, and C's
+// scan code, so that a yes/no question can take it for "no".
 constexpr KeyWord kKeyBackspace = MakeKey(kScanBackspace, 0x08);
 constexpr KeyWord kKeyTab = MakeKey(kScanTab, 0x09);
 constexpr KeyWord kKeyResize = MakeKey(kScanResize, 0);
 constexpr KeyWord ExtendedKey(uint8_t scan) { return MakeKey(scan, 0); }
+constexpr uint8_t kScanC = 0x2E;
+constexpr KeyWord kKeyCtrlC = MakeKey(kScanC, 0x1B);
 // The scan code of a letter key ('A'..'Z'), as the PC keyboard numbers them.
 constexpr uint8_t LetterScanCode(char letter) {
   // The rows of the PC keyboard, left to right, and the scan code of each
@@ -71,7 +76,10 @@ struct Cell {
 extern int screenRows, screenCols;
 // The terminal's own size.
 extern int terminalRows, terminalCols;
-constexpr int kMinScreenRows = 25, kMinScreenCols = 80;
+// The smallest terminal, the default of most terminal emulators.
+constexpr int kMinScreenRows = 24, kMinScreenCols = 80;
+// The short line mode of F10, the PC's 25 lines, where the terminal has them.
+constexpr int kShortScreenRows = 25;
 
 // Boxes that sit at fixed columns of an 80-column screen are moved right by
 // this many columns on a wider screen, so that they stay centred.
@@ -85,13 +93,14 @@ void UseHeadlessScreen(int rows = 25, int cols = 80);
 void UseTerminalScreen();
 bool ScreenIsHeadless();
 // Takes over the display.  False (with a message in error) when the terminal
-// cannot be used or is smaller than 80 x 25.
+// cannot be used, is of a type that cannot move the cursor, or is smaller
+// than 80 x 24.
 bool ScreenBegin(std::string& error);
 void ScreenEnd();
 bool ScreenActive();
 // Shows the user's own screen until a key is pressed, then the program's.
 void ShowUserScreenUntilKey();
-// Uses rows lines of the terminal (at most its height, at least 25).
+// Uses rows lines of the terminal (at most its height, at least 24).
 void SetScreenLines(int rows);
 // Whether the terminal shows colours (false without colours or with NO_COLOR).
 // Known for sure once ScreenBegin has run; headless screens have colours.

@@ -5,13 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "screen/screen.h"
 
-constexpr const char* kTerminalTooSmall =
-    "ZAV needs a terminal of at least 80 columns and 25 lines";
+// The message for a terminal smaller than 80 x 24, with the size found
+// (rows 0: there is no terminal at all).
+std::string TerminalTooSmall(int rows, int cols);
 
 // ---- Back end in use -------------------------------------------------------
 enum BackEnd : uint8_t { kBackEndHeadless, kBackEndTerminal };
@@ -23,7 +25,7 @@ extern std::vector<Cell> screenCells;
 extern CursorState screenCursor;
 // Takes a new terminal size: terminalRows/Cols follow it, screenRows follows
 // the selected line count (or the full height), and the virtual screen is
-// never smaller than 80 x 25, so a too small terminal only cuts drawing off.
+// never smaller than 80 x 24, so a too small terminal only cuts drawing off.
 // Cells keep their place where the old and new screens overlap.
 void ApplyTerminalSize(int rows, int cols);
 // Blank cells in 07h, cursor at (1, 1) visible, the full height selected.
@@ -75,6 +77,9 @@ bool TerminalWaitForKey(int ms);
 uint64_t TerminalNowMs();
 bool TerminalColoursAvailable();
 void TerminalPause(int ms);
+// The terminal type of TERM is described and can address the cursor; else
+// false with the reason in error (terminal_type.cpp).
+bool TerminalTypeUsable(int fd, std::string& error);
 
 // How a DOS attribute byte is shown on a terminal (terminal_style.cpp).
 enum TerminalColourMode : uint8_t {

@@ -294,16 +294,17 @@ void TerminalSelect() {
 bool TerminalBegin(std::string& error) {
   if (active) return true;
   if (!OpenTty()) {
-    error = std::string("ZAV needs a terminal: /dev/tty: ") + std::strerror(errno);
+    error = TerminalTooSmall(0, 0);  // no terminal at all
     return false;
   }
   InstallResizeHandler();
   int rows = 0, cols = 0;
   if (QueryTerminalSize(rows, cols) && (rows < kMinScreenRows || cols < kMinScreenCols)) {
-    error = kTerminalTooSmall;
+    error = TerminalTooSmall(rows, cols);
     return false;
   }
   if (cursesScreen == nullptr) {
+    if (!TerminalTypeUsable(ttyFd, error)) return false;
     ChooseLocale();
     const int fd = dup(ttyFd);
     cursesFile = fd >= 0 ? fdopen(fd, "r+") : nullptr;
@@ -339,7 +340,7 @@ bool TerminalBegin(std::string& error) {
   getmaxyx(stdscr, rows, cols);
   if (rows < kMinScreenRows || cols < kMinScreenCols) {
     endwin();
-    error = kTerminalTooSmall;
+    error = TerminalTooSmall(rows, cols);
     return false;
   }
   if (rows != LINES || cols != COLS) resizeterm(rows, cols);

@@ -154,14 +154,14 @@ TEST_F(VirtualScreen, ScreenTextTrimsTrailingBlanksOfEachRow) {
 
 // ---- Geometry ----------------------------------------------------------------
 
-TEST(ScreenGeometry, SizeFollowsTheTerminalButNeverBelow80By25) {
+TEST(ScreenGeometry, SizeFollowsTheTerminalButNeverBelow80By24) {
   UseHeadlessScreen(50, 132);
   EXPECT_EQ(screenRows, 50);
   EXPECT_EQ(screenCols, 132);
   EXPECT_EQ(ColShift(), 26);
   UseHeadlessScreen(20, 60);
   EXPECT_EQ(terminalRows, 20);
-  EXPECT_EQ(screenRows, 25);
+  EXPECT_EQ(screenRows, 24);
   EXPECT_EQ(screenCols, 80);
   EXPECT_EQ(ColShift(), 0);
 }
@@ -171,7 +171,7 @@ TEST(ScreenGeometry, SetScreenLinesIsClampedToTheTerminal) {
   SetScreenLines(25);
   EXPECT_EQ(screenRows, 25);
   SetScreenLines(10);
-  EXPECT_EQ(screenRows, 25);
+  EXPECT_EQ(screenRows, 24);
   SetScreenLines(43);
   EXPECT_EQ(screenRows, 43);
   SetScreenLines(99);
@@ -196,8 +196,8 @@ TEST(ScreenGeometry, ResizeKeepsTheSelectedLinesOrFollowsTheFullHeight) {
   HeadlessResize(45, 100);  // and comes back when it fits again
   EXPECT_EQ(screenRows, 35);
 
-  HeadlessResize(20, 70);  // too small: the screen stays 80 x 25
-  EXPECT_EQ(screenRows, 25);
+  HeadlessResize(20, 70);  // too small: the screen stays 80 x 24
+  EXPECT_EQ(screenRows, 24);
   EXPECT_EQ(screenCols, 80);
   EXPECT_EQ(terminalRows, 20);
   EXPECT_EQ(terminalCols, 70);

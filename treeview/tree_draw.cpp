@@ -440,9 +440,9 @@ void PlaceCursorAt(std::string_view path) {
 
 void ToggleLines() {
   // The terminal's full height plays the part of the 8x8-font mode; a
-  // terminal of 25 lines has nothing to switch to.
-  if (terminalRows <= kMinScreenRows) return;
-  if (screenRows > kMinScreenRows) {
+  // terminal of 24 or 25 lines has nothing to switch to.
+  if (terminalRows <= kShortScreenRows) return;
+  if (screenRows > kShortScreenRows) {
     UseLines25();
   } else {
     UseLinesFull();

@@ -338,6 +338,23 @@ TEST(TreeDrawTest, ToggleLinesDoesNothingOnA25LineTerminal) {
   EXPECT_EQ(ScreenText(), before);
 }
 
+// 80 x 24, the smallest terminal: every row counts from the bottom, and F10
+// has no other height to switch to.
+TEST(TreeDrawTest, TheFrameFitsA24LineTerminal) {
+  TreeScreen screen(ManyLines(30), 24, 80);
+  EXPECT_EQ(view.pageRows, 16);
+  EXPECT_EQ(ReadScreen(3, 24, 1), " F1");
+  EXPECT_EQ(Row(20), Lines(80));
+  MoveCursorTo(Node("D30"));
+  int row = 0, col = 0;
+  ASSERT_TRUE(NodeNamePosition(tree.cursorNode, row, col));
+  EXPECT_LE(row, 19);
+  const std::string before = ScreenText();
+  ToggleLines();
+  EXPECT_EQ(screenRows, 24);
+  EXPECT_EQ(ScreenText(), before);
+}
+
 }  // namespace
 
 namespace {

@@ -37,7 +37,7 @@ void SelectTextMode() {
 }
 
 void UseLines25() {
-  SetScreenLines(25);
+  SetScreenLines(kShortScreenRows);
   session.screenLines = screenRows;
 }
 
@@ -48,7 +48,7 @@ void UseLinesFull() {
 
 void ApplyLineMode() {
   // The terminal's full height plays the part of the 43/50-line mode.
-  if (session.screenLines > 25) {
+  if (session.screenLines > kShortScreenRows) {
     UseLinesFull();
   } else {
     UseLines25();
@@ -57,7 +57,7 @@ void ApplyLineMode() {
 
 void EnterFullScreen() {
   SelectTextMode();
-  if (settings.lineRequest == 25) session.screenLines = 25;
+  if (settings.lineRequest == 25) session.screenLines = kShortScreenRows;
   ApplyLineMode();
   DosSetKeyRepeat(0, 8);
 }
