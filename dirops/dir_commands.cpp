@@ -3,6 +3,7 @@
 #include "dirops/dir_edit_commands.h"
 #include "dirops/disk_usage.h"
 #include "dirops/drives.h"
+#include "dirops/reorder.h"
 
 namespace {
 
@@ -13,10 +14,11 @@ constexpr TreeCommand kChooseDrive{F(kScanF3), kBrowse | kTarget, "Disk", Choose
 constexpr TreeCommand kRenameDir{F(kScanF4), kBrowse | kTarget, "Ren", RenameDirectory};
 constexpr TreeCommand kMakeDir{F(kScanF5), kBrowse | kTarget, "MD", CreateDirectory};
 constexpr TreeCommand kRemoveDir{F(kScanF6), kBrowse | kTarget, "RD", DeleteDirectory};
+constexpr TreeCommand kReorder{F(kScanF7), kBrowse | kTarget, "Order", ReorderMode};
 constexpr TreeCommand kDiskUsage{CtrlKey('U'), kBrowse | kTarget | kTrack, "", ShowTreeDriveUsage};
 
 constexpr TreeCommand kDirCommandList[] = {
-    kChooseDrive, kRenameDir, kMakeDir, kRemoveDir, kDiskUsage,
+    kChooseDrive, kRenameDir, kMakeDir, kRemoveDir, kReorder, kDiskUsage,
 };
 
 }  // namespace
