@@ -4,6 +4,7 @@
 #include "dirops/disk_usage.h"
 #include "dirops/drives.h"
 #include "dirops/reorder.h"
+#include "dirops/subtree.h"
 
 namespace {
 
@@ -15,10 +16,12 @@ constexpr TreeCommand kRenameDir{F(kScanF4), kBrowse | kTarget, "Ren", RenameDir
 constexpr TreeCommand kMakeDir{F(kScanF5), kBrowse | kTarget, "MD", CreateDirectory};
 constexpr TreeCommand kRemoveDir{F(kScanF6), kBrowse | kTarget, "RD", DeleteDirectory};
 constexpr TreeCommand kReorder{F(kScanF7), kBrowse | kTarget, "Order", ReorderMode};
+constexpr TreeCommand kSubtreeSize{CtrlKey('S'), kBrowse | kTarget | kTrack, "", SubtreeSize};
+constexpr TreeCommand kKillTree{CtrlKey('K'), kBrowse | kTarget, "", KillTree};
 constexpr TreeCommand kDiskUsage{CtrlKey('U'), kBrowse | kTarget | kTrack, "", ShowTreeDriveUsage};
 
 constexpr TreeCommand kDirCommandList[] = {
-    kChooseDrive, kRenameDir, kMakeDir, kRemoveDir, kReorder, kDiskUsage,
+    kChooseDrive, kRenameDir, kMakeDir, kRemoveDir, kReorder, kSubtreeSize, kKillTree, kDiskUsage,
 };
 
 }  // namespace

@@ -1,0 +1,219 @@
+#include "dirops/subtree.h"
+
+#include <vector>
+
+#include "dirops/disk_usage.h"
+#include "frame/core/errors.h"
+#include "frame/core/globals.h"
+#include "frame/dos/dos.h"
+#include "screen/colors.h"
+#include "screen/dialogs.h"
+#include "screen/text.h"
+#include "tree/structure_file.h"
+#include "tree/tree_edits.h"
+#include "treeview/tree_draw.h"
+
+namespace {
+
+constexpr uint8_t kFilesMask = 0x2F;  // every entry but directories
+constexpr uint8_t kEveryEntry = 0x3F;
+constexpr uint64_t kFallbackCluster = 512;
+constexpr int kShowTenths = 400;
+
+char TreeLetter() { return session.treeDrive.empty() ? DosCurrentDrive() : session.treeDrive[0]; }
+
+uint64_t RoundUpToClusters(uint64_t size, uint64_t cluster) {
+  return (size / cluster + (size % cluster != 0)) * cluster;
+}
+
+std::string EntryPath(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  AppendName(path, name);
+  return path;
+}
+
+// The entries of dir (none when it cannot be listed); false when dir is
+// there but could not be listed.
+bool ListEntries(const std::string& dir, uint8_t mask, std::vector<FoundEntry>& entries) {
+  SearchRec rec;
+  const int err = DosFindFirst(EntryPath(dir, "*.*"), mask, rec);
+  entries = std::move(rec.found);
+  DosFindClose(rec);
+  return err == kDosOk || err == kDosNoMoreFiles || err == kDosPathNotFound ||
+         err == kDosFileNotFound;
+}
+
+uint64_t FileBytesOf(const std::string& dir, uint64_t cluster) {
+  std::vector<FoundEntry> entries;
+  ListEntries(dir, kFilesMask, entries);
+  uint64_t bytes = 0;
+  for (const FoundEntry& e : entries)
+    if ((e.attr & (kAttrDirectory | kAttrVolume)) == 0) bytes += RoundUpToClusters(e.size, cluster);
+  return bytes;
+}
+
+bool IsAtOrBelow(std::string_view path, std::string_view dir) {
+  if (path == dir) return true;
+  std::string prefix(dir);
+  if (prefix.back() != '\\') prefix += '\\';
+  return path.substr(0, prefix.size()) == prefix;
+}
+
+// A read-only file is deleted too, as DOS deletes it through a control block.
+bool DeleteFileEntry(const std::string& path, uint8_t attr) {
+  if (attr & kAttrReadOnly) DosSetAttr(path, static_cast<uint8_t>(attr & ~kAttrReadOnly));
+  return DosDelete(path) == kDosOk;
+}
+
+bool DeleteEntry(const std::string& dir, const FoundEntry& e) {
+  if (e.name == "." || e.name == "..") return true;
+  const std::string path = EntryPath(dir, e.name);
+  if ((e.attr & kAttrDirectory) == 0) return DeleteFileEntry(path, e.attr);
+  if (e.attr & kAttrOtherVolume) return false;  // another file system is never entered
+  return DeleteTreeOnDisk(path);
+}
+
+// Whether node's directory is still on disk.
+bool StillOnDisk(const std::string& path) {
+  uint8_t attr = 0;
+  return DosGetAttr(path, attr) == kDosOk && (attr & kAttrDirectory);
+}
+
+DirNode* PreviousSibling(const DirNode* node) {
+  DirNode* s = node->parent->firstChild;
+  while (s->nextSibling != node) s = s->nextSibling;
+  return s;
+}
+
+// Takes node's subtree out of the tree; the cursor goes where Ctrl-K puts
+// it: the parent for a first child, else the previous sibling.
+void DropSubtree(DirNode* node) {
+  DirNode* parent = node->parent;
+  DirNode* previous = parent->firstChild == node ? nullptr : PreviousSibling(node);
+  tree.cursorNode = node;
+  RemoveCursorNode();
+  tree.cursorNode = previous ? previous : parent;
+}
+
+// Drops the nodes below top (top too, unless it is the root) whose
+// directories have gone; the ones still on disk stay with their ancestors.
+void DropDeletedNodes(DirNode* top) {
+  const uint16_t level = top->level;
+  std::string path = PathOfNode(top);
+  DirNode* node = top;
+  while (node && (node == top || node->level > level)) {
+    if (node->parent && !StillOnDisk(path)) {
+      DirNode* after = LastInSubtree(node)->next;
+      const bool isTop = node == top;
+      DropSubtree(node);
+      if (isTop) return;
+      node = after;
+      if (node) path = PathOfNode(node);
+      continue;
+    }
+    NextInOutline(node, path);
+  }
+}
+
+// The drive's current directory may not lie in the subtree while it goes.
+void StepOutOf(const std::string& dir) {
+  std::string current;
+  if (DosGetCurrentDir(dir[0] - 'A' + 1, current) != kDosOk || !IsAtOrBelow(current, dir)) return;
+  std::string parent = dir;
+  CutLastComponent(parent);
+  DosChangeDir(parent);
+}
+
+bool IsHostRootDrive(char letter) {
+  for (const DriveMapping& mapping : DosDrives())
+    if (mapping.letter == letter) return mapping.hostRoot == "/";
+  return true;  // not mapped: nothing is known about it
+}
+
+// startDir and entryDir that went with the subtree become the cursor's.
+void FollowDeletion(const std::string& oldPath) {
+  if (IsAtOrBelow(session.startDir, oldPath) && !FindNode(session.startDir)) {
+    session.startDir = session.workPath;
+    SetNodeColor(session.startDir, colors[kColorStartDir]);
+  }
+  DosChangeDir(session.startDir);
+  if (IsAtOrBelow(session.entryDir, oldPath) && !FindNode(session.entryDir))
+    session.entryDir = session.workPath;
+}
+
+bool ConfirmKill() {
+  if (AskYesNo("Kill tree at this point") != 'Y') return false;
+  return AskYesNo("Abandon this dangerous function") == 'N';
+}
+
+}  // namespace
+
+uint64_t ClusterSizeOf(char letter) {
+  DiskSpace space;
+  if (DosDiskFree(letter - 'A' + 1, space) != kDosOk) return kFallbackCluster;
+  const uint64_t cluster = uint64_t{space.bytesPerSector} * space.sectorsPerCluster;
+  return cluster == 0 ? kFallbackCluster : cluster;
+}
+
+uint64_t SubtreeBytes(const DirNode* node, uint64_t clusterSize) {
+  const uint16_t level = node->level;
+  std::string path = PathOfNode(node);
+  uint64_t bytes = 0;
+  for (DirNode* n = const_cast<DirNode*>(node); n && (n == node || n->level > level);
+       NextInOutline(n, path))
+    bytes += FileBytesOf(path, clusterSize);
+  return bytes;
+}
+
+bool DeleteTreeOnDisk(const std::string& dir) {
+  std::vector<FoundEntry> entries;
+  bool complete = ListEntries(dir, kEveryEntry, entries);
+  for (const FoundEntry& e : entries) complete = DeleteEntry(dir, e) && complete;
+  if (dir.size() > 3) {
+    const int err = DosRemoveDir(dir);
+    complete = complete && (err == kDosOk || err == kDosPathNotFound || err == kDosFileNotFound);
+  }
+  return complete;
+}
+
+bool KillRefused(const DirNode* node, char letter) {
+  return node == tree.treeRoot && IsHostRootDrive(letter);
+}
+
+void SubtreeSize() {
+  const char letter = TreeLetter();
+  uint64_t bytes = 0;
+  if (tree.cursorNode == tree.treeRoot) {
+    bytes = ReadDiskUsage(letter).used;
+  } else {
+    bytes = SubtreeBytes(tree.cursorNode, ClusterSizeOf(letter));
+  }
+  Window* w = nullptr;
+  OpenStatus(w, " Cumulated directory size: " + Trim(FormatBytes(bytes)) + " bytes");
+  WaitKey(kShowTenths, true);
+  CloseStatus(w);
+}
+
+void KillTree() {
+  if (!ConfirmKill()) return;
+  DirNode* top = tree.cursorNode;
+  // The host's own "/" is never emptied, as its rm refuses it.
+  if (!top || KillRefused(top, TreeLetter())) {
+    ReportError("Unable to delete directory");
+    return;
+  }
+  DrawCursorNode(false);
+  const std::string oldPath = session.workPath;
+  tree.treeSaved = false;
+  StepOutOf(oldPath);
+  const bool complete = DeleteTreeOnDisk(oldPath);
+  DropDeletedNodes(top);
+  // A directory that could not go keeps the cursor.
+  if (DirNode* kept = FindNode(oldPath)) tree.cursorNode = kept;
+  ScrollToCursor();
+  RedrawTree();
+  CursorPath();
+  FollowDeletion(oldPath);
+  if (!complete) ReportError("Some entries could not be deleted");
+  DrawCursorNode(true);
+}

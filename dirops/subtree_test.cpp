@@ -1,0 +1,230 @@
+#include "dirops/subtree.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dirops/dirops_testing.h"
+#include "dirops/disk_usage.h"
+#include "screen/text.h"
+
+namespace {
+
+using dirops_testing::DiskScreen;
+using dirops_testing::HostExists;
+using dirops_testing::Node;
+namespace fs = std::filesystem;
+
+constexpr KeyWord kCtrlK = CtrlKey('K'), kCtrlS = CtrlKey('S');
+
+// C:\ with DOS, UTIL (A with A1, B) and WIN; outside the drive a folder
+// that links point to.
+struct SubtreeTest : ::testing::Test {
+  SubtreeTest() : screen({"DOS", "UTIL/A/A1", "UTIL/B", "WIN"}) {
+    fs::create_directories(Outside());
+    std::ofstream(Outside() + "/keep.txt") << "keep";
+  }
+  std::string Host(const std::string& relative) const { return screen.root + "/" + relative; }
+  std::string Outside() const { return screen.base + "/outside"; }
+  void File(const std::string& relative, size_t size) const {
+    screen.MakeFile(relative, std::string(size, 'x'));
+  }
+  // Ctrl-K at the directory, answered first then second.
+  void Kill(const std::string& at, const char* answers) {
+    screen.StartAt(at);
+    HeadlessQueueKey(kCtrlK);
+    HeadlessQueueText(answers);
+    screen.Run({});
+  }
+  DiskScreen screen;
+};
+
+// ---- Ctrl-S --------------------------------------------------------------------
+
+TEST_F(SubtreeTest, FilesCountInWholeClustersAcrossTheSubtree) {
+  File("UTIL/small", 100);
+  File("UTIL/A/exact", 4096);
+  File("UTIL/A/A1/over", 4097);
+  File("UTIL/A/A1/.hidden", 1);
+  File("UTIL/empty", 0);
+  File("DOS/elsewhere", 9999);
+  screen.MakeDirs({"UTIL/NOTINTREE"});
+  File("UTIL/NOTINTREE/unseen", 5000);
+  EXPECT_EQ(SubtreeBytes(Node("UTIL"), 4096), 4096u + 4096 + 8192 + 4096);
+  EXPECT_EQ(SubtreeBytes(Node("UTIL"), 512), 512u + 4096 + 4608 + 512);
+  EXPECT_EQ(SubtreeBytes(Node("WIN"), 4096), 0u);
+}
+
+TEST_F(SubtreeTest, ALinkCountsItsOwnSizeAndIsNotFollowed) {
+  File("big", 100000);
+  fs::create_symlink(Host("big"), Host("WIN/tobig"));
+  fs::create_directory_symlink(Outside(), Host("WIN/toout"));
+  EXPECT_EQ(SubtreeBytes(Node("WIN"), 512), 1024u);  // two links of one cluster
+}
+
+TEST_F(SubtreeTest, CtrlSShowsTheSumAndWaitsForAKey) {
+  File("UTIL/B/f", 10);
+  const uint64_t cluster = ClusterSizeOf('C');
+  screen.StartAt("UTIL\\B");
+  HeadlessQueueKey(kCtrlS);
+  HeadlessQueueKeyAt('x', NowMs() + 300);
+  screen.Run({});
+  EXPECT_TRUE(DiskScreen::Saw(" Cumulated directory size: " + Trim(FormatBytes(cluster)) + " bytes"))
+      << DiskScreen::Seen();
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\UTIL\\B");
+}
+
+TEST_F(SubtreeTest, AnEmptyDirectoryIsZeroAndTheRootIsTheDrivesUsedSpace) {
+  screen.StartAt("WIN");
+  HeadlessQueueKey(kCtrlS);
+  screen.Run({});
+  EXPECT_TRUE(DiskScreen::Saw(" Cumulated directory size: 0 bytes"));
+  EXPECT_GE(ClusterSizeOf('C'), 1u);
+  // Other programs write meanwhile: the root's figure lies near the drive's.
+  const uint64_t before = ReadDiskUsage('C').used;
+  screen.StartAt("");
+  HeadlessQueueKey(kCtrlS);
+  screen.Run({});
+  const uint64_t after = ReadDiskUsage('C').used;
+  bool near = false;
+  for (const std::string& s : HeadlessRecordedScreens()) {
+    const size_t at = s.find("Cumulated directory size: ");
+    if (at == std::string::npos) continue;
+    std::string digits;
+    for (size_t i = at + 26; i < s.size() && s[i] != ' '; ++i)
+      if (s[i] != ',') digits += s[i];
+    const uint64_t shown = std::stoull(digits);
+    const uint64_t slack = 256ull << 20;
+    near = shown + slack >= std::min(before, after) && shown <= std::max(before, after) + slack;
+  }
+  EXPECT_TRUE(near) << DiskScreen::Seen();
+}
+
+// ---- Ctrl-K --------------------------------------------------------------------
+
+TEST_F(SubtreeTest, OnlyYesThenNoDeletes) {
+  for (const char* answers : {"n", "yy", "xqyy"}) {
+    Kill("UTIL", answers);
+    EXPECT_TRUE(HostExists(Host("UTIL/A/A1"))) << answers;
+    EXPECT_EQ(tree.nodeCount, 7);
+  }
+  Kill("UTIL", "xyzn");  // other keys are ignored
+  EXPECT_FALSE(HostExists(Host("UTIL")));
+  EXPECT_EQ(tree_testing::Names(), "C:\\ DOS WIN");
+}
+
+TEST_F(SubtreeTest, EverythingGoesButNothingOutside) {
+  File("UTIL/A/A1/ro", 10);
+  fs::permissions(Host("UTIL/A/A1/ro"), fs::perms::owner_read);
+  File("UTIL/.hidden", 10);
+  screen.MakeDirs({"UTIL/.config/deep"});
+  fs::create_directory_symlink(Outside(), Host("UTIL/B/toout"));
+  fs::create_directory_symlink(Host("UTIL"), Host("UTIL/A/loop"));
+  fs::create_symlink(Outside() + "/keep.txt", Host("UTIL/keeplink"));
+  File("x1", 1);  // names a wildcard would reach
+  File("x2", 1);
+  screen.MakeDirs({"UTIL/x*", "UTIL/?"});
+  File("UTIL/x*/*.*", 1);
+  Kill("UTIL", "yn");
+  EXPECT_FALSE(DiskScreen::Saw("could not")) << DiskScreen::Seen();
+  EXPECT_FALSE(HostExists(Host("UTIL")));
+  EXPECT_TRUE(HostExists(Outside() + "/keep.txt"));
+  EXPECT_TRUE(HostExists(Host("x1")) && HostExists(Host("x2")));
+  EXPECT_EQ(tree_testing::Names(), "C:\\ DOS WIN");
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\DOS");  // the previous sibling
+  EXPECT_FALSE(tree.treeSaved);
+  EXPECT_EQ(CheckLayout(), "");
+}
+
+TEST_F(SubtreeTest, AFirstChildLeavesTheCursorOnItsParent) {
+  Kill("UTIL\\A", "yn");
+  EXPECT_EQ(tree_testing::Names(), "C:\\ DOS UTIL B WIN");
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\UTIL");
+  EXPECT_EQ(CheckLayout(), "");
+}
+
+TEST_F(SubtreeTest, TheStartDirectoryInsideBecomesTheCursorsDirectory) {
+  screen.StartAt("UTIL\\A\\A1");
+  HeadlessQueueKey(ExtendedKey(kScanLeft));
+  HeadlessQueueKey(ExtendedKey(kScanLeft));  // on UTIL
+  HeadlessQueueKey(kCtrlK);
+  HeadlessQueueText("yn");
+  screen.Run({});
+  EXPECT_FALSE(HostExists(Host("UTIL")));
+  EXPECT_EQ(session.startDir, "C:\\DOS");
+  EXPECT_EQ(session.entryDir, "C:\\DOS");
+  EXPECT_EQ(Node("DOS")->color, colors[kColorStartDir]);
+  std::string current;
+  DosGetCurrentDir(0, current);
+  EXPECT_EQ(current, "C:\\DOS");
+}
+
+TEST_F(SubtreeTest, TheLastSubtreeLeavesEndOnTheNewLastNode) {
+  Kill("WIN", "yn");
+  EXPECT_EQ(tree.lastNode, Node("UTIL\\B"));
+  HeadlessQueueKey(ExtendedKey(kScanEnd));
+  screen.Run({});
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\UTIL\\B");
+}
+
+TEST_F(SubtreeTest, TheRootIsEmptiedAndStays) {
+  File("rootfile", 5);
+  File(".hidden", 5);
+  Kill("", "yn");
+  EXPECT_TRUE(fs::is_empty(screen.root));
+  EXPECT_EQ(tree_testing::Names(), "C:\\");
+  EXPECT_EQ(tree.nodeCount, 1);
+  EXPECT_EQ(session.startDir, "C:\\");
+  SaveTreeOnExit();  // a tree of the root alone is not saved
+  EXPECT_FALSE(TreeFileExists());
+}
+
+TEST_F(SubtreeTest, TheHostsOwnRootIsRefused) {
+  DosSetDriveMap("C=/;D=" + screen.root);
+  EXPECT_TRUE(KillRefused(tree.treeRoot, 'C'));
+  EXPECT_FALSE(KillRefused(tree.treeRoot, 'D'));
+  EXPECT_FALSE(KillRefused(Node("UTIL"), 'C'));
+}
+
+TEST_F(SubtreeTest, WhatCannotGoStaysInTheTreeWithItsAncestors) {
+  File("UTIL/A/A1/back\\slash", 3);  // a name the DOS side cannot reach
+  File("UTIL/B/gone", 3);
+  Kill("UTIL", "yn");
+  EXPECT_TRUE(DiskScreen::Saw("Some entries could not be deleted")) << DiskScreen::Seen();
+  EXPECT_TRUE(HostExists(Host("UTIL/A/A1/back\\slash")));
+  EXPECT_FALSE(HostExists(Host("UTIL/B")));
+  EXPECT_EQ(tree_testing::Names(), "C:\\ DOS UTIL A A1 WIN");
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\UTIL");
+  EXPECT_EQ(CheckLayout(), "");
+}
+
+TEST_F(SubtreeTest, ADirectoryGoneMeanwhileJustLeavesTheTree) {
+  screen.StartAt("UTIL");
+  fs::remove_all(Host("UTIL/A"));
+  HeadlessQueueKey(ExtendedKey(kScanRight));  // on A
+  HeadlessQueueKey(kCtrlK);
+  HeadlessQueueText("yn");
+  screen.Run({});
+  EXPECT_FALSE(DiskScreen::Saw("could not"));
+  EXPECT_EQ(tree_testing::Names(), "C:\\ DOS UTIL B WIN");
+}
+
+TEST_F(SubtreeTest, AnotherFileSystemInsideIsNeverEntered) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  if (mount("zavtest", Host("UTIL/A/A1").c_str(), "tmpfs", 0, nullptr) != 0)
+    GTEST_SKIP() << "tmpfs cannot be mounted here";
+  File("UTIL/A/A1/inside", 3);
+  BuildTree(false);
+  Kill("UTIL", "yn");
+  const bool inside = HostExists(Host("UTIL/A/A1/inside"));
+  umount(Host("UTIL/A/A1").c_str());
+  EXPECT_TRUE(inside);
+  EXPECT_TRUE(DiskScreen::Saw("Some entries could not be deleted"));
+  EXPECT_EQ(tree_testing::Names(), "C:\\ DOS UTIL A A1 WIN");
+}
+
+}  // namespace
