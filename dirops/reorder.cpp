@@ -1,5 +1,6 @@
 #include "dirops/reorder.h"
 
+#include "frame/core/errors.h"
 #include "frame/core/globals.h"
 #include "screen/colors.h"
 #include "screen/screen.h"
@@ -38,7 +39,7 @@ void ShowCursorNode() {
 // Esc: the tree as the structure file (or a new scan) has it.
 void ReloadTree() {
   tree.treeSaved = true;
-  LoadTree(true);
+  if (!LoadTree(ShowScanProgress)) EndForLackOfMemory();
   SetNodeColor(session.startDir, colors[kColorStartDir]);
   PlaceCursorAt(session.startDir);
 }

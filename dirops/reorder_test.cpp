@@ -92,7 +92,7 @@ TEST_F(ReorderTest, TheNewOrderLastsThroughTheFileAndTheSmartUpdate) {
   SaveTree();
   screen.MakeDirs({"P/Y/NEW"});
   session.startDir = "C:\\P\\Y\\NEW";  // the next start, in a directory the file lacks
-  LoadTree(false);
+  EXPECT_TRUE(LoadTree(nullptr));
   EXPECT_EQ(tree_testing::Names(), "C:\\ Q Q1 P X Y Y1 Y2 NEW");
   EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\P\\Y\\NEW");
   EXPECT_EQ(CheckLayout(), "");

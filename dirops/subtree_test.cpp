@@ -218,7 +218,7 @@ TEST_F(SubtreeTest, AnotherFileSystemInsideIsNeverEntered) {
   if (mount("zavtest", Host("UTIL/A/A1").c_str(), "tmpfs", 0, nullptr) != 0)
     GTEST_SKIP() << "tmpfs cannot be mounted here";
   File("UTIL/A/A1/inside", 3);
-  BuildTree(false);
+  EXPECT_TRUE(BuildTree(false));
   Kill("UTIL", "yn");
   const bool inside = HostExists(Host("UTIL/A/A1/inside"));
   umount(Host("UTIL/A/A1").c_str());
