@@ -101,6 +101,9 @@ TEST_F(LineEditorTest, EscGivesTheOldTextBack) {
   EXPECT_EQ(Field(12), "OLD" + CharString(9, U'▒'));
   EXPECT_EQ(Edit("OLD", 12, "", {}), "OLD");
   EXPECT_FALSE(escaped);
+  // Ctrl-C is the host's Esc.
+  EXPECT_EQ(Edit("OLD", 12, "zz", {kHome, kDel, kKeyCtrlC}, false), "OLD");
+  EXPECT_TRUE(escaped);
 }
 
 TEST_F(LineEditorTest, AResizeIsPassedOnWhenTheInputEnds) {

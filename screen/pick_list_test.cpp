@@ -101,6 +101,8 @@ TEST_F(PickListTest, EscQuitsKeepingTheMove) {
   EXPECT_EQ(pickEndCommand, kPickEscaped);
   EXPECT_EQ(pickLastKey, kKeyEsc);
   EXPECT_EQ(choice, 3);
+  Run({kDown, kKeyCtrlC}, 20);  // Ctrl-C is the host's Esc
+  EXPECT_EQ(pickEndCommand, kPickEscaped);
 }
 
 TEST_F(PickListTest, StartsWithTheChoiceShownAndClamped) {
