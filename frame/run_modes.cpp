@@ -88,6 +88,7 @@ void RunDiskUsage() {
   if (!DosDriveExists(session.argDrive)) ReportError("Disk information not available");
   SelectTextMode();
   ShowDiskUsage(session.argDrive);
+  LeaveFullScreen();
 }
 
 void RunFileSearch() {
