@@ -141,9 +141,32 @@ void FollowDeletion(const std::string& oldPath) {
     session.entryDir = session.workPath;
 }
 
+// Y or N to "Abandon this dangerous function"; Ctrl-C, the way out of any
+// question, abandons here too, though it answers N elsewhere.
+char ReadAbandonAnswer() {
+  bool resized = false;
+  char answer = 0;
+  while (answer == 0) {
+    const KeyWord key = ReadKeyWord();
+    const char32_t ch = UpperChar(KeyChar(key));
+    if (key == kKeyCtrlC) {
+      answer = 'Y';
+    } else if (ch == U'Y' || ch == U'N') {
+      answer = static_cast<char>(ch);
+    }
+    resized = key == kKeyResize || resized;
+  }
+  if (resized) PushKey(kKeyResize);  // for the screen's owner
+  return answer;
+}
+
 bool ConfirmKill() {
   if (AskYesNo("Kill tree at this point") != 'Y') return false;
-  return AskYesNo("Abandon this dangerous function") == 'N';
+  Window* w = nullptr;
+  OpenMessageBox(w, "Abandon this dangerous function [Y/N] ?", colors[kColorQuestionBox]);
+  const char answer = ReadAbandonAnswer();
+  CloseBox(w);
+  return answer == 'N';
 }
 
 }  // namespace

@@ -140,6 +140,24 @@ TEST_F(SubtreeTest, EverythingGoesButNothingOutside) {
   EXPECT_EQ(CheckLayout(), "");
 }
 
+TEST_F(SubtreeTest, CtrlCAtEitherQuestionDeletesNothing) {
+  for (KeyWord second : {kKeyCtrlC, kKeyEsc, kKeyEnter}) {
+    screen.StartAt("UTIL");
+    HeadlessQueueKey(kCtrlK);
+    HeadlessQueueKey('y');
+    HeadlessQueueKey(second);
+    if (second != kKeyCtrlC) HeadlessQueueKey(kKeyCtrlC);  // ignored, then abandons
+    screen.Run({});
+    EXPECT_TRUE(HostExists(Host("UTIL/A/A1")));
+  }
+  screen.StartAt("UTIL");
+  HeadlessQueueKey(kCtrlK);
+  HeadlessQueueKey(kKeyCtrlC);
+  screen.Run({});
+  EXPECT_TRUE(HostExists(Host("UTIL/A/A1")));
+  EXPECT_EQ(tree.nodeCount, 7);
+}
+
 TEST_F(SubtreeTest, AFirstChildLeavesTheCursorOnItsParent) {
   Kill("UTIL\\A", "yn");
   EXPECT_EQ(tree_testing::Names(), "C:\\ DOS UTIL B WIN");
