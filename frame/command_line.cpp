@@ -47,13 +47,23 @@ void TakeName(std::string name) {
 
 void ParseCommandLine(const std::vector<std::string>& args) {
   session.runMode = kModeUndecided;
-  for (const std::string& raw : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& raw = args[i];
     // Arguments keep their full length: a long name cut short would jump to
     // the wrong directory or miss the file.
     std::string arg = UpperCase(raw);
     // The long options every command-line tool of the host knows.
     if (arg == "--HELP" || arg == "--VERSION") {
       session.runMode = arg == "--HELP" ? kModeUsage : kModeVersion;
+      return;
+    }
+    // --shell-function SHELL (or =SHELL): the shell's name follows; none
+    // means the user's $SHELL.
+    if (arg == "--SHELL-FUNCTION" || arg.starts_with("--SHELL-FUNCTION=")) {
+      session.runMode = kModeShellFunction;
+      size_t equals = raw.find('=');
+      if (equals != std::string::npos) session.shellName = raw.substr(equals + 1);
+      else if (i + 1 < args.size()) session.shellName = args[i + 1];
       return;
     }
     if (IsOption(arg)) {

@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
   ParseCommandLine(args);
   RunSelectedMode();
   WriteVersionLine();
+  WriteShellHint();
   EndProgram(0);
 }

@@ -6,10 +6,12 @@
 #include "files/file_window.h"
 #include "frame/core/current_dir.h"
 #include "frame/dos/dos.h"
+#include "frame/shell_function.h"
 #include "frame/core/errors.h"
 #include "frame/core/globals.h"
 #include "frame/core/screen_modes.h"
 #include "frame/core/settings.h"
+#include "frame/core/version.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/dialogs.h"
@@ -157,6 +159,7 @@ void RunSelectedMode() {
     case kModeDiskUsage: RunDiskUsage(); break;
     case kModeFileSearch: RunFileSearch(); break;
     case kModeUsage: ShowUsage();
+    case kModeShellFunction: PrintShellFunction();
     case kModeVersion:  // the version line alone, as every run ends
     case kModeUndecided: break;
   }
@@ -165,7 +168,19 @@ void RunSelectedMode() {
 void WriteVersionLine() {
   // A POSIX shell does not start its prompt on a new line as COMMAND.COM
   // did, so the line is ended here.
-  PrintLine("  ZAV Version 1.00 - Orvex Change Directory");
+  PrintLine("  ZAV Version " + std::string(kVersion) + " - Orvex Change Directory");
+}
+
+std::string ShellHint() {
+  if (!session.directoryChosen || !DosGetEnv("ZAV_CWD_FILE").empty()) return {};
+  ShellSetup setup = ShellSetupFor(DosGetEnv("SHELL"), session.programName);
+  return "  To cd there, add to " + setup.startupFile + ": " + setup.line;
+}
+
+void WriteShellHint() {
+  // A script reading the output gets none of it: it is meant for a person.
+  std::string hint = ShellHint();
+  if (!hint.empty() && DosOutputIsTerminal()) PrintLine(hint);
 }
 
 void InstallCommands() {

@@ -1,10 +1,17 @@
 // The five flows the program runs, one per run mode.
 #pragma once
 
+#include <string>
+
 void RunSelectedMode();
 void SelectStartDir();
 void BrowseSession();
 // The line the program ends with.
 void WriteVersionLine();
+// Without ZAV_CWD_FILE the shell cannot follow a directory the user chose:
+// the line that tells how to load the shell function, after the version
+// line; empty when none is due.  WriteShellHint writes it to a terminal.
+std::string ShellHint();
+void WriteShellHint();
 // Puts the commands of the layers above the tree view into its key tables.
 void InstallCommands();

@@ -12,6 +12,7 @@
 #include "frame/core/errors.h"
 #include "frame/core/globals.h"
 #include "frame/core/screen_modes.h"
+#include "frame/core/version.h"
 #include "screen/screen.h"
 #include "tests/support/test_support.h"
 #include "tree/scan.h"
@@ -225,25 +226,25 @@ TEST_P(ProgramEndTest, StatusStreamsAndLastingDirectory) {
   EXPECT_EQ(lasting.str(), c.lasting.empty() ? "" : fs::canonical(drive.HostPath(c.lasting)).string());
 }
 
-const std::string kVersion = "ZAV Version 1.00";
+const std::string kVersionLine = "  ZAV Version " + std::string(kVersion) + " - Orvex Change Directory\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, ProgramEndTest,
     ::testing::Values(
         EndCase{"usage", {"/?"}, {}, 0, "Options accepted:", "", ""},
         EndCase{"--help", {"--help"}, {}, 0, "Options accepted:", "", ""},
-        EndCase{"--version", {"--version"}, {}, 0, kVersion, "", ""},
+        EndCase{"--version", {"--version"}, {}, 0, kVersionLine, "", ""},
         EndCase{"jump", {"dos"}, {}, 0, "Changing to C:\\DOS", "", "DOS"},
         EndCase{"jump to where it stands", {"util"}, {}, 0, "Already on good directory", "", "UTIL"},
         EndCase{"jump without match", {"nothing"}, {}, 1, "", "Unable to change directory\n\nUsage:", ""},
         EndCase{"missing drive", {"Q:"}, {}, 1, "", "DIR ==> Q:\\", ""},
-        EndCase{"Enter", {}, {kKeyEnter, 'n'}, 0, kVersion, "", "UTIL"},
-        EndCase{"Enter on another drive", {"D:"}, {kKeyEnter, 'n'}, 0, kVersion, "", "D"},
-        EndCase{"Esc", {}, {ExtendedKey(kScanDown), kKeyEsc, 'n'}, 0, kVersion, "", ""},
-        EndCase{"Esc on another drive", {"D:"}, {kKeyEsc, 'n'}, 0, kVersion, "", ""},
-        EndCase{"Alt-X", {}, {ExtendedKey(kScanDown), AltKey('X'), 'n'}, 0, kVersion, "", ""},
+        EndCase{"Enter", {}, {kKeyEnter, 'n'}, 0, kVersionLine, "", "UTIL"},
+        EndCase{"Enter on another drive", {"D:"}, {kKeyEnter, 'n'}, 0, kVersionLine, "", "D"},
+        EndCase{"Esc", {}, {ExtendedKey(kScanDown), kKeyEsc, 'n'}, 0, kVersionLine, "", ""},
+        EndCase{"Esc on another drive", {"D:"}, {kKeyEsc, 'n'}, 0, kVersionLine, "", ""},
+        EndCase{"Alt-X", {}, {ExtendedKey(kScanDown), AltKey('X'), 'n'}, 0, kVersionLine, "", ""},
         // Ctrl-C leaves as Esc does, and answers the question about saving.
-        EndCase{"Ctrl-C", {}, {ExtendedKey(kScanDown), kKeyCtrlC, kKeyCtrlC}, 0, kVersion, "", ""},
+        EndCase{"Ctrl-C", {}, {ExtendedKey(kScanDown), kKeyCtrlC, kKeyCtrlC}, 0, kVersionLine, "", ""},
         EndCase{"too small a terminal", {"D:"}, {}, 1, "", "ZAV needs a terminal", ""}));
 
 TEST(RunDiskUsage, ShowsTheReportOfTheCurrentDriveUntilAKey) {

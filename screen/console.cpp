@@ -31,6 +31,8 @@ void ConsoleWrite(std::string_view text) { WriteOut(VisibleText(text)); }
 
 void PrintLine(std::string_view text) { WriteOut(VisibleText(text) + "\n"); }
 
+void PrintText(std::string_view text) { WriteOut(text); }
+
 void PrintErrorLine(std::string_view text) {
   std::fflush(stdout);  // what came before stays before it
   WriteTo(stderr, errorSink, VisibleText(text) + "\n");

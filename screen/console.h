@@ -11,6 +11,9 @@ extern bool browseActive;
 
 void ConsoleWrite(std::string_view text);  // no line end
 void PrintLine(std::string_view text);     // text and a line end
+// Text the program made itself, lines and all (a shell function), written
+// exactly as it is: it holds no names.
+void PrintText(std::string_view text);
 // An error line: standard error, so that scripts that read standard output
 // do not take it for a result.
 void PrintErrorLine(std::string_view text);

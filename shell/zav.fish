@@ -1,22 +1,26 @@
-# ZAV for fish: run the navigator and leave the shell in the directory it
-# ends in.  Install with one line in ~/.config/fish/config.fish:
-#   source /usr/local/share/zav/zav.fish
+# zav: run the ZAV directory-tree navigator and leave fish in the directory
+# chosen there (Enter, or a jump such as "zav src").  Load it with one line
+# in ~/.config/fish/config.fish:
+#   zav --shell-function fish | source
+# or source the installed copy of this file (PREFIX/share/zav/zav.fish);
+# the Debian package also puts it where fish finds its functions by itself.
 # ZAV_BIN names the program when it is not "zav" on the PATH.
 function zav --description 'Directory tree navigator that leaves you where you choose'
-    set -l tmp /tmp
-    set -q TMPDIR; and set tmp $TMPDIR
-    set -l zav_cwd_file (mktemp $tmp/zav-cwd.XXXXXX); or return 1
     set -l zav_bin zav
-    set -q ZAV_BIN; and set zav_bin $ZAV_BIN
+    set -q ZAV_BIN; and test -n "$ZAV_BIN"; and set zav_bin $ZAV_BIN
+    set -l tmp /tmp
+    set -q TMPDIR; and test -n "$TMPDIR"; and set tmp $TMPDIR
+    set -l zav_cwd_file (mktemp $tmp/zav-cwd.XXXXXX); or return 1
+    # env runs the program itself, never this function again.
     env ZAV_CWD_FILE=$zav_cwd_file $zav_bin $argv
     set -l zav_status $status
     # Read whole: a name may hold or end in a newline.
     set -l zav_dir (string collect --no-trim-newlines < $zav_cwd_file 2>/dev/null)
-    rm -f $zav_cwd_file
-    # ZAV writes the physical path: compare with the physical working
-    # directory, so that leaving without a choice keeps a path through links.
+    rm -f -- $zav_cwd_file
+    # ZAV writes the physical path: compared with the physical working
+    # directory, leaving without a choice keeps a path through links.
     if test -n "$zav_dir"; and test "$zav_dir" != (pwd -P); and test -d "$zav_dir"
-        cd $zav_dir
+        cd $zav_dir; or set zav_status 1
     end
     return $zav_status
 end

@@ -1,20 +1,30 @@
-# ZAV for bash and zsh: run the navigator and leave the shell in the
-# directory it ends in.  Install with one line in ~/.bashrc or ~/.zshrc:
-#   source /usr/local/share/zav/zav.sh
+# zav: run the ZAV directory-tree navigator and leave the shell in the
+# directory chosen there (Enter, or a jump such as "zav src").  One function
+# for every POSIX shell: sh, bash, zsh, ksh, dash, busybox sh.  Load it with
+# one line in the shell's start-up file (~/.bashrc, ~/.zshrc, ~/.kshrc,
+# ~/.profile):
+#   eval "$(zav --shell-function bash)"
+# or source the installed copy of this file (PREFIX/share/zav/zav.sh):
+#   . /usr/share/zav/zav.sh
 # ZAV_BIN names the program when it is not "zav" on the PATH.
 zav() {
-  local zav_cwd_file zav_status zav_dir
-  zav_cwd_file=$(mktemp "${TMPDIR:-/tmp}/zav-cwd.XXXXXX") || return 1
-  ZAV_CWD_FILE="$zav_cwd_file" command "${ZAV_BIN:-zav}" "$@"
-  zav_status=$?
+  _zav_bin=zav
+  [ -n "${ZAV_BIN:-}" ] && _zav_bin=$ZAV_BIN
+  _zav_file=$(mktemp "${TMPDIR:-/tmp}/zav-cwd.XXXXXX") || return 1
+  # env runs the program itself, never this function again.
+  env ZAV_CWD_FILE="$_zav_file" "$_zav_bin" "$@"
+  # The function's own arguments are the one local store every POSIX shell
+  # has: they keep the status while the helpers are unset.
+  set -- "$?" "$_zav_file"
   # The x keeps a name that ends in a newline whole.
-  zav_dir=$(cat -- "$zav_cwd_file" 2>/dev/null; printf x)
-  zav_dir=${zav_dir%x}
-  rm -f -- "$zav_cwd_file"
-  # ZAV writes the physical path: compare with the physical working
-  # directory, so that leaving without a choice keeps a path through links.
-  if [ -n "$zav_dir" ] && [ "$zav_dir" != "$(pwd -P)" ] && [ -d "$zav_dir" ]; then
-    cd -- "$zav_dir" || return
+  _zav_dir=$(cat -- "$2" 2>/dev/null; printf x)
+  _zav_dir=${_zav_dir%x}
+  rm -f -- "$2"
+  # ZAV writes the physical path: compared with the physical working
+  # directory, leaving without a choice keeps a path through links.
+  if [ -n "$_zav_dir" ] && [ "$_zav_dir" != "$(pwd -P)" ] && [ -d "$_zav_dir" ]; then
+    cd -- "$_zav_dir" || set -- 1
   fi
-  return $zav_status
+  unset _zav_bin _zav_file _zav_dir
+  return "$1"
 }

@@ -8,6 +8,7 @@
 
 #include "frame/core/globals.h"
 #include "frame/core/screen_modes.h"
+#include "frame/core/version.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"
@@ -42,8 +43,9 @@ TreeView view;
 
 namespace {
 
-constexpr std::string_view kHeader =
-    "Version 1.00            │  Orvex Change Directory  │";
+// The header: the version in a field of its own, then the title.
+constexpr size_t kVersionCells = 24;
+constexpr std::string_view kTitle = "│  Orvex Change Directory  │";
 constexpr int kSlot = 15;        // columns per level (levelWidth)
 constexpr size_t kNameCells = 12;
 constexpr size_t kPathCells = 76;
@@ -182,7 +184,9 @@ void DrawScreenFrame() {
   const int rows = screenRows, cols = screenCols;
   const size_t width = static_cast<size_t>(cols);
   ScrollArea(true, 0, colors[kColorText], 1, 2, cols, rows - 5);
-  WriteAt(Center(kHeader, width), 1, 1, colors[kColorHeader]);
+  const std::string header =
+      PadRight("Version " + std::string(kVersion), kVersionCells) + std::string(kTitle);
+  WriteAt(Center(header, width), 1, 1, colors[kColorHeader]);
   WriteAt(CharString(width, U'─'), rows - 4, 1, colors[kColorSeparator]);
   view.pathRow = rows - 3;
   view.pathCol = 2;

@@ -6,12 +6,18 @@
 #include <vector>
 
 #include "frame/core/screen_modes.h"
+#include "frame/core/version.h"
 #include "tree/tree_edits.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "treeview/view_testing.h"
 
 namespace {
+
+// The header row's text: the version in its field of 24, then the title.
+std::string Header() {
+  return PadRight("Version " + std::string(kVersion), 24) + "│  Orvex Change Directory  │";
+}
 
 using view_testing::Node;
 using view_testing::Row;
@@ -36,7 +42,7 @@ std::vector<std::string> ManyLines(int count, const std::string& prefix = "D") {
 
 TEST(TreeDrawTest, SmallTreeScreen) {
   TreeScreen screen(kSmallTree);
-  EXPECT_EQ(Row(1), Spaces(14) + "Version 1.00            │  Orvex Change Directory  │" +
+  EXPECT_EQ(Row(1), Spaces(14) + Header() +
                         Spaces(14));
   EXPECT_EQ(Row(2), Spaces(80));
   EXPECT_EQ(Row(3), Padded("C:\\─┬─DOS"));
@@ -257,7 +263,7 @@ TEST(TreeDrawTest, AWideTerminalShowsMoreLevels) {
   TreeScreen screen({"L1", " L2", "  L3", "   L4", "    L5", "     L6", "      L7",
                      "       L8", "        L9"},
                     30, 132);
-  EXPECT_EQ(Row(1), Spaces(40) + "Version 1.00            │  Orvex Change Directory  │" +
+  EXPECT_EQ(Row(1), Spaces(40) + Header() +
                         Spaces(40));
   EXPECT_EQ(Row(26), Lines(132));
   EXPECT_EQ(view.lastJoinCol, 124);

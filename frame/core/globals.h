@@ -14,6 +14,7 @@ enum RunMode : uint8_t {
   kModeFileSearch = 4,
   kModeUsage = 5,
   kModeVersion = 6,  // --version
+  kModeShellFunction = 7,  // --shell-function SHELL
 };
 
 // The state of one run of the program: what the command line asked for, the
@@ -37,6 +38,7 @@ struct Session {
   std::string datePicture, timePicture;
   int screenLines = 0;          // the line count last selected
   bool directoryChosen = false; // the user chose where the shell goes
+  std::string shellName;        // --shell-function SHELL; empty: $SHELL
 };
 extern Session session;
 

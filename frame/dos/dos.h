@@ -231,6 +231,12 @@ CountryInfo DosCountryInfo();
 // The program's environment: value of name, empty if absent.
 std::string DosGetEnv(std::string_view name);
 
+// The absolute path of the running program; empty when the host does not
+// tell it.
+std::string DosProgramPath();
+// Standard output goes to a terminal (not a file or a pipe).
+bool DosOutputIsTerminal();
+
 // Runs command through COMSPEC (else $SHELL, else /bin/sh) with "-c", in the
 // current directory.  exitCode receives the command's exit status.  extraEnv
 // entries ("NAME=value") replace or add variables for the child only.

@@ -18,6 +18,21 @@ std::string DosGetEnv(std::string_view name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+std::string DosProgramPath() {
+  std::string path(256, '\0');
+  for (;;) {
+    ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0) return {};
+    if (static_cast<size_t>(length) < path.size()) {
+      path.resize(static_cast<size_t>(length));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+bool DosOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
 namespace {
 
 std::string Interpreter() {
