@@ -5,6 +5,7 @@
 
 #include "dirops/disk_usage.h"
 #include "files/file_operations.h"
+#include "files/programs.h"
 #include "frame/core/globals.h"
 #include "frame/core/screen_modes.h"
 #include "frame/core/settings.h"
@@ -132,11 +133,16 @@ constexpr FileCommand kMove{U'M', "Move", Move};
 constexpr FileCommand kCopy{U'C', "Copy", Copy};
 constexpr FileCommand kAttributes{U'A', "Attributes", Attributes};
 constexpr FileCommand kFollowResize{kKeyResize, "", FollowResize};
+constexpr FileCommand kViewFile{kKeyEnter, "LIST", ViewHighlightedFile};
+constexpr FileCommand kEditFile{U'E', "Edit", EditHighlightedFile};
+constexpr FileCommand kExecuteFile{U'X', "Execute", ExecuteHighlightedFile};
+constexpr FileCommand kDosShell{CtrlKey('D'), "Dos", ShellFromFileWindow};
 
 constexpr FileCommand kFileWindowCommandList[] = {
     kToggleTag, kReverseTags, kClearTags, kNewFilter, kLeaveProgram, kHelp,
     kZoom,      kUserScreen,  kDiskUsage, kTabCloses, kRepeatSearch, kSort,       kDelete,
-    kRename,    kMove,        kCopy,      kAttributes,   kFollowResize,
+    kRename,    kMove,        kCopy,      kAttributes,   kFollowResize, kViewFile,   kEditFile,
+    kExecuteFile, kDosShell,
 };
 
 bool KeyMatches(KeyWord commandKey, KeyWord key) {

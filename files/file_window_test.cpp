@@ -66,7 +66,7 @@ TEST_F(FileWindowTest, SortKeysEscapedOrClearedAndReverseTags) {
 
 TEST_F(FileWindowTest, KeysWithoutCommandsDoNothingTabAndAltXClose) {
   s.MakeFile("SRC/a");
-  Run({kKeyEnter, U'E', U'X', CtrlKey('D'), kKeyTab});
+  Run({U'Q', U'Z', CtrlKey('B'), kKeyTab});
   EXPECT_EQ(ReadKeyWord(), kKeyEsc);  // Tab closed the window; the Esc is unread
   Run({AltKey('X')});
   ASSERT_TRUE(KeyWaiting());

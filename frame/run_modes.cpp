@@ -4,6 +4,7 @@
 #include "dirops/dir_commands.h"
 #include "dirops/disk_usage.h"
 #include "files/file_window.h"
+#include "files/file_search.h"
 #include "frame/core/current_dir.h"
 #include "frame/dos/dos.h"
 #include "frame/shell_function.h"
@@ -93,10 +94,14 @@ void RunDiskUsage() {
   LeaveFullScreen();
 }
 
+// A miss ends as the command line's errors do, with the directory kept.
 void RunFileSearch() {
   SelectStartDir();
   if (!LoadTree(nullptr)) EndForLackOfMemory();
   session.searchName = session.argName;
+  DirNode* found = SearchFileFromCursor();
+  if (found == nullptr) EndProgram(1);
+  ChangeToNode(found);
 }
 
 // Enter changes to the highlighted directory; a failure leaves the user in
@@ -189,4 +194,5 @@ void InstallCommands() {
   InstallTreeCommands(kDirCommands);
   InstallTreeCommands(kFileCommands);
   ResetFileState();
+  InstallTreeCommands(kSearchCommands);
 }

@@ -147,6 +147,27 @@ TEST_F(RunModesTest, AJumpWithoutMatchEndsWithTheDiagnosticAndTheUsageNote) {
   EXPECT_NE(drive.errors.find("Unable to change directory\n\nUsage:"), std::string::npos);
 }
 
+// /F: the directory of the first match from the start directory on, in
+// outline order; a miss keeps the directory and ends as an error does.
+TEST_F(RunModesTest, AFileSearchChangesToTheDirectoryOfTheFirstMatch) {
+  drive.MakeFile("DOS/Setup.Exe");
+  drive.MakeFile("UTIL/B/setup.exe");
+  ASSERT_EQ(DosChangeDir("C:\\UTIL"), 0);
+  EXPECT_EQ(RunProgram({"/f", "SETUP.*"}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\UTIL\\B");
+  EXPECT_EQ(drive.console,
+            "Reading structure on disk C:\nSaving structure\nSearching file\n"
+            "Changing to C:\\UTIL\\B");
+}
+
+TEST_F(RunModesTest, AFileSearchWithoutMatchKeepsTheDirectory) {
+  ASSERT_EQ(DosChangeDir("C:\\WIN"), 0);
+  EXPECT_EQ(RunProgram({"-F", "nothing.txt"}), 1);
+  EXPECT_EQ(CurrentDir(), "C:\\WIN");
+  EXPECT_EQ(drive.console,
+            "Reading structure on disk C:\nSaving structure\nSearching file\nFile not found\n");
+}
+
 TEST_F(RunModesTest, ADriveThatDoesNotExistEndsTheProgram) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"Q:"}, {"Q:UTIL"}, {"Q:", "/F", "x"}}) {
     drive.errors.clear();

@@ -338,6 +338,13 @@ bool TerminalBegin(std::string& error) {
   intrflush(stdscr, FALSE);
   typeahead(-1);  // never peek at the keyboard: its bytes are ours
   getmaxyx(stdscr, rows, cols);
+  // Back after a child ran: the terminal may have been resized meanwhile,
+  // and curses still has the old size.
+  int nowRows = 0, nowCols = 0;
+  if (QueryTerminalSize(nowRows, nowCols)) {
+    rows = nowRows;
+    cols = nowCols;
+  }
   if (rows < kMinScreenRows || cols < kMinScreenCols) {
     endwin();
     error = TerminalTooSmall(rows, cols);

@@ -237,11 +237,28 @@ std::string DosProgramPath();
 // Standard output goes to a terminal (not a file or a pipe).
 bool DosOutputIsTerminal();
 
-// Runs command through COMSPEC (else $SHELL, else /bin/sh) with "-c", in the
-// current directory.  exitCode receives the command's exit status.  extraEnv
-// entries ("NAME=value") replace or add variables for the child only.
+// The command interpreter: COMSPEC, else $SHELL, else /bin/sh.
+std::string DosInterpreter();
+// Runs command through the interpreter with "-c", in the current directory,
+// and waits for it.  exitCode receives the command's exit status.  extraEnv
+// entries ("NAME=value") replace or add variables for the child only.  2
+// when the interpreter cannot be run.  The child owns the terminal's
+// signals meanwhile (Ctrl-C goes to it; Ctrl-Z does not stop it).
 int DosRunCommand(std::string_view command, int& exitCode,
                   const std::vector<std::string>& extraEnv = {});
+// The interpreter alone, interactive, as DosRunCommand otherwise.
+int DosRunShell(int& exitCode, const std::vector<std::string>& extraEnv = {});
+
+// What kind of shell an interpreter is, by its file name.
+enum InterpreterKind : uint8_t { kInterpreterSh, kInterpreterBash, kInterpreterZsh, kInterpreterOther };
+InterpreterKind DosInterpreterKind(std::string_view interpreter);
+// The start-up files an interactive shell of that kind reads.
+std::vector<std::string> DosShellStartupFiles(InterpreterKind kind);
+// Whether one of them may set the prompt (they mention PS1 or PROMPT);
+// true for a shell of another kind.
+bool DosShellStartupSetsPrompt(InterpreterKind kind);
+// Whether path is a regular file its owner may execute.
+bool DosOwnerCanExecute(std::string_view path);
 
 // Logical-drive map and equipment word: no diskette drives on the host.
 int DosLogicalDriveMap(int drive);   // always 0

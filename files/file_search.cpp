@@ -1,0 +1,160 @@
+#include "files/file_search.h"
+
+#include "files/file_window.h"
+#include "files/programs.h"
+#include "frame/core/globals.h"
+#include "frame/dos/dos.h"
+#include "screen/colors.h"
+#include "screen/console.h"
+#include "screen/dialogs.h"
+#include "screen/line_editor.h"
+#include "screen/windows.h"
+#include "treeview/jump.h"
+#include "treeview/tree_draw.h"
+
+FileSearchState fileSearch;
+
+namespace {
+
+// Read-only, hidden, system and archive files: no directories, no label.
+constexpr uint8_t kFileMask = 0x27;
+constexpr int kSearchNameField = 12;
+constexpr std::string_view kSearchLabel = "File to search : ";
+constexpr int kSearchRow = 7;
+
+// The directory's first file matching pattern, after lastFound while
+// skipping.
+bool FindInDirectory(const std::string& dir, std::string_view pattern, bool skipping,
+                     std::string& lastFound) {
+  std::string search = dir;
+  AppendName(search, pattern);
+  SearchRec rec;
+  bool found = false;
+  for (int err = DosFindFirst(search, kFileMask, rec); err == kDosOk && !found;
+       err = DosFindNext(rec)) {
+    if (skipping) {
+      skipping = rec.name != lastFound;
+    } else {
+      lastFound = rec.name;
+      found = true;
+    }
+  }
+  DosFindClose(rec);
+  return found;
+}
+
+// The name is asked with the last one offered again; false on Esc or an
+// empty name.
+bool AskSearchName() {
+  const int width = static_cast<int>(kSearchLabel.size()) + kSearchNameField + 4;
+  const int left = CenteredLeft(width);
+  const uint8_t attr = colors[kColorQuestionBox];
+  Window* w = nullptr;
+  OpenWindow(w, left, kSearchRow - 1, left + width, kSearchRow + 1, attr, attr, attr, "");
+  const EditorOptions saved = editorOptions;
+  editorOptions.upperCase = true;  // the name only matches, case ignored
+  editorOptions.fieldWidth = kSearchNameField;
+  bool escaped = false;
+  ReadLine(kSearchLabel, kSearchRow, left + 2, static_cast<int>(kMaxNameBytes), attr,
+           colors[kColorCursorBar], escaped, session.searchName);
+  editorOptions = saved;
+  if (w != nullptr) {
+    WindowRemoveTop();
+    WindowFree(w);
+  }
+  return !escaped && !session.searchName.empty();
+}
+
+// The file window on the match's directory, with the file highlighted;
+// true when the user asked for the next match there (Ctrl-L).
+bool ShowFoundFile(const std::string& name) {
+  FileWindow(name, false);
+  return view.repeatSearch;
+}
+
+// F9 always asks, whatever a file window left in repeatSearch.
+void NewFileSearch() {
+  view.repeatSearch = false;
+  FileSearch();
+}
+
+void RepeatLastSearch() {
+  view.repeatSearch = true;
+  if (view.lastSearchKind == 1) JumpToName(session.jumpName);
+  if (view.lastSearchKind == 2) FileSearch();
+  view.repeatSearch = false;
+}
+
+constexpr TreeCommand kSearchFile{ExtendedKey(kScanF9), kBrowse, "Search", NewFileSearch};
+constexpr TreeCommand kRepeatSearch{CtrlKey('L'), kBrowse, "", RepeatLastSearch};
+constexpr TreeCommand kDosShell{CtrlKey('D'), kBrowse, "", CommandShell};
+constexpr TreeCommand kSearchCommandList[] = {kSearchFile, kRepeatSearch, kDosShell};
+
+}  // namespace
+
+const TreeCommands kSearchCommands = kSearchCommandList;
+
+void ResetFileSearch() { fileSearch = FileSearchState{}; }
+
+bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode*& found,
+                std::string& lastFound) {
+  // A name never holds a separator; the search would look into
+  // subdirectories instead.
+  if (pattern.empty() || pattern.find_first_of("\\/") != std::string_view::npos) return false;
+  bool skipping = !lastFound.empty();
+  std::string path = PathOfNode(start);
+  for (DirNode* node = start; node != nullptr; NextInOutline(node, path)) {
+    if (FindInDirectory(path, pattern, skipping, lastFound)) {
+      found = node;
+      return true;
+    }
+    if (node == stop) return false;
+    skipping = false;
+  }
+  return false;
+}
+
+DirNode* SearchFileFromCursor() {
+  Window* status = nullptr;
+  OpenStatus(status, "Searching file");
+  DirNode* found = nullptr;
+  std::string& last = fileSearch.lastFoundName;
+  // Going on after the last file only makes sense in its own directory.
+  if (PathOfNode(tree.cursorNode) != fileSearch.lastFoundDir) last.clear();
+  bool any = SearchFrom(tree.cursorNode, nullptr, session.searchName, found, last);
+  if (!any && tree.cursorNode != tree.treeRoot) {
+    last.clear();  // the root's files are all candidates
+    any = SearchFrom(tree.treeRoot, tree.cursorNode, session.searchName, found, last);
+  }
+  CloseStatus(status);
+  if (any) {
+    fileSearch.lastFoundDir = PathOfNode(found);
+    return found;
+  }
+  fileSearch = FileSearchState{};
+  if (browseActive) {
+    ShowMessage("File not found");
+  } else {
+    PrintLine("File not found");
+  }
+  return nullptr;
+}
+
+void FileSearch() {
+  if (browseActive && !view.repeatSearch) {
+    fileSearch = FileSearchState{};
+    if (!AskSearchName()) return;
+  }
+  view.lastSearchKind = 2;
+  for (;;) {
+    DirNode* found = SearchFileFromCursor();
+    if (found == nullptr) return;
+    view.repeatSearch = false;
+    MoveCursorTo(found);
+    session.jumpName.clear();
+    CursorPath();
+    DrawStatus();
+    if (!ShowFoundFile(fileSearch.lastFoundName)) return;
+    view.repeatSearch = false;
+  }
+}

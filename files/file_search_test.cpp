@@ -1,0 +1,288 @@
+#include "files/file_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "frame/core/globals.h"
+#include "frame/core/settings.h"
+#include "frame/dos/dos.h"
+#include "screen/console.h"
+#include "screen/screen.h"
+#include "treeview/view_testing.h"
+
+namespace {
+
+using view_testing::CursorAt;
+using view_testing::Node;
+
+// The tree screen over C:\ DOS UTIL (A, B) WIN, with files on the disk:
+// UTIL\B is in the tree but missing on the disk.
+struct FileSearchTest : ::testing::Test {
+  FileSearchTest() {
+    screen.MakeDirs({"DOS", "UTIL/A", "WIN"});
+    for (const char* file : {"AUTOEXEC.BAT", "DOS/readme.txt", "UTIL/X.BAT", "UTIL/Y.BAT",
+                             "UTIL/A/Z.bat", "WIN/W.BAT"})
+      screen.MakeFile(file);
+    InstallTreeCommands(kSearchCommands);
+    ResetFileSearch();
+    session.searchName.clear();
+  }
+  // F9 with the name typed (Esc: escapes the prompt instead).
+  void SearchFor(std::string_view name, bool escape = false) {
+    HeadlessQueueKey(ExtendedKey(kScanF9));
+    HeadlessQueueKey(MakeKey(0x1D, 0x19));  // Ctrl-Y clears the name offered
+    HeadlessQueueText(name);
+    HeadlessQueueKey(escape ? kKeyEsc : kKeyEnter);
+    if (!escape) HeadlessQueueKey(kKeyEsc);  // closes the file window on the match
+    screen.Run({});
+  }
+  // F9 for a name that no file has: the message box waits its 1.5 s (a key
+  // would end it and be dropped with the type-ahead).
+  void SearchMissing(std::string_view name) {
+    HeadlessQueueKey(ExtendedKey(kScanF9));
+    HeadlessQueueKey(MakeKey(0x1D, 0x19));
+    HeadlessQueueText(name);
+    HeadlessQueueKey(kKeyEnter);
+    HeadlessQueueKeyAt(kKeyEsc, NowMs() + 5000);
+    TreeKeyLoop();
+  }
+  void Repeat() { screen.Run({CtrlKey('L'), kKeyEsc}); }
+  // Ctrl-L that finds nothing, as SearchMissing.
+  uint64_t RepeatMissing() {
+    const uint64_t before = NowMs();
+    HeadlessQueueKey(CtrlKey('L'));
+    HeadlessQueueKeyAt(kKeyEsc, before + 5000);
+    TreeKeyLoop();
+    return NowMs() - before;
+  }
+  void StartAt(const std::string& relative) { screen.StartAt(relative); }
+  void MakeFile(const std::string& relative) { screen.MakeFile(relative); }
+  std::string Found() { return CursorAt() + "\\" + fileSearch.lastFoundName; }
+  view_testing::TreeScreen screen{{"DOS", "UTIL", " A", " B", "WIN"}};
+};
+
+// Each match moves the cursor to its directory; Ctrl-L goes on in the
+// same directory, then further on, then from the root through the cursor's
+// directory; a directory missing on the disk is passed over.
+TEST_F(FileSearchTest, MatchesInOutlineOrderAndRoundThroughTheRoot) {
+  SearchFor("*.bat");
+  EXPECT_EQ(Found(), "C:\\\\AUTOEXEC.BAT");
+  EXPECT_EQ(view.lastSearchKind, 2);
+  for (const char* next : {"C:\\UTIL\\X.BAT", "C:\\UTIL\\Y.BAT", "C:\\UTIL\\A\\Z.bat",
+                           "C:\\WIN\\W.BAT", "C:\\\\AUTOEXEC.BAT", "C:\\UTIL\\X.BAT"}) {
+    Repeat();
+    EXPECT_EQ(Found(), next);
+  }
+  EXPECT_EQ(session.workPath, "C:\\UTIL");
+  EXPECT_FALSE(view.repeatSearch);
+}
+
+// The second pass ends with the cursor's directory, whose files are all
+// candidates then: the file found last is found again.
+TEST_F(FileSearchTest, TheSecondPassFindsTheCursorsDirectoryAgain) {
+  StartAt("WIN");
+  SearchFor("x.bat");
+  EXPECT_EQ(Found(), "C:\\UTIL\\X.BAT");
+  Repeat();
+  EXPECT_EQ(Found(), "C:\\UTIL\\X.BAT");
+  EXPECT_EQ(HeadlessBeeps(), 0);
+}
+
+// With the cursor on the root there is no second pass.
+TEST_F(FileSearchTest, OnTheRootAfterTheLastMatchTheFileIsNotFound) {
+  SearchFor("autoexec.*");
+  EXPECT_EQ(Found(), "C:\\\\AUTOEXEC.BAT");
+  EXPECT_GE(RepeatMissing(), 1500u);
+  EXPECT_EQ(CursorAt(), "C:\\");
+  EXPECT_EQ(fileSearch.lastFoundName, "");
+  // A miss forgets the file found last: Ctrl-L starts afresh.
+  Repeat();
+  EXPECT_EQ(Found(), "C:\\\\AUTOEXEC.BAT");
+}
+
+TEST_F(FileSearchTest, AMissMovesNothingAndKeepsTheName) {
+  StartAt("DOS");
+  SearchFor("x.bat");
+  StartAt("DOS");
+  SearchMissing("*.zip");
+  EXPECT_EQ(CursorAt(), "C:\\DOS");
+  EXPECT_EQ(session.searchName, "*.ZIP");
+  EXPECT_EQ(fileSearch.lastFoundName, "");
+}
+
+// Names are the host's: long, any case, dot files; no 8.3 cut.
+TEST_F(FileSearchTest, LongNamesAndDotFilesAreSearchedAsTheyAre) {
+  MakeFile("WIN/VeryLongName.Text");
+  MakeFile("DOS/.hidden");
+  SearchFor("verylongname.text");
+  EXPECT_EQ(Found(), "C:\\WIN\\VeryLongName.Text");
+  StartAt("DOS");
+  SearchFor("*.*");
+  EXPECT_EQ(Found(), "C:\\DOS\\.hidden");
+  StartAt("");
+  SearchMissing("VERYLONG.TEX");  // the cut name matches nothing
+  EXPECT_EQ(fileSearch.lastFoundName, "");
+}
+
+TEST_F(FileSearchTest, EscInThePromptSearchesNothingAndKeepsTheName) {
+  SearchFor("x.bat");
+  StartAt("WIN");
+  SearchFor("other", true);
+  EXPECT_EQ(session.searchName, "X.BAT");
+  EXPECT_EQ(CursorAt(), "C:\\WIN");
+  // The prompt offers the name again.
+  screen.Run({ExtendedKey(kScanF9), kKeyEnter, kKeyEsc});
+  EXPECT_EQ(Found(), "C:\\UTIL\\X.BAT");
+}
+
+// Ctrl-L after the cursor moved elsewhere searches the new directory in
+// full: the file found last belongs to another one.
+TEST_F(FileSearchTest, AfterTheCursorMovedCtrlLSearchesItsDirectoryInFull) {
+  SearchFor("*.bat");
+  Repeat();
+  Repeat();  // C:\UTIL\Y.BAT
+  StartAt("UTIL\\A");
+  Repeat();
+  EXPECT_EQ(Found(), "C:\\UTIL\\A\\Z.bat");
+  StartAt("UTIL");
+  view.lastSearchKind = 1;  // a jump ran since: Ctrl-L repeats the jump
+  session.jumpName = "WI";
+  Repeat();
+  EXPECT_EQ(CursorAt(), "C:\\WIN");
+}
+
+TEST_F(FileSearchTest, SearchFromStopsAtTheStopNodeAfterItsFiles) {
+  DirNode* found = nullptr;
+  std::string last;
+  EXPECT_TRUE(SearchFrom(Node("DOS"), Node("UTIL"), "*.bat", found, last));
+  EXPECT_EQ(found, Node("UTIL"));
+  EXPECT_EQ(last, "X.BAT");
+  EXPECT_TRUE(SearchFrom(Node("UTIL"), Node("UTIL"), "*.bat", found, last));
+  EXPECT_EQ(last, "Y.BAT");
+  EXPECT_FALSE(SearchFrom(Node("UTIL"), Node("UTIL"), "*.bat", found, last));
+  last.clear();
+  EXPECT_FALSE(SearchFrom(Node("UTIL\\B"), Node("UTIL\\B"), "*.*", found, last));
+  // A name never holds a separator: nothing looks into subdirectories.
+  EXPECT_FALSE(SearchFrom(tree.treeRoot, nullptr, "A\\Z.bat", found, last));
+  EXPECT_FALSE(SearchFrom(tree.treeRoot, nullptr, "A/Z.bat", found, last));
+}
+
+TEST_F(FileSearchTest, OutsideTheBrowseTheStatusAndTheMissAreConsoleLines) {
+  browseActive = false;
+  tree.cursorNode = Node("WIN");
+  session.searchName = "Z.BAT";
+  EXPECT_EQ(SearchFileFromCursor(), Node("UTIL\\A"));
+  session.searchName = "nothing";
+  screen.console.clear();
+  EXPECT_EQ(SearchFileFromCursor(), nullptr);
+  EXPECT_EQ(screen.console, "Searching file\nFile not found\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The file window on each match, with the file highlighted: E (an editor
+// that notes the name it gets) shows which file that is.
+struct FoundFileWindowTest : FileSearchTest {
+  FoundFileWindowTest() {
+    settings.editorCmd = "echo % >> " + log;
+    settings.browserCmd = "echo view % >> " + log;
+    settings.archiverCmd = "echo list % >> " + log;
+  }
+  std::string Log() {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string log = screen.base + "/log";
+};
+
+TEST_F(FoundFileWindowTest, EachMatchOpensTheWindowOnItAndCtrlLGoesOn) {
+  HeadlessQueueKey(ExtendedKey(kScanF9));
+  HeadlessQueueText("*.bat");
+  HeadlessQueueKey(kKeyEnter);
+  HeadlessQueueText("e");  // in the window on C:\ with AUTOEXEC.BAT
+  HeadlessQueueKey(CtrlKey('L'));
+  HeadlessQueueText("e");  // on C:\UTIL with X.BAT
+  HeadlessQueueKey(CtrlKey('L'));
+  HeadlessQueueText("e");  // Y.BAT, the next file of the same directory
+  HeadlessQueueKey(kKeyEsc);  // closes the window
+  screen.Run({});
+  EXPECT_EQ(Log(), "AUTOEXEC.BAT\nX.BAT\nY.BAT\n");
+  EXPECT_EQ(CursorAt(), "C:\\UTIL");
+  EXPECT_FALSE(view.repeatSearch);
+}
+
+TEST_F(FoundFileWindowTest, EnterViewsWithTheBrowserOrTheArchiver) {
+  MakeFile("WIN/Data.Tar.GZ");
+  StartAt("WIN");
+  HeadlessQueueKey(ExtendedKey(kScanF9));
+  HeadlessQueueText("*.*");
+  HeadlessQueueKey(kKeyEnter);
+  HeadlessQueueKey(kKeyEnter);  // Data.Tar.GZ: an archive
+  HeadlessQueueKey(ExtendedKey(kScanDown));
+  HeadlessQueueKey(kKeyEnter);  // W.BAT
+  HeadlessQueueKey(kKeyEsc);
+  screen.Run({});
+  EXPECT_EQ(Log(), "list Data.Tar.GZ\nview W.BAT\n");
+}
+
+TEST_F(FoundFileWindowTest, XAsksTheParametersAndRunsOnlyPrograms) {
+  MakeFile("WIN/tool");
+  std::ofstream(screen.HostPath("WIN/tool")) << "#!/bin/sh\necho \"tool $*\" >> " << log << "\n";
+  std::filesystem::permissions(screen.HostPath("WIN/tool"), std::filesystem::perms::owner_all);
+  MakeFile("WIN/plain.txt");
+  StartAt("WIN");
+  HeadlessQueueKey(ExtendedKey(kScanF9));
+  HeadlessQueueText("tool");
+  HeadlessQueueKey(kKeyEnter);
+  HeadlessQueueText("x");
+  HeadlessQueueText("-Q Mixed Case");
+  HeadlessQueueKey(kKeyEnter);
+  // "Hit any key": the key, then (the wait drops all type-ahead) the rest.
+  const uint64_t now = NowMs();
+  HeadlessQueueKeyAt(MakeKey(0x25, U'k'), now + 500);
+  HeadlessQueueKeyAt(MakeKey(0x2D, U'x'), now + 1000);
+  HeadlessQueueKeyAt(kKeyEsc, now + 1000);  // no parameters after all
+  HeadlessQueueKeyAt(kKeyEsc, now + 1000);
+  screen.Run({});
+  EXPECT_EQ(Log(), "tool -Q Mixed Case\n");
+  HeadlessQueueKey(ExtendedKey(kScanF9));
+  HeadlessQueueKey(MakeKey(0x1D, 0x19));
+  HeadlessQueueText("plain.txt");
+  HeadlessQueueKey(kKeyEnter);
+  HeadlessQueueText("x");  // not a program: nothing is asked or run
+  HeadlessQueueKey(kKeyEsc);
+  screen.Run({});
+  EXPECT_EQ(Log(), "tool -Q Mixed Case\n");
+}
+
+TEST_F(FoundFileWindowTest, CtrlDStartsTheShellInTheWindowsDirectory) {
+  const char* comspec = std::getenv("COMSPEC");
+  const std::string kept = comspec ? comspec : "";
+  const std::string shell = screen.base + "/sh";
+  std::ofstream(shell) << "#!/bin/sh\npwd -P >> " << log << "\n";
+  std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+  ::setenv("COMSPEC", shell.c_str(), 1);
+  StartAt("WIN");
+  HeadlessQueueKey(ExtendedKey(kScanF9));
+  HeadlessQueueText("w.bat");
+  HeadlessQueueKey(kKeyEnter);
+  HeadlessQueueKey(CtrlKey('D'));
+  HeadlessQueueKey(kKeyEsc);
+  screen.Run({CtrlKey('D')});  // and from the tree, in the cursor's directory
+  if (comspec) ::setenv("COMSPEC", kept.c_str(), 1); else ::unsetenv("COMSPEC");
+  const std::string win = std::filesystem::canonical(screen.HostPath("WIN")).string();
+  EXPECT_EQ(Log(), win + "\n" + win + "\n");
+  std::string current;
+  DosGetCurrentDir(0, current);
+  EXPECT_EQ(current, "C:\\");
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#!/bin/bash
+# End to end: the file search from the command line and the command shell,
+# in a real terminal (tmux), through the bash function: /F with and without
+# a match; Ctrl-D shows how to come back, Ctrl-C goes to the child and not
+# to the program, a resize made in the shell is followed, exit comes back.
+# Usage: programs_test.sh ZAV_BINARY SHELL_DIR
+set -u
+zav_bin=$1
+shell_dir=$2
+command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
+
+work=$(mktemp -d /tmp/zav-e2e-XXXXXX)
+socket="zav-e2e-$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
+}
+trap cleanup EXIT
+
+root="$work/drive"
+mkdir -p "$root/alpha/beta" "$root/gamma/delta" "$work/cache"
+touch "$root/alpha/beta/Notes.TXT" "$root/gamma/notes.txt"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+screen() { tmux -L "$socket" capture-pane -p -t e2e; }
+# wait_for TEXT: polls the pane until TEXT shows (10 s at most).
+wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "--- screen while waiting for '$1':"; screen
+  return 1
+}
+
+# start [EXTRA_ENV]: a fresh bash (100 x 30) with the function loaded, in $root.
+start() {
+  tmux -L "$socket" kill-server 2>/dev/null && sleep 0.3
+  local env="env -i HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_BIN=$zav_bin ZAV_DRIVES='C=$root' XDG_CACHE_HOME=$work/cache ${1:-}"
+  tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 "$env bash --norc --noprofile"
+  sleep 0.3
+  send "source $shell_dir/zav.sh; cd $root; clear"
+}
+send() { tmux -L "$socket" send-keys -t e2e -l -- "$1"; tmux -L "$socket" send-keys -t e2e Enter; }
+keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
+
+expect_pwd() {
+  rm -f "$work/pwd"
+  for _ in 1 2 3 4 5; do
+    send "pwd > $work/pwd"
+    for _ in $(seq 20); do [ -s "$work/pwd" ] && break 2; sleep 0.1; done
+  done
+  local got; got=$(cat "$work/pwd" 2>/dev/null)
+  if [ "$got" != "$1" ]; then
+    fail "$2: shell in '$got', expected '$1'"
+    screen
+  fi
+}
+
+# ---- /F -------------------------------------------------------------------------
+start
+send "zav /F notes.txt"
+wait_for "Changing to C:\\alpha\\beta" || fail "/F: no change to the first match"
+expect_pwd "$root/alpha/beta" "/F: the directory of the first match"
+send "clear; zav /F 'no such file' || echo \"status \$?\""
+wait_for "status 1" || fail "/F without match: not an error"
+screen | grep -qF "File not found" || fail "/F without match: no 'File not found'"
+expect_pwd "$root/alpha/beta" "/F without match: the directory is kept"
+
+# ---- Ctrl-D -----------------------------------------------------------------------
+# /bin/sh (no COMSPEC, no SHELL) reads no start-up file: the prompt says it.
+send "cd $root; clear; zav"
+wait_for "Orvex Change Directory" || fail "shell: no screen"
+keys C-d
+wait_for "Type exit to return to zav" || fail "shell: no message"
+send "sleep 30"
+sleep 0.5
+keys C-c
+sleep 0.5
+send "cd /; echo still-in-the-shell"
+wait_for "still-in-the-shell" || fail "shell: Ctrl-C ended more than the child"
+tmux -L "$socket" resize-window -t e2e -x 120 -y 35
+sleep 0.5
+send "exit"
+wait_for "Orvex Change Directory" || fail "shell: exit did not come back"
+sleep 0.5
+# The screen follows the size the terminal got in the shell.
+rule=$(printf '─%.0s' $(seq 120))
+screen | grep -qx -- "$rule" || { fail "shell: the screen does not fill 120 columns"; screen; }
+[ "$(screen | wc -l)" -ge 35 ] || fail "shell: the screen has fewer than 35 rows"
+screen | grep -qF "F9 Search" || fail "shell: no key bar after the resize"
+# The shell's "cd /" is its own: Enter keeps the start directory (a
+# question about saving the structure may come first).
+keys Enter
+for _ in $(seq 20); do
+  screen | grep -qF "Saving structure [Y/N] ?" && { keys n; break; }
+  screen | grep -qF "ZAV Version" && break
+  sleep 0.1
+done
+expect_pwd "$root" "shell: the directory the shell was left in"
+
+# A shell whose start-up files may set the prompt: the message comes first.
+if [ -e /etc/bash.bashrc ] || [ -e /etc/bashrc ]; then
+  start "COMSPEC=/bin/bash"
+  send "zav"
+  wait_for "Orvex Change Directory" || fail "bash shell: no screen"
+  keys C-d
+  wait_for "Type exit to return to zav" || fail "bash shell: no message"
+  send "exit"
+  wait_for "Orvex Change Directory" || fail "bash shell: exit did not come back"
+  keys Escape
+  sleep 0.5
+fi
+
+# A missing interpreter: the DOS error and the key wait, then the screen.
+start "COMSPEC=$work/no-such-shell"
+send "zav"
+wait_for "Orvex Change Directory" || fail "missing shell: no screen"
+keys C-d
+wait_for "Dos error number : 2" || fail "missing shell: no error number"
+wait_for "Hit any key to return to zav" || fail "missing shell: no key wait"
+keys x
+wait_for "Orvex Change Directory" || fail "missing shell: the key did not come back"
+keys Escape
+
+[ $failures -eq 0 ] && echo "all end-to-end checks passed"
+exit $((failures > 0))
