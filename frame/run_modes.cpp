@@ -76,6 +76,7 @@ void RunJump() {
 
 void RunBrowse() {
   ReadSettings();
+  tree.levelWidth = static_cast<uint8_t>(settings.levelWidth);
   SelectStartDir();
   EnterFullScreen();
   BrowseSession();

@@ -87,6 +87,16 @@ TEST_F(RunModesTest, EnterOnADirectoryRemovedMeanwhileKeepsTheUserInTheTree) {
   EXPECT_EQ(drive.console, "");
 }
 
+TEST_F(RunModesTest, TheBrowseLaysTheOutlineOutAtTheWidthOfW) {
+  ::setenv("ZAV", "W:24", 1);
+  HeadlessQueueKey(kKeyEsc);
+  HeadlessQueueText("n");
+  EXPECT_EQ(RunProgram({}), -1);
+  ::unsetenv("ZAV");
+  EXPECT_EQ(tree.levelWidth, 24);
+  EXPECT_EQ(ColumnOfLevel(2), 29);
+}
+
 // The first jump scans and keeps the tree; the next one reads it.
 TEST_F(RunModesTest, AJumpChangesStraightToTheDirectory) {
   EXPECT_EQ(RunProgram({"ut"}), -1);

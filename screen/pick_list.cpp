@@ -49,6 +49,15 @@ void KeepChoiceShown(PickState& s) {
   }
 }
 
+// An item longer than its column shows that it is cut: "~" is its last
+// character.  Blanks at its end are room, not text.
+std::string FitItem(const std::string& text, size_t width) {
+  if (TextLength(text) <= width) return PadRight(text, width);
+  const size_t end = text.find_last_not_of(' ');
+  const std::string_view kept = std::string_view(text).substr(0, end == std::string::npos ? 0 : end + 1);
+  return PadRight(CutWithMark(kept, width), width);
+}
+
 void DrawList(const PickState& s, const std::function<std::string(int)>& itemText,
               const PickColors& colours, const PickOptions& options) {
   const size_t width = static_cast<size_t>(s.columnWidth);
@@ -64,7 +73,7 @@ void DrawList(const PickState& s, const std::function<std::string(int)>& itemTex
     const bool bar = item == s.choice;
     const uint8_t attr = bar ? (marked ? colours.markedBar : colours.bar)
                              : (marked ? colours.marked : colours.window);
-    WriteAt(PadRight(TextLeft(itemText(item), width), width), row, col, attr);
+    WriteAt(FitItem(itemText(item), width), row, col, attr);
   }
   // Columns left over when the width does not divide evenly.
   const int used = s.columns * s.columnWidth;

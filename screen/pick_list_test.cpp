@@ -119,12 +119,16 @@ TEST_F(PickListTest, StartsWithTheChoiceShownAndClamped) {
   EXPECT_EQ(first, 16);
 }
 
+// An item longer than its column shows that it is cut ("~" last); blanks
+// at an item's end are room, and an item that fits but for them is whole.
 TEST_F(PickListTest, FewItemsLeaveBlankRowsAndLongOnesAreCut) {
   MakeWindow(5, 10);
   WriteAt("xxxxxxxxxx", 5, 2, 0x07);
-  Run({kKeyEnter}, 2, [](int i) { return i == 1 ? std::string("A very long item") : "B"; });
-  EXPECT_EQ(Row(1, 10), "A very lon");
-  EXPECT_EQ(Row(2, 10), "B         ");
+  const std::vector<std::string> items = {"A very long item", " C:\\WHOLE1 ", "B"};
+  Run({kKeyEnter}, 3, [&](int i) { return items[static_cast<size_t>(i - 1)]; });
+  EXPECT_EQ(Row(1, 10), "A very lo~");
+  EXPECT_EQ(Row(2, 10), " C:\\WHOLE1");
+  EXPECT_EQ(Row(3, 10), "B         ");
   EXPECT_EQ(Row(4, 10), "          ");
   EXPECT_EQ(ReadScreen(1, 2, 12), "│");
 }

@@ -59,6 +59,16 @@ Utf8Step DecodeUtf8At(std::string_view text, size_t pos) {
   return {ch, length, true, false};
 }
 
+std::string CutWithMark(std::string_view text, size_t cells) {
+  if (TextLength(text) <= cells) return std::string(text);
+  return cells == 0 ? std::string() : TextLeft(text, cells - 1) + "~";
+}
+
+std::string CutFrontWithMark(std::string_view text, size_t cells) {
+  if (TextLength(text) <= cells) return std::string(text);
+  return cells == 0 ? std::string() : "~" + TextRight(text, cells - 1);
+}
+
 std::string VisibleText(std::string_view text) {
   std::string out;
   out.reserve(text.size());

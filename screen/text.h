@@ -16,6 +16,11 @@ std::string TextRight(std::string_view text, size_t count);  // last count chara
 // 7Fh, and C1 80h-9Fh) and every byte that is not part of a well-formed
 // character becomes "?", so that no name can send the terminal a command.
 std::string VisibleText(std::string_view text);
+// text in at most cells characters; a longer text is cut and "~" is its
+// last shown character, so the user sees that it goes on.
+std::string CutWithMark(std::string_view text, size_t cells);
+// The same, cut at the front: "~" and the end, which tells paths apart.
+std::string CutFrontWithMark(std::string_view text, size_t cells);
 // At most maxBytes bytes, cut at a character boundary.
 std::string CutToBytes(std::string_view text, size_t maxBytes);
 

@@ -104,10 +104,6 @@ std::string NodeLabel(const DirNode* node) {
          std::to_string(node->line) + ")";
 }
 
-int32_t ColumnOfLevel(int level) {
-  return level == 0 ? 1 : tree.levelWidth * (level - 1) + 5;
-}
-
 }  // namespace
 
 std::string CheckLayout() {
@@ -129,7 +125,6 @@ std::string CheckLayout() {
       if (c->parent != node) return "wrong parent of " + NodeLabel(c);
     int expectedLevel = node->parent ? node->parent->level + 1 : 0;
     if (node->level != expectedLevel) return "wrong level of " + NodeLabel(node);
-    if (node->column != ColumnOfLevel(node->level)) return "wrong column of " + NodeLabel(node);
     if (node->parent && node->nameLength == 0) return "a node without a name";
     if (previous) {
       int32_t expectedLine = previous->firstChild == node ? previous->line : previous->line + 1;

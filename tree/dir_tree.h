@@ -19,10 +19,7 @@ struct DirNode {
   DirNode* firstChild;
   uint32_t nameOffset;   // of the name in the name arena (not NUL-terminated)
   int32_t line;          // outline line, from 1
-  // 1 for the root, else levelWidth * (level - 1) + 5.  A host path of 4095
-  // bytes holds at most 2047 levels, so the column stays below 30,700.
-  int16_t column;
-  uint16_t level;        // 0 for the root
+  uint16_t level;        // 0 for the root; its column follows (NodeColumn)
   uint8_t nameLength;    // 1..255 (host names hold up to 255 bytes)
   uint8_t color;
   uint8_t attr;          // DOS attribute byte as found (10h set)
@@ -32,6 +29,8 @@ std::string_view NodeName(const DirNode* node);
 // Gives node a new name (copied into the arena); false without memory.
 bool SetNodeName(DirNode* node, std::string_view name);
 
+constexpr uint8_t kDefaultLevelWidth = 15;
+
 // The one tree there is at a time, of the drive in session.treeDrive.
 struct DirTree {
   DirNode* treeRoot = nullptr;
@@ -40,7 +39,8 @@ struct DirTree {
   int32_t lineCount = 0;
   int32_t nodeCount = 0;
   int32_t builtNodeCount = 0;    // nodes when it was built or read
-  uint8_t levelWidth = 15;
+  // Screen columns per level of the outline (the ZAV item W:, 15 to 40).
+  uint8_t levelWidth = kDefaultLevelWidth;
   bool treeFromFile = false;
   uint8_t templateColor = 0;     // color of every new node (the tree colour)
   bool treeSaved = false;        // the structure file holds this tree
@@ -48,6 +48,14 @@ struct DirTree {
   std::vector<std::string> readOnlyFiles;
 };
 extern DirTree tree;
+
+// The outline column of a level: 1 for the root, else levelWidth *
+// (level - 1) + 5.  It follows from the level alone, so the width can
+// change without touching a node.
+inline int32_t ColumnOfLevel(int level) {
+  return level == 0 ? 1 : tree.levelWidth * (level - 1) + 5;
+}
+inline int32_t NodeColumn(const DirNode* node) { return ColumnOfLevel(node->level); }
 // Frees the nodes and puts the state back as it was at start-up.
 void ResetTree();
 

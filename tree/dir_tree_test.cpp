@@ -111,7 +111,7 @@ TEST_F(TreeModel, LongPathsAreNeverCut) {
   EXPECT_EQ(PathOfNode(tree.lastNode), expected);
   EXPECT_EQ(FindNode(expected), tree.lastNode);
   EXPECT_EQ(tree.lastNode->level, 40);
-  EXPECT_EQ(tree.lastNode->column, 15 * 39 + 5);
+  EXPECT_EQ(NodeColumn(tree.lastNode), 15 * 39 + 5);
 }
 
 TEST_F(TreeModel, SetNodeColorAndCursorPath) {
@@ -161,7 +161,6 @@ TEST_F(TreeModel, CheckLayoutFindsBrokenInvariants) {
     void (*apply)();
   } breaks[] = {
       {"line", [] { tree.lastNode->line += 1; }},
-      {"column", [] { tree.treeRoot->firstChild->column = 7; }},
       {"count", [] { tree.nodeCount += 1; }},
       {"lineCount", [] { tree.lineCount += 1; }},
       {"chain", [] { tree.treeRoot->next = tree.treeRoot->firstChild->nextSibling; }},

@@ -49,7 +49,7 @@ std::string Snapshot() {
                      std::to_string(tree.lineCount) + " built " + std::to_string(tree.builtNodeCount) +
                      "\n";
   for (const DirNode* n = tree.treeRoot; n; n = n->next) {
-    text += PathOfNode(n) + " " + std::to_string(n->line) + "," + std::to_string(n->column) +
+    text += PathOfNode(n) + " " + std::to_string(n->line) + "," + std::to_string(NodeColumn(n)) +
             " L" + std::to_string(n->level) + " a" + std::to_string(n->attr) + " c" +
             std::to_string(n->color) + "\n";
   }

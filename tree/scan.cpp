@@ -81,7 +81,6 @@ bool BuildFromFile(DirNode* root) {
     const size_t level = p->level;
     const int depth = static_cast<int>(level) + 1;
     p->line = tree.lineCount;
-    p->column = static_cast<int16_t>(depth <= 1 ? 1 : tree.levelWidth * (depth - 2) + 5);
     if (lengths.size() <= level) lengths.resize(level + 1);
     const size_t length = level == 0 ? session.treeDrive.size() : lengths[level - 1] + 1 + p->nameLength;
     lengths[level] = length;
@@ -173,7 +172,6 @@ bool BuildLevel(DirNode* first, int depth, ScanSource& source) {
   for (;;) {
     tree.lastNode = p;
     p->line = tree.lineCount;
-    p->column = static_cast<int16_t>(depth <= 1 ? 1 : tree.levelWidth * (depth - 2) + 5);
     if (!source.ScanDirectory(p, depth)) return false;
     if (p->firstChild) {
       ++levelsDown;
@@ -223,7 +221,6 @@ bool BuildTree(bool fromFile, ScanProgress onReached) {
   if (!fromFile) {
     OpenStatus(scanStatus, "Reading structure on disk " + session.treeDrive);
   }
-  tree.levelWidth = 15;
   tree.templateColor = colors[kColorText];
   tree.lineCount = 1;
   tree.nodeCount = 1;
@@ -232,7 +229,6 @@ bool BuildTree(bool fromFile, ScanProgress onReached) {
   if (!root) return GiveUpForLackOfMemory();
   root->level = 0;
   root->line = 1;
-  root->column = 1;
   tree.treeRoot = tree.lastNode = root;
   const bool built = fromFile ? BuildFromFile(root) : ScanDisk(root, onReached);
   if (!built || !SetNodeName(root, session.treeDrive + "\\")) return GiveUpForLackOfMemory();

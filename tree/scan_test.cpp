@@ -142,7 +142,7 @@ TEST_F(Scan, DeepChain) {
   EXPECT_EQ(tree.nodeCount, 301);
   EXPECT_EQ(tree.lineCount, 1) << "a chain of first children is one line";
   EXPECT_EQ(tree.lastNode->level, 300);
-  EXPECT_EQ(tree.lastNode->column, 15 * 299 + 5);
+  EXPECT_EQ(NodeColumn(tree.lastNode), 15 * 299 + 5);
 }
 
 TEST_F(Scan, ChainBeyondThePathLimitEndsWithoutCrash) {

@@ -17,10 +17,6 @@
 
 namespace {
 
-int32_t ColumnOfLevel(int level) {
-  return level == 0 ? 1 : tree.levelWidth * (level - 1) + 5;
-}
-
 // Unlinks the block of the outline from first to last (a whole subtree) and
 // frees its nodes; returns how many there were.
 int32_t FreeOutlineBlock(DirNode* first, DirNode* last) {
@@ -42,7 +38,6 @@ void Renumber(DirNode* start, int level, int32_t line) {
   for (;;) {
     node->level = static_cast<uint16_t>(level);
     node->line = line;
-    node->column = static_cast<int16_t>(ColumnOfLevel(level));
     tree.lastNode = node;
     if (node->firstChild) {
       ++level;
@@ -91,7 +86,6 @@ bool AddChild(DirNode*& node, std::string_view name) {
   }
   added->level = static_cast<uint16_t>(node->level + 1);
   added->line = firstChild ? p->line : p->line + 1;
-  added->column = static_cast<int16_t>(ColumnOfLevel(added->level));
   added->color = colors[kColorText];
   added->attr = kAttrDirectory;
   added->parent = node;

@@ -71,7 +71,7 @@ inline std::string Describe() {
   for (const DirNode* n = tree.treeRoot; n; n = n->next) {
     if (!text.empty()) text += ' ';
     text += std::string(NodeName(n)) + " " + std::to_string(n->line) + "," +
-            std::to_string(n->column);
+            std::to_string(NodeColumn(n));
   }
   return text;
 }

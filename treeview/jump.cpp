@@ -1,5 +1,6 @@
 #include "treeview/jump.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -71,22 +72,32 @@ int FirstChoiceAfterCursor() {
   return 1;
 }
 
+// The choice window is 80 columns wide, and wider on a wider terminal when
+// its paths need it, so that long paths keep their distinguishing end.
+int ChoiceWindowWidth() {
+  size_t longest = 0;
+  for (int i = 1; i <= view.matchCount; ++i) longest = std::max(longest, TextLength(MatchItemText(i)));
+  const int wanted = static_cast<int>(longest) + 2;  // the frame
+  return std::clamp(wanted, kMinScreenCols, std::max(kMinScreenCols, screenCols));
+}
+
 // The choice window of the jump mode: the user picks one of the matches or
 // refines the name by typing.
 bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) {
   SelectTextMode();
   const int top = (screenRows - 11) / 2 + 1;
-  const int shift = ColShift();
+  const int width = ChoiceWindowWidth();
+  const int left = (screenCols - width) / 2 + 1;
   const Kept keepReader(pickKeyReader, view.choiceKeyReader);
   Window* w = nullptr;
   bool found = false;
-  if (WindowCreate(w, 1 + shift, top, 80 + shift, top + 10, true, true, true, colors[kColorPickWindow],
+  if (WindowCreate(w, left, top, left + width - 1, top + 10, true, true, true, colors[kColorPickWindow],
                    colors[kColorPickFrame], colors[kColorPickTitle], " Orvex Change Directory ")) {
     WindowShow(w);
     const PickColors colours{colors[kColorPickWindow], colors[kColorPickFrame], colors[kColorPickTitle],
                              colors[kColorPickBar], colors[kColorPickMarked], colors[kColorPickMarkedBar]};
     for (;;) {
-      ShowTypedName(top + 10, 3 + shift);
+      ShowTypedName(top + 10, left + 2);
       const std::string saved = session.jumpName;
       int choice = FirstChoiceAfterCursor();
       int firstShown = 1;

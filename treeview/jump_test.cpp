@@ -186,7 +186,7 @@ std::vector<std::vector<std::string>> windowShots;
 std::vector<int> matchCounts;
 KeyWord ShootWindow() {
   std::vector<std::string> rows;
-  for (int r = kChoiceTop; r <= kChoiceTop + 10; ++r) rows.push_back(ReadScreen(80, r, 1));
+  for (int r = kChoiceTop; r <= kChoiceTop + 10; ++r) rows.push_back(ReadScreen(screenCols, r, 1));
   windowShots.push_back(rows);
   matchCounts.push_back(view.matchCount);
   return PickerKeyHook();
@@ -287,6 +287,42 @@ TEST_F(ManyMatchesTest, OnlyTheFirstHundredAreOffered) {
   HeadlessQueueKey(kKeyEnter);
   EXPECT_EQ(Jump("X"), "C:\\X1100");
   EXPECT_EQ(matchCounts[0], 100);
+}
+
+// Paths longer than the 80-column window: it grows with the terminal, up
+// to the longest path it lists, and what still does not fit ends in "~".
+struct LongPathsTest : JumpModeTest {
+  static std::vector<std::string> Tree() {
+    return {"src-" + std::string(50, 'x'), " src-" + std::string(50, 'y'), "src"};
+  }
+  LongPathsTest() : JumpModeTest(Tree()) {}
+};
+
+TEST_F(LongPathsTest, TheChoiceWindowGrowsWithTheTerminal) {
+  const std::string deep = "C:\\src-" + std::string(50, 'x') + "\\src-" + std::string(50, 'y');
+  ASSERT_EQ(deep.size(), 112u);
+  struct Case {
+    int cols;
+    size_t left, width;  // of the window, frame included
+  } cases[] = {{80, 1, 80}, {120, 3, 116}, {200, 43, 116}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cols);
+    UseHeadlessScreen(25, c.cols);
+    windowShots.clear();
+    HeadlessQueueKey(kKeyEsc);
+    Jump("SRC");
+    ASSERT_EQ(windowShots.size(), 1u);
+    const std::u32string top = DecodeUtf8(ShotRow(0, 0, 1000));
+    EXPECT_EQ(top[c.left - 1], U'╒');
+    EXPECT_EQ(top[c.left + c.width - 2], U'╕');
+    const std::u32string row = DecodeUtf8(ShotRow(0, 2, 1000));
+    const std::u32string inside = row.substr(c.left, c.width - 2);
+    if (c.width == 80) {
+      EXPECT_EQ(EncodeUtf8(inside), " " + TextLeft(deep, 76) + "~");
+    } else {
+      EXPECT_EQ(EncodeUtf8(inside), " " + deep + " ");
+    }
+  }
 }
 
 TEST(MatchItemTextTest, PathsBetweenBlanks) {

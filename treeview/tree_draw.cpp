@@ -46,9 +46,7 @@ namespace {
 // The header: the version in a field of its own, then the title.
 constexpr size_t kVersionCells = 24;
 constexpr std::string_view kTitle = "│  Orvex Change Directory  │";
-constexpr int kSlot = 15;        // columns per level (levelWidth)
-constexpr size_t kNameCells = 12;
-constexpr size_t kPathCells = 76;
+constexpr int kPathMargin = 4;  // the path row leaves 76 of 80 columns
 constexpr size_t kFilterCells = 12;
 constexpr size_t kJumpCells = 12;
 // Fixed columns of the status row.
@@ -69,7 +67,17 @@ int ScreenColOf(int32_t outlineCol) {
   return static_cast<int>(outlineCol - view.firstCol) + view.viewLeft + 1;
 }
 
-std::string ShownName(const DirNode* node) { return TextLeft(NodeName(node), kNameCells); }
+// A level's slot: the connector (2), the name, and one column of line.
+int Slot() { return tree.levelWidth; }
+size_t NameCells() { return static_cast<size_t>(tree.levelWidth - 3); }
+
+std::string ShownName(const DirNode* node) { return CutWithMark(NodeName(node), NameCells()); }
+
+// The path row shows the whole path where it fits, else its end.
+size_t PathCells() { return static_cast<size_t>(std::max(1, screenCols - kPathMargin)); }
+std::string ShownPath(std::string_view path) {
+  return PadRight(CutFrontWithMark(path, PathCells()), PathCells());
+}
 
 // A mark on the frame where the screen beneath shows a line going on.
 void FrameMark(char32_t mark, std::u32string_view set, int readRow, int readCol,
@@ -108,22 +116,22 @@ void DrawOutlineLines(int32_t from, int32_t to) {
     for (size_t i = 1; i < d; ++i) {
       if (pending[i] && view.firstCol <= vcol && vcol <= view.lastCol)
         WriteCharAt(U'│', row, col, colors[kColorText]);
-      if (vcol >= view.firstCol) col += kSlot;
-      vcol += kSlot;
+      if (vcol >= view.firstCol) col += Slot();
+      vcol += Slot();
     }
     // The node and its first children, all on line j.
     for (;;) {
-      const bool shown = vcol >= view.firstCol && vcol + kSlot <= view.lastCol;
+      const bool shown = vcol >= view.firstCol && vcol + Slot() <= view.lastCol;
       const std::string name = ShownName(node);
       if (shown) {
         WriteAt(ConnectorOf(node), row, col, colors[kColorText]);
         WriteAt(name, row, col + 2, node->color);
-        col += kSlot;
+        col += Slot();
       }
-      vcol += kSlot;
+      vcol += Slot();
       if (!node->firstChild) break;
       if (shown) {
-        const int fill = 13 - static_cast<int>(TextLength(name));
+        const int fill = Slot() - 2 - static_cast<int>(TextLength(name));
         WriteAt(CharString(static_cast<size_t>(fill), U'─'), row, col - fill, colors[kColorText]);
       }
       if (pending.size() <= d + 1) pending.resize(d + 2, false);
@@ -151,7 +159,7 @@ void DrawColumnMarks() {
   do {
     FrameMark(U'▲', U"│├└", view.viewTop + 1, col, view.viewTop, col);
     FrameMark(U'▼', U"│├┬", view.viewTop + view.pageRows, col, view.viewTop + view.pageRows + 1, col);
-    col += kSlot;
+    col += Slot();
   } while (col < view.lastJoinCol);
 }
 
@@ -202,7 +210,7 @@ void DrawScreenFrame() {
 }
 
 void DrawStatus() {
-  WriteAt(PadRight(TextLeft(session.workPath, kPathCells), kPathCells), view.pathRow, view.pathCol, colors[kColorStartDir]);
+  WriteAt(ShownPath(session.workPath), view.pathRow, view.pathCol, colors[kColorStartDir]);
   // jumpName may hold a whole host name; its end is what was typed last.
   const std::string jump = TextRight(session.jumpName, kJumpCells);
   WriteAt(PadRight(jump, kJumpCells), view.jumpRow, view.jumpCol, colors[kColorTypeAhead]);
@@ -249,7 +257,7 @@ void SetTreeView(int left, int top, int right, int bottom, bool framed) {
   view.viewWidth = right - left + 1;
   view.firstJoinCol = view.viewLeft + 5;
   int s = view.firstJoinCol;
-  while (s + kSlot <= view.viewLeft + view.viewWidth) s += kSlot;
+  while (s + Slot() <= view.viewLeft + view.viewWidth) s += Slot();
   view.lastJoinCol = s - 1;
   view.firstLine = 1;
   view.lastLine = view.pageRows;
@@ -315,13 +323,13 @@ void ScrollToCursor() {
   const DirNode* n = tree.cursorNode;
   if (!n) return;
   const int32_t oldFirstCol = view.firstCol;
-  while (view.lastCol - kSlot < n->column) {
-    view.firstCol += kSlot;
-    view.lastCol += kSlot;
+  while (view.lastCol - Slot() < NodeColumn(n)) {
+    view.firstCol += Slot();
+    view.lastCol += Slot();
   }
-  while (n->column < view.firstCol) {
-    view.firstCol -= kSlot;
-    view.lastCol -= kSlot;
+  while (NodeColumn(n) < view.firstCol) {
+    view.firstCol -= Slot();
+    view.lastCol -= Slot();
   }
   if (view.firstCol != oldFirstCol) view.viewDirty = true;
   // A view that is redrawn anyway is not scrolled row by row: the rows would
@@ -360,11 +368,11 @@ void ScrollToCursor() {
 }
 
 bool NodeNamePosition(const DirNode* node, int& row, int& col) {
-  if (!node || node->line < view.firstLine || node->line > view.lastLine || node->column < view.firstCol ||
-      node->column > view.lastCol - kSlot)
+  if (!node || node->line < view.firstLine || node->line > view.lastLine || NodeColumn(node) < view.firstCol ||
+      NodeColumn(node) > view.lastCol - Slot())
     return false;
   row = ScreenRowOf(node->line);
-  col = node == tree.treeRoot ? view.viewLeft + 1 : ScreenColOf(node->column + 2);
+  col = node == tree.treeRoot ? view.viewLeft + 1 : ScreenColOf(NodeColumn(node) + 2);
   return true;
 }
 
@@ -382,12 +390,12 @@ void DrawCursorNode(bool withBar) {
     return;
   }
   if (withBar) {
-    WriteAt(PadRight(name, kNameCells), row, col, colors[kColorCursorBar]);
+    WriteAt(PadRight(name, NameCells()), row, col, colors[kColorCursorBar]);
     return;
   }
   const size_t length = TextLength(name);
   WriteAt(name, row, col, n->color);
-  WriteAt(CharString(kNameCells - length, n->firstChild ? U'─' : U' '), row,
+  WriteAt(CharString(NameCells() - length, n->firstChild ? U'─' : U' '), row,
           col + static_cast<int>(length), colors[kColorText]);
 }
 
@@ -459,7 +467,7 @@ void FollowScreenSize() {
   // The view keeps its left edge and its distance from the right edge (the
   // track mode keeps a file list there).
   const int rightMargin = viewScreenCols - viewRect.right;
-  const int right = std::max(viewRect.left + 2 * kSlot, screenCols - rightMargin);
+  const int right = std::max(viewRect.left + 2 * Slot(), screenCols - rightMargin);
   RelayoutKeep(viewRect.left, viewRect.top, right, screenRows - 5, view.viewFramed);
   RedrawScreen();
 }
@@ -468,7 +476,6 @@ void FollowScreenSize() {
 
 namespace {
 
-constexpr int kProgressWidth = 76;
 constexpr uint64_t kProgressFlushMs = 50;
 
 // The path without the drive ("\UTIL\A"), blank for the root.
@@ -478,8 +485,7 @@ std::string ProgressText(const DirNode* node) {
 }
 
 void WriteProgress(const DirNode* node) {
-  WriteAt(PadRight(TextLeft(ProgressText(node), kProgressWidth), kProgressWidth),
-          screenRows - 3, 2, colors[kColorStartDir]);
+  WriteAt(ShownPath(ProgressText(node)), screenRows - 3, 2, colors[kColorStartDir]);
 }
 
 }  // namespace

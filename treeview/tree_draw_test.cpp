@@ -191,14 +191,74 @@ TEST(TreeDrawTest, TakingTheBarOffRestoresFillOrBlanks) {
   EXPECT_EQ(Row(3), Padded("C:\\─┬─DOS"));
 }
 
-TEST(TreeDrawTest, LongNamesAreCutToTwelveColumns) {
-  TreeScreen screen({"ABCDEFGHIJKLMNOP", " SUB", "ÄÖÜäöüßéèêëÿ€€€"});
-  EXPECT_EQ(Row(3), Padded("C:\\─┬─ABCDEFGHIJKL───SUB"));
-  EXPECT_EQ(Row(4), Padded("    └─ÄÖÜäöüßéèêëÿ"));
+// A name longer than its twelve columns shows that it is cut: "~" is its
+// last shown character.  One of exactly twelve is shown whole.
+TEST(TreeDrawTest, LongNamesAreCutToTwelveColumnsWithAMark) {
+  TreeScreen screen({"ABCDEFGHIJKLMNOP", " SUB", "ÄÖÜäöüßéèêëÿ€€€", "TWELVE_CHARS"});
+  EXPECT_EQ(Row(3), Padded("C:\\─┬─ABCDEFGHIJK~───SUB"));
+  EXPECT_EQ(Row(4), Padded("    ├─ÄÖÜäöüßéèêë~"));
+  EXPECT_EQ(Row(5), Padded("    └─TWELVE_CHARS"));
   MoveCursorTo(Node("ABCDEFGHIJKLMNOP"));
-  EXPECT_EQ(ReadScreen(13, 3, 7), "ABCDEFGHIJKL─");
+  EXPECT_EQ(ReadScreen(13, 3, 7), "ABCDEFGHIJK~─");
+  CursorPath();
+  DrawStatus();
+  EXPECT_EQ(ReadScreen(76, 22, 2), PadRight("C:\\ABCDEFGHIJKLMNOP", 76)) << "the path row has it whole";
   EXPECT_EQ(CellAt(3, 18).attr, colors[kColorCursorBar]);
   EXPECT_EQ(CellAt(3, 19).attr, colors[kColorText]);
+}
+
+// The outline laid out again at a level width of width (the ZAV item W:).
+void UseLevelWidth(int width) {
+  tree.levelWidth = static_cast<uint8_t>(width);
+  SetTreeView(1, 2, screenCols, screenRows - 5, true);
+  PlaceCursorAt("C:\\");
+}
+
+// At a wider level the names get width - 3 columns, cut with "~" beyond;
+// the lines, the cursor bar and its tail follow the slot.
+TEST(TreeDrawTest, AWiderLevelShowsLongerNames) {
+  TreeScreen screen({"a-rather-long-directory-name", " child", "  grandchild", "short"}, 25, 120);
+  UseLevelWidth(25);
+  EXPECT_EQ(Row(3), Padded("C:\\─┬─a-rather-long-directo~───child" + CharString(20, U'─') + "grandchild", 120));
+  EXPECT_EQ(Row(4), Padded("    └─short", 120));
+  MoveCursorTo(Node("a-rather-long-directory-name\\child"));
+  int row = 0, col = 0;
+  ASSERT_TRUE(NodeNamePosition(tree.cursorNode, row, col));
+  EXPECT_EQ(col, 32);
+  EXPECT_EQ(ReadScreen(23, 3, 32), "child                 ─");
+  EXPECT_EQ(CellAt(3, 53).attr, colors[kColorCursorBar]);
+  EXPECT_EQ(CellAt(3, 54).attr, colors[kColorText]);
+  MoveCursorTo(Node("short"));
+  EXPECT_EQ(ReadScreen(23, 3, 32), "child" + CharString(18, U'─'));
+  UseLevelWidth(15);
+  EXPECT_EQ(Row(3), Padded("C:\\─┬─a-rather-lo~───child──────────grandchild", 120));
+}
+
+// Sideways scrolling goes by whole levels of the width in force, and the
+// moves do not depend on it.
+TEST(TreeDrawTest, SidewaysScrollingGoesByTheLevelWidth) {
+  std::vector<std::string> rows;
+  for (int level = 1; level <= 4; ++level)
+    rows.push_back(Spaces(static_cast<size_t>(level - 1)) + "level" + std::to_string(level));
+  rows.push_back("next");
+  TreeScreen screen(rows, 25, 120);
+  UseLevelWidth(40);
+  EXPECT_EQ(view.lastJoinCol, 84);  // two levels of 40 beside the root
+  screen.Run({ExtendedKey(kScanRight), ExtendedKey(kScanRight)});
+  EXPECT_EQ(view_testing::CursorAt(), "C:\\level1\\level2");
+  EXPECT_EQ(view.firstCol, 1);
+  screen.Run({ExtendedKey(kScanRight)});
+  EXPECT_EQ(view_testing::CursorAt(), "C:\\level1\\level2\\level3");
+  EXPECT_EQ(view.firstCol, 41);  // one level of 40 to the right
+  int row = 0, col = 0;
+  ASSERT_TRUE(NodeNamePosition(tree.cursorNode, row, col));
+  EXPECT_EQ(ReadScreen(6, row, col), "level3");
+  EXPECT_EQ(ReadScreen(8, row, 5), "──level2");
+  screen.Run({ExtendedKey(kScanDown), ExtendedKey(kScanLeft)});
+  EXPECT_EQ(view_testing::CursorAt(), "C:\\level1\\level2\\level3");
+  EXPECT_EQ(view.firstCol, 81);  // level 4 took the view one more level right
+  screen.Run({ExtendedKey(kScanHome)});
+  EXPECT_EQ(view.firstCol, 1);
 }
 
 TEST(TreeDrawTest, DeepTreesKeepTheirVerticalLines) {
@@ -231,9 +291,8 @@ TEST(TreeDrawTest, StatusFieldsKeepTheirWidths) {
   session.jumpName = "ABCDEFGHIJKLMNOPQ";
   view.selectFilter = "*.VERYLONGEXTENSION";
   DrawStatus();
-  // The path: its first 76 characters (é is the 76th).
-  EXPECT_EQ(ReadScreen(76, 22, 2), TextLeft(session.workPath, 76));
-  EXPECT_EQ(ReadScreen(1, 22, 77), "é");
+  // A path longer than its 76 columns: "~" and its end, which tells it apart.
+  EXPECT_EQ(ReadScreen(76, 22, 2), "~" + TextRight(session.workPath, 75));
   EXPECT_EQ(ReadScreen(1, 22, 78), " ");
   // The jump field shows what was typed last; the text cursor stands behind.
   EXPECT_EQ(ReadScreen(12, 23, 10), "FGHIJKLMNOPQ");
@@ -379,7 +438,8 @@ TEST(TreeDrawTest, ScanProgressOnThePathRow) {
     screen.MakeDirs(c.dirs);
     WriteAt(std::string(80, 'x'), row, 1, 0x07);
     EXPECT_TRUE(BuildTree(false, ShowScanProgress));
-    EXPECT_EQ(ReadScreen(77, row, 1), "x" + PadRight(TextLeft(c.shown, 76), 76)) << c.shown;
+    const std::string shown = TextLength(c.shown) > 76 ? "~" + TextRight(c.shown, 75) : c.shown;
+    EXPECT_EQ(ReadScreen(77, row, 1), "x" + PadRight(shown, 76)) << c.shown;
     EXPECT_EQ(CellAt(row, 2).attr, colors[kColorStartDir]);
     EXPECT_EQ(CellAt(row, 78).ch, U'x');
   }

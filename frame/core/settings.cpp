@@ -1,5 +1,7 @@
 #include "frame/core/settings.h"
 
+#include <algorithm>
+
 #include "frame/dos/dos.h"
 #include "screen/line_editor.h"
 #include "screen/text.h"
@@ -30,6 +32,12 @@ size_t FindKey(const std::string& text, const std::string& key) {
   return std::string::npos;
 }
 
+// W:'s value: a number, held to 15..40; anything else keeps the width.
+void ReadLevelWidth(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return;
+  settings.levelWidth = std::clamp(std::stoi(text), kMinOutlineWidth, kMaxOutlineWidth);
+}
+
 }  // namespace
 
 void DefaultSettings() {
@@ -40,6 +48,7 @@ void DefaultSettings() {
   settings.editorCmd = EnvOr("VISUAL", EnvOr("EDITOR", "vi")) + " %";
   settings.sortOrder.clear();
   settings.lineRequest = 0;
+  settings.levelWidth = kDefaultOutlineWidth;
 }
 
 void ExtractSetting(const std::string& key, std::string& text, std::string& value,
@@ -71,6 +80,10 @@ void ReadSettings() {
   ExtractSetting("EDITOR:", text, settings.editorCmd, kCommandCapacity);
   ExtractSetting("SORT:", text, settings.sortOrder, kSortCapacity);
   settings.sortOrder = UpperCase(settings.sortOrder);
+  // Last, so that no other item's value gives up a "W:" of its own.
+  std::string width;
+  ExtractSetting("W:", text, width, 3);
+  ReadLevelWidth(width);
 }
 
 bool IsNameChar(char32_t ch) {

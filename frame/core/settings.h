@@ -4,12 +4,17 @@
 #include <set>
 #include <string>
 
+constexpr int kDefaultOutlineWidth = 15, kMinOutlineWidth = 15, kMaxOutlineWidth = 40;
+
 struct Settings {
   std::string browserCmd;
   std::string archiverCmd;
   std::string editorCmd;
   std::string sortOrder;
   int lineRequest = 0;  // H: in ZAV (25, 43 or 50); 0 when not given
+  // W: in ZAV: screen columns per level of the outline, so long names can
+  // be read on a wide terminal.
+  int levelWidth = kDefaultOutlineWidth;
 };
 extern Settings settings;
 

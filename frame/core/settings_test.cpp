@@ -16,6 +16,7 @@ struct SettingsCase {
   std::string zav;
   std::string browser, archiver, editor, sort;
   int lines;
+  int width = 15;
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.zav.substr(0, 40); }
@@ -37,6 +38,7 @@ TEST_P(ReadSettingsTest, TakesItemsOutOfTheVariable) {
   EXPECT_EQ(settings.editorCmd, c.editor.empty() ? defaults.editorCmd : c.editor);
   EXPECT_EQ(settings.sortOrder, c.sort);
   EXPECT_EQ(settings.lineRequest, c.lines);
+  EXPECT_EQ(settings.levelWidth, c.width);
 }
 
 const std::string kLong(300, 'x');
@@ -56,6 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"H:50;BROWSER:less -R %", "less -R %", "", "", "", 50},
         SettingsCase{"h:43", "", "", "", "", 50},
         SettingsCase{"EDITOR:;ARCHIVER:unzip -l %", "", "unzip -l %", "", "", 0},
+        // W: the outline's level width, 15 to 40; found after every other
+        // item, so a value holding "W:" keeps it.
+        SettingsCase{"W:24", "", "", "", "", 0, 24},
+        SettingsCase{"w:40;H:25", "", "", "", "", 25, 40},
+        SettingsCase{"W:99", "", "", "", "", 0, 40},
+        SettingsCase{"W:3", "", "", "", "", 0, 15},
+        SettingsCase{"W:wide", "", "", "", "", 0, 15},
+        SettingsCase{"EDITOR:vim -cW:20;W:30", "", "", "vim -cW:20", "", 0, 30},
         // Commands hold 255 characters.
         SettingsCase{"BROWSER:" + kLong, kLong.substr(0, 255), "", "", "", 0}));
 

@@ -107,6 +107,33 @@ sleep 0.5
 screen | grep -qF "Saving structure [Y/N] ?" && keys n
 wait_for "ZAV Version" || fail "ZAV without H:: Esc did not end the browse"
 
+# ---- Long names on a wide terminal ----------------------------------------------
+# The choice window grows with the terminal, so long paths keep their ends.
+long=$(printf 'deep%.0s' $(seq 15))
+mkdir -p "$root/longname-$long/end-one" "$root/longname-$long/end-two"
+rm -rf "$work/cache/zav"
+start 160 30
+send "zav '*end-'"
+wait_for "end-two" || fail "choice window: the ends of long paths are not shown"
+screen | grep -qF "C:\\longname-$long\\end-one" || fail "choice window: a long path is cut"
+keys Escape
+sleep 0.5
+
+# W: widens the outline's levels (W:30: 27 columns for a name): a
+# 24-character name is shown whole, a longer one ends in "~".
+mkdir -p "$root/twenty-five-characters-x/sub"
+rm -rf "$work/cache/zav"
+start 160 30 "ZAV=W:30"
+send "zav"
+wait_for "Directories" || fail "W:: no screen"
+screen | grep -qF "twenty-five-characters-x" || fail "W:: a 24-character name is cut"
+screen | grep -qF "longname-deepdeepdeepdeepd~" || fail "W:: a longer name does not end in ~"
+keys Escape
+sleep 0.5
+screen | grep -qF "Saving structure [Y/N] ?" && keys n
+wait_for "ZAV Version" || fail "W:: Esc did not end the browse"
+rm -rf "$root/longname-$long" "$root/twenty-five-characters-x"
+
 # ---- The structure file of a jump ------------------------------------------------
 # A jump that had to scan keeps the tree: the next jump reads it.
 rm -rf "$work/cache/zav"
