@@ -261,6 +261,20 @@ TEST_F(StructureFile, FileThatCannotBeReadIsScannedInstead) {
   EXPECT_EQ(CheckLayout(), "");
 }
 
+// The file holds names, never columns: it reads and writes alike at every
+// level width, and the columns follow the width in force.
+TEST_F(StructureFile, TheFileIsTheSameAtEveryLevelWidth) {
+  for (int width : {15, 27, 40}) {
+    SCOPED_TRACE(width);
+    tree.levelWidth = static_cast<uint8_t>(width);
+    BuildFromBytes(kExample);
+    EXPECT_EQ(CheckLayout(), "");
+    EXPECT_EQ(SerializeTree(), kExample);
+    EXPECT_EQ(NodeColumn(FindNode("C:\\UTIL\\A")), width + 5);
+  }
+  tree.levelWidth = kDefaultLevelWidth;
+}
+
 struct ExitCase {
   const char* what;
   bool fileExists;
