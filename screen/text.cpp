@@ -18,6 +18,71 @@ size_t CharLength(std::string_view text, size_t pos) {
 
 // The byte offset where character number count (from 0) starts, or
 // text.size() when text has fewer characters.
+constexpr char AsciiUpper(unsigned char b) {
+  return static_cast<char>(b >= 'a' && b <= 'z' ? b - 0x20 : b);
+}
+
+// EncodeUtf8 of a valid character into out; returns the bytes written.
+size_t EncodeUtf8To(char32_t ch, char* out) {
+  auto byte = [](char32_t value) { return static_cast<char>(value); };
+  if (ch < 0x80) {
+    out[0] = byte(ch);
+    return 1;
+  }
+  if (ch < 0x800) {
+    out[0] = byte(0xC0 | (ch >> 6));
+    out[1] = byte(0x80 | (ch & 0x3F));
+    return 2;
+  }
+  if (ch < 0x10000) {
+    out[0] = byte(0xE0 | (ch >> 12));
+    out[1] = byte(0x80 | ((ch >> 6) & 0x3F));
+    out[2] = byte(0x80 | (ch & 0x3F));
+    return 3;
+  }
+  out[0] = byte(0xF0 | (ch >> 18));
+  out[1] = byte(0x80 | ((ch >> 12) & 0x3F));
+  out[2] = byte(0x80 | ((ch >> 6) & 0x3F));
+  out[3] = byte(0x80 | (ch & 0x3F));
+  return 4;
+}
+
+// UpperCase's bytes for the character at text[pos] (at least 1, at most 4)
+// into out; pos moves past it.
+size_t UpperBytesAt(std::string_view text, size_t& pos, char* out) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) {
+    out[0] = AsciiUpper(lead);
+    ++pos;
+    return 1;
+  }
+  const Utf8Step step = DecodeUtf8At(text, pos);
+  size_t count = step.length;
+  if (step.valid)
+    count = EncodeUtf8To(UpperChar(step.ch), out);
+  else
+    text.copy(out, count, pos);  // bad bytes stay as they are
+  pos += step.length;
+  return count;
+}
+
+// The UpperCase form of text into out (capacity bytes); false when it does
+// not fit.
+bool FoldInto(std::string_view text, char* out, size_t capacity, size_t& used) {
+  used = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    if (capacity - used < 4) return false;
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) {
+      out[used++] = AsciiUpper(b);
+      ++pos;
+    } else {
+      used += UpperBytesAt(text, pos, out + used);
+    }
+  }
+  return true;
+}
+
 size_t OffsetOfChar(std::string_view text, size_t count) {
   size_t pos = 0;
   for (size_t i = 0; i < count && pos < text.size(); ++i) pos += CharLength(text, pos);
@@ -254,4 +319,45 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
   return UpperCase(text).find(UpperCase(part)) != std::string::npos;
+}
+
+bool StartsWithFolded(std::string_view text, std::string_view upperPrefix) {
+  size_t pos = 0;
+  for (size_t j = 0; j < upperPrefix.size();) {
+    if (pos >= text.size()) return false;
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) {
+      if (AsciiUpper(b) != upperPrefix[j]) return false;
+      ++pos;
+      ++j;
+      continue;
+    }
+    // The prefix may end inside the folded character: its bytes compare
+    // one by one, as starts_with on the folded text does.
+    char bytes[4];
+    const size_t count = UpperBytesAt(text, pos, bytes);
+    for (size_t k = 0; k < count && j < upperPrefix.size(); ++k, ++j)
+      if (bytes[k] != upperPrefix[j]) return false;
+  }
+  return true;
+}
+
+bool ContainsFolded(std::string_view text, std::string_view upperPart) {
+  constexpr size_t kFoldBytes = 1024;  // a host name folds into far less
+  char folded[kFoldBytes];
+  size_t used = 0;
+  if (!FoldInto(text, folded, kFoldBytes, used))
+    return UpperCase(text).find(upperPart) != std::string::npos;
+  return std::string_view(folded, used).find(upperPart) != std::string_view::npos;
+}
+
+char32_t UpperCharAt(std::string_view text, size_t& pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) {
+    ++pos;
+    return static_cast<unsigned char>(AsciiUpper(lead));
+  }
+  const Utf8Step step = DecodeUtf8At(text, pos);
+  pos += step.length;
+  return UpperChar(step.ch);
 }

@@ -42,3 +42,11 @@ std::string UpperCase(std::string_view text);
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 bool ContainsIgnoringCase(std::string_view text, std::string_view part);
+// The same two with the typed text already in UpperCase form, made once for
+// a pass over many names: they fold the name as they go, byte by byte for
+// ASCII, and allocate nothing (the jump runs them on every directory).
+bool StartsWithFolded(std::string_view text, std::string_view upperPrefix);
+bool ContainsFolded(std::string_view text, std::string_view upperPart);
+// The character at text[pos] in upper case, U+FFFD for a bad byte (as
+// DecodeUtf8 gives it); pos moves past it.
+char32_t UpperCharAt(std::string_view text, size_t& pos);

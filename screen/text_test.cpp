@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "screen/text.h"
 
 namespace {
@@ -110,6 +114,61 @@ TEST(UpperCase, ComparisonsIgnoreCase) {
   EXPECT_FALSE(StartsWithIgnoringCase("doc", "docs"));
   EXPECT_TRUE(ContainsIgnoringCase("my Projects", "PROJ"));
   EXPECT_FALSE(ContainsIgnoringCase("my Projects", "xyz"));
+}
+
+// The folding comparisons give what the comparisons of UpperCase forms
+// give, on ASCII, UTF-8 and bytes that are not UTF-8, for every prefix and
+// part of every name (cut at each byte, inside characters too).
+TEST(UpperCase, FoldedComparisonsAgreeWithUpperCaseForms) {
+  const std::string names[] = {
+      "",
+      "RubyBootSlides",
+      "my Projects 2",
+      "straße-Élan",
+      "ÿıſ-ĳ",                    // their capitals differ in length or code
+      "Документы",
+      "άώϊ",
+      "a\xff" "b",               // a byte that starts nothing
+      "\xe2\x94" "x",            // a cut sequence
+      "\xc0\xaf\xed\xa0\x80",    // overlong, surrogate
+      "z\xc3",                   // ends inside a character
+      "€😀é",
+  };
+  const std::string extra[] = {"", "X", "\xc3", "\xc3\x89", "É", "I", "S", "Ÿ", "\xff" "B"};
+  std::vector<std::string> texts(std::begin(extra), std::end(extra));
+  for (const std::string& name : names)
+    for (size_t from = 0; from <= name.size(); ++from)
+      for (size_t to = from; to <= name.size(); ++to) texts.push_back(name.substr(from, to - from));
+  for (const std::string& name : names) {
+    const std::string upperName = UpperCase(name);
+    for (const std::string& text : texts) {
+      const std::string upper = UpperCase(text);
+      EXPECT_EQ(StartsWithFolded(name, upper), upperName.starts_with(upper))
+          << testing::PrintToString(name) << " starts with " << testing::PrintToString(text);
+      EXPECT_EQ(ContainsFolded(name, upper), upperName.find(upper) != std::string::npos)
+          << testing::PrintToString(name) << " holds " << testing::PrintToString(text);
+    }
+  }
+}
+
+TEST(UpperCase, FoldedComparisonsOnTypicalNames) {
+  EXPECT_TRUE(StartsWithFolded("rubyBoot", "RUBY"));
+  EXPECT_FALSE(StartsWithFolded("rub", "RUBY"));
+  EXPECT_TRUE(StartsWithFolded("élan", "É"));
+  EXPECT_FALSE(StartsWithFolded("elan", "É"));
+  EXPECT_TRUE(StartsWithFolded("ıx", "IX"));   // dotless i folds to I
+  EXPECT_TRUE(ContainsFolded("my Документы", "КУМ"));
+  EXPECT_TRUE(ContainsFolded("a\xff" "b", "\xff" "B"));  // bad bytes compare as they are
+  EXPECT_FALSE(ContainsFolded("a\xff" "b", "\xfe"));
+  // Longer than the fold buffer: the same answer.
+  const std::string longName = std::string(2000, 'a') + "ÿend";
+  EXPECT_TRUE(ContainsFolded(longName, "ŸEND"));
+  size_t pos = 0;
+  EXPECT_EQ(UpperCharAt("ÿ", pos), U'Ÿ');
+  EXPECT_EQ(pos, 2u);
+  pos = 0;
+  EXPECT_EQ(UpperCharAt("\xff", pos), U'\uFFFD');
+  EXPECT_EQ(pos, 1u);
 }
 
 }  // namespace

@@ -25,23 +25,8 @@ constexpr int kMaxApproxLength = 8;
 
 enum class MatchKind { kPrefix, kContains, kApprox };
 
-bool NameMatches(MatchKind kind, std::string_view text, std::string_view name) {
-  switch (kind) {
-    case MatchKind::kContains: return ContainsIgnoringCase(name, text);
-    case MatchKind::kApprox: return ApproxMatch(text, name);
-    case MatchKind::kPrefix: break;
-  }
-  return StartsWithIgnoringCase(name, text);
-}
-
-std::u32string Folded(std::string_view text) {
-  std::u32string chars = DecodeUtf8(text);
-  for (char32_t& c : chars) c = UpperChar(c);
-  return chars;
-}
-
-// The counter words of ApproxMatch: a table for the first 256 code points,
-// a map for the rest.
+// The counter words of the approximate match: a table for the first 256
+// code points, a map for the rest.
 struct CounterTable {
   std::array<uint32_t, 256> low{};
   std::unordered_map<char32_t, uint32_t> high;
@@ -53,14 +38,74 @@ struct CounterTable {
   }
 };
 
+// The typed text of one pass, prepared once for all the names it is
+// compared with.
+struct NamePattern {
+  MatchKind kind = MatchKind::kPrefix;
+  std::string upper;        // the text in upper case (prefix and part)
+  size_t length = 0;        // approximate: characters of the text
+  CounterTable counters;    // approximate: counter q - 1 is text position q
+  uint64_t threshold = 0;
+  uint64_t mask = 0;
+};
+
+void PrepareApprox(NamePattern& pattern, std::string_view text) {
+  std::u32string t;
+  for (size_t pos = 0; pos < text.size();) t.push_back(UpperCharAt(text, pos));
+  const size_t m = t.size();
+  pattern.length = m;
+  if (m == 0 || m > kMaxApproxLength) return;
+  for (size_t q = 0; q < m; ++q) pattern.counters[t[q]] += uint32_t{1} << (4 * q);
+  pattern.threshold = static_cast<uint64_t>(m - 1) << (4 * (m - 1));
+  pattern.mask = (uint64_t{1} << (4 * m)) - 1;
+}
+
+NamePattern PreparePattern(MatchKind kind, std::string_view text) {
+  NamePattern pattern;
+  pattern.kind = kind;
+  if (kind == MatchKind::kApprox)
+    PrepareApprox(pattern, text);
+  else
+    pattern.upper = UpperCase(text);
+  return pattern;
+}
+
+bool ApproxMatches(const NamePattern& pattern, std::string_view name) {
+  const size_t m = pattern.length;
+  if (m > kMaxApproxLength) return false;
+  if (m == 0) return true;
+  uint64_t state = 0;
+  size_t i = 0;
+  for (size_t pos = 0; pos < name.size(); ++i) {
+    state = ((state << 4) + pattern.counters.At(UpperCharAt(name, pos))) & pattern.mask;
+    // The top counter: how many text positions agree with the run of m
+    // characters that ends here.
+    if (i + 1 >= m && state >= pattern.threshold) return true;
+  }
+  return false;
+}
+
+bool NameMatches(const NamePattern& pattern, std::string_view name) {
+  switch (pattern.kind) {
+    case MatchKind::kContains: return ContainsFolded(name, pattern.upper);
+    case MatchKind::kApprox: return ApproxMatches(pattern, name);
+    case MatchKind::kPrefix: break;
+  }
+  return StartsWithFolded(name, pattern.upper);
+}
+
 void RemoveLastChar(std::string& text) {
   if (!text.empty()) text = TextLeft(text, TextLength(text) - 1);
 }
 
 void ShowTypedName(int row, int col) {
-  const std::string field =
-      session.jumpName.empty() ? std::string("[   <none>   ]")
-                       : "[" + PadRight(TextRight(session.jumpName, kShownJumpCells), kShownJumpCells) + "]";
+  std::string field = "[   <none>   ]";
+  if (!session.jumpName.empty()) {
+    // Appended, not "[" + ...: GCC 12 warns falsely on that form (-Wrestrict).
+    field = "[";
+    field += PadRight(TextRight(session.jumpName, kShownJumpCells), kShownJumpCells);
+    field += ']';
+  }
   WriteAt(field, row, col, colors[kColorPickFrame]);
 }
 
@@ -132,24 +177,7 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
 }  // namespace
 
 bool ApproxMatch(std::string_view text, std::string_view name) {
-  const std::u32string t = Folded(text);
-  const size_t m = t.size();
-  if (m > kMaxApproxLength) return false;
-  if (m == 0) return true;
-  // Eight 4-bit counters; counter q - 1 belongs to text position q.
-  CounterTable counters;
-  for (size_t q = 0; q < m; ++q) counters[t[q]] += uint32_t{1} << (4 * q);
-  const uint64_t threshold = static_cast<uint64_t>(m - 1) << (4 * (m - 1));
-  const uint64_t mask = (uint64_t{1} << (4 * m)) - 1;
-  uint64_t state = 0;
-  const std::u32string n = Folded(name);
-  for (size_t i = 0; i < n.size(); ++i) {
-    state = ((state << 4) + counters.At(n[i])) & mask;
-    // The top counter: how many text positions agree with the run of m
-    // characters that ends here.
-    if (i + 1 >= m && state >= threshold) return true;
-  }
-  return false;
+  return ApproxMatches(PreparePattern(MatchKind::kApprox, text), name);
 }
 
 void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* stop) {
@@ -161,8 +189,9 @@ void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* sto
     if (text.front() == '?') kind = MatchKind::kApprox;
     if (kind != MatchKind::kPrefix) text.remove_prefix(1);
   }
+  const NamePattern pattern = PreparePattern(kind, all ? std::string_view() : text);
   for (DirNode* p = from; p && p != stop; p = p->next) {
-    if (!all && !NameMatches(kind, text, NodeName(p))) continue;
+    if (!all && !NameMatches(pattern, NodeName(p))) continue;
     view.matches.push_back(p);
     ++view.matchCount;
     // The tree screen moves to the first match; the choice window offers at
@@ -225,7 +254,10 @@ DirNode* JumpToName(std::string& name) {
 
 std::string MatchItemText(int i) {
   if (i < 1 || i > view.matchCount) return " ";
-  return " " + PathOfNode(view.matches[static_cast<size_t>(i - 1)]) + " ";
+  std::string text = " ";
+  text += PathOfNode(view.matches[static_cast<size_t>(i - 1)]);
+  text += ' ';
+  return text;
 }
 
 KeyWord PickerKeyHook() {
