@@ -6,6 +6,8 @@
 //   zav_bench save ROOT    SaveTree of the tree (read from the structure file
 //                          when there is one, else scanned)
 //   zav_bench keys ROOT    cursor keys on the tree screen (headless)
+//   zav_bench files ROOT   the file window on ROOT's files (headless): the
+//                          opening, cursor keys, sorts by date and by name
 //   zav_bench idle ROOT    nothing: the process's own peak memory
 //   zav_bench run[-quiet] PROGRAM ARGS...
 //                          runs a program (quiet: without its output) and
@@ -29,6 +31,9 @@
 #include "frame/dos/dos.h"
 #include "frame/core/globals.h"
 #include "frame/core/settings.h"
+#include "frame/run_modes.h"
+#include "files/file_list.h"
+#include "files/file_window.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/screen.h"
@@ -201,11 +206,78 @@ void KeysBench() {
   browseActive = false;
 }
 
+// ---- The file window ----------------------------------------------------------
+
+// When each scripted key was handed out: the time between one and the next
+// is what the first one took, its drawing included.
+std::vector<double> keyReads;
+size_t listedFiles = 0;
+
+void NoteKeyRead() {
+  keyReads.push_back(WallMs());
+  if (keyReads.size() == 1) listedFiles = FileCount();
+}
+
+struct ScriptKey {
+  KeyWord key;
+  const char* what;  // the figure it belongs to, nullptr: none
+};
+
+// The median (and the slowest) of the times of the keys with the label what.
+void ReportKeys(const std::vector<ScriptKey>& script, const char* what) {
+  std::vector<double> times;
+  for (size_t i = 0; i + 1 < keyReads.size() && i < script.size(); ++i)
+    if (script[i].what && std::string_view(script[i].what) == what)
+      times.push_back((keyReads[i + 1] - keyReads[i]) * 1000.0);
+  if (times.empty()) return;
+  std::sort(times.begin(), times.end());
+  std::printf("%s_us %.2f\n%s_max_us %.2f\n", what, times[times.size() / 2], what,
+              times.back());
+}
+
+void FilesBench() {
+  Build(false);
+  InstallCommands();
+  view.treeKeyHandler = BrowseKeys;
+  view.keyBar = &kBrowseBar;
+  browseActive = true;
+  DrawScreenFrame();
+  SetTreeView(1, 2, screenCols, screenRows - 5, true);
+  PlaceCursorAt("C:\\");
+  CursorPath();
+  std::vector<ScriptKey> script;
+  for (int i = 0; i < 400; ++i) script.push_back({ExtendedKey(kScanDown), "down"});
+  for (int i = 0; i < 50; ++i) script.push_back({ExtendedKey(kScanPgDn), "pgdn"});
+  for (int i = 0; i < 10; ++i) {
+    script.push_back({ExtendedKey(kScanEnd), "end_home"});
+    script.push_back({ExtendedKey(kScanHome), "end_home"});
+  }
+  // S opens the sort keys' box; the first letter typed replaces the keys.
+  for (const char* keys : {"D", "N"}) {
+    script.push_back({MakeKey(0, U'S'), nullptr});
+    script.push_back({MakeKey(0, static_cast<char32_t>(keys[0])), nullptr});
+    script.push_back({kKeyEnter, keys[0] == 'D' ? "sort_date" : "sort_name"});
+  }
+  script.push_back({kKeyEsc, nullptr});
+  for (const ScriptKey& key : script) HeadlessQueueKey(key.key);
+  HeadlessWatchKeyReads(NoteKeyRead);
+  const double start = WallMs(), cpu = CpuMs();
+  FileWindow("", false);
+  const double end = WallMs();
+  HeadlessWatchKeyReads(nullptr);
+  std::printf("files %zu\nopen_wall_ms %.3f\nwindow_wall_ms %.3f\nwindow_cpu_ms %.3f\n",
+              listedFiles, keyReads.empty() ? 0.0 : keyReads.front() - start, end - start,
+              CpuMs() - cpu);
+  for (const char* what : {"down", "pgdn", "end_home", "sort_date", "sort_name"})
+    ReportKeys(script, what);
+  browseActive = false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: zav_bench scan|load|save|keys|idle ROOT\n");
+    std::fprintf(stderr, "usage: zav_bench scan|load|save|keys|files|idle ROOT\n");
     return 2;
   }
   std::string_view what = argv[1];
@@ -232,6 +304,8 @@ int main(int argc, char** argv) {
     std::printf("file_bytes %zu\n", SerializeTree().size());
   } else if (what == "keys") {
     KeysBench();
+  } else if (what == "files") {
+    FilesBench();
   } else if (what != "idle") {
     std::fprintf(stderr, "zav_bench: unknown measurement %s\n", argv[1]);
     return 2;

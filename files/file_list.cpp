@@ -1,6 +1,7 @@
 #include "files/file_list.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <unordered_set>
 
 #include "frame/core/globals.h"
@@ -148,14 +149,85 @@ int CompareBy(char key, const FileEntry& a, const FileEntry& b) {
   }
 }
 
+// What the sort compares of one entry, in one small record with the
+// entry's index: the sort of a large table moves these records, which lie
+// side by side, instead of the entries with their names.
+struct SortKey {
+  uint64_t namePrefix[2];  // the first 16 bytes of the name part, big-endian, 0-padded
+  const char* name;
+  uint64_t size;
+  int32_t date;
+  int32_t minutes;         // the clock without its seconds (T ignores them)
+  uint32_t index;          // of the entry in the range sorted
+  uint16_t baseLength;     // a host name has at most 255 bytes
+  uint8_t extensionLength;
+  bool hasExtension;
+};
+
+// The bytes from..from + 8 of text as a word that orders as they do: a
+// name holds no NUL, so a shorter part's padding sorts before any byte of a
+// longer one.
+uint64_t PrefixWord(std::string_view text, size_t from) {
+  uint64_t word = 0;
+  for (size_t i = from; i < from + 8; ++i)
+    word = (word << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return word;
+}
+
+SortKey KeyOf(const FileEntry& entry, uint32_t index) {
+  const std::string_view base = NamePart(entry), extension = ExtensionPart(entry);
+  return {{PrefixWord(base, 0), PrefixWord(base, 8)},
+          entry.name.data(),
+          entry.size,
+          entry.date,
+          entry.clock / 100,
+          index,
+          static_cast<uint16_t>(base.size()),
+          static_cast<uint8_t>(extension.size()),
+          entry.hasExtension};
+}
+
+template <typename T>
+int Order(T a, T b) {
+  return a < b ? -1 : a > b;
+}
+
+std::string_view ExtensionOf(const SortKey& key) {
+  if (!key.hasExtension) return {};
+  return {key.name + key.baseLength + 1, key.extensionLength};
+}
+
+int CompareKeysBy(char key, const SortKey& a, const SortKey& b) {
+  switch (key) {
+    case 'N':
+      if (a.namePrefix[0] != b.namePrefix[0]) return a.namePrefix[0] < b.namePrefix[0] ? -1 : 1;
+      if (a.namePrefix[1] != b.namePrefix[1]) return a.namePrefix[1] < b.namePrefix[1] ? -1 : 1;
+      return std::string_view(a.name, a.baseLength).compare({b.name, b.baseLength});
+    case 'E': return ExtensionOf(a).compare(ExtensionOf(b));
+    case 'D': return Order(a.date, b.date);
+    case 'T': return Order(a.minutes, b.minutes);
+    case 'S': return Order(a.size, b.size);
+    default: return 0;
+  }
+}
+
+// CompareBy's answers over the keys: FileLess on the entries.
+bool KeyLess(const SortKey& a, const SortKey& b, std::string_view keys) {
+  for (char key : keys) {
+    const int order = CompareKeysBy(key, a, b);
+    if (order != 0) return order < 0;
+  }
+  return false;
+}
+
 // Hoare's partitioning around the middle entry, as the order of equal
 // entries has always followed from it.
-void QuickSort(std::vector<FileEntry>& t, int lo, int hi, std::string_view keys) {
-  const FileEntry pivot = t[static_cast<size_t>((lo + hi) / 2)];
+void QuickSort(std::vector<SortKey>& t, int lo, int hi, std::string_view keys) {
+  const SortKey pivot = t[static_cast<size_t>((lo + hi) / 2)];
   int i = lo, j = hi;
   do {
-    while (FileLess(t[static_cast<size_t>(i)], pivot, keys)) ++i;
-    while (FileLess(pivot, t[static_cast<size_t>(j)], keys)) --j;
+    while (KeyLess(t[static_cast<size_t>(i)], pivot, keys)) ++i;
+    while (KeyLess(pivot, t[static_cast<size_t>(j)], keys)) --j;
     if (i <= j) {
       std::swap(t[static_cast<size_t>(i)], t[static_cast<size_t>(j)]);
       ++i;
@@ -164,6 +236,27 @@ void QuickSort(std::vector<FileEntry>& t, int lo, int hi, std::string_view keys)
   } while (i <= j);
   if (lo < j) QuickSort(t, lo, j, keys);
   if (i < hi) QuickSort(t, i, hi, keys);
+}
+
+// Moves the entries of table from first on to where their keys ended, in
+// place, one cycle of the permutation at a time: each entry moves once.
+void PlaceInOrder(std::vector<FileEntry>& table, size_t first, std::vector<SortKey>& sorted) {
+  constexpr uint32_t kPlaced = UINT32_MAX;
+  for (size_t start = 0; start < sorted.size(); ++start) {
+    if (sorted[start].index == kPlaced) continue;
+    FileEntry held = std::move(table[first + start]);
+    size_t to = start;
+    for (;;) {
+      const uint32_t from = sorted[to].index;
+      sorted[to].index = kPlaced;
+      if (from == start) {
+        table[first + to] = std::move(held);
+        break;
+      }
+      table[first + to] = std::move(table[first + from]);
+      to = from;
+    }
+  }
 }
 
 // ---- Preview ---------------------------------------------------------------------
@@ -274,7 +367,14 @@ bool FileLess(const FileEntry& a, const FileEntry& b, std::string_view keys) {
 void SortFiles(int lo, int hi) {
   if (lo >= hi) return;
   const std::string keys = UpperCase(settings.sortOrder);
-  QuickSort(files.table, lo - 1, hi - 1, keys);
+  std::vector<FileEntry>& table = files.table;
+  const auto first = static_cast<size_t>(lo - 1), count = static_cast<size_t>(hi - lo + 1);
+  std::vector<SortKey> sortKeys;
+  sortKeys.reserve(count);
+  for (size_t i = 0; i < count; ++i)
+    sortKeys.push_back(KeyOf(table[first + i], static_cast<uint32_t>(i)));
+  QuickSort(sortKeys, 0, static_cast<int>(count) - 1, keys);
+  PlaceInOrder(table, first, sortKeys);
 }
 
 // ---- Lines -------------------------------------------------------------------------------

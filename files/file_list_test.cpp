@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "files/files_testing.h"
 #include "screen/text.h"
@@ -124,6 +127,63 @@ TEST(FileSort, KeysOnHostNames) {
     EXPECT_EQ(ListedNames(), c.order) << "keys " << c.keys;
   }
   EXPECT_FALSE(FileLess(files.table[0], files.table[1], "XY"));
+  settings.sortOrder.clear();
+  files.table.clear();
+}
+
+// The sort as it was written first: Hoare's partitioning over the entries
+// themselves.  The order of equal entries follows from it, so the sort
+// must give exactly its order.
+void ReferenceSort(std::vector<FileEntry>& t, int lo, int hi, std::string_view keys) {
+  const FileEntry pivot = t[static_cast<size_t>((lo + hi) / 2)];
+  int i = lo, j = hi;
+  do {
+    while (FileLess(t[static_cast<size_t>(i)], pivot, keys)) ++i;
+    while (FileLess(pivot, t[static_cast<size_t>(j)], keys)) --j;
+    if (i <= j) {
+      std::swap(t[static_cast<size_t>(i)], t[static_cast<size_t>(j)]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (lo < j) ReferenceSort(t, lo, j, keys);
+  if (i < hi) ReferenceSort(t, i, hi, keys);
+}
+
+// Many ties (few names, extensions, days, sizes), names sharing long starts
+// and differing only after 8 bytes, long and short parts, bytes above 7Fh.
+TEST(FileSort, SameOrderAsTheEntriesThemselvesWouldGet) {
+  const char* bases[] = {"a", "ab", "abcdefgh", "abcdefghi", "abcdefgh2", "B", "é", "\xff", "zz",
+                         "abcdefghijklmnopq", "abcdefghijklmnopr", ".hidden"};
+  const char* extensions[] = {"", ".c", ".C", ".txt", ".tar.gz", ".é"};
+  std::srand(7);
+  std::vector<FileEntry> table;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = bases[std::rand() % 12];
+    name += extensions[std::rand() % 6];
+    const int64_t when = 1700000000 + (std::rand() % 5) * 86400 + (std::rand() % 3) * 61;
+    table.push_back(MakeFileEntry(name, 0, when, static_cast<uint64_t>(std::rand() % 4)));
+    table.back().size += static_cast<uint64_t>(i) << 40;  // each entry known by its size's top
+  }
+  for (const char* keys : {"N", "E", "D", "T", "S", "EN", "DT", "NE", "TNS", "XN", "DSEN"}) {
+    std::vector<FileEntry> expected = table;
+    ReferenceSort(expected, 0, static_cast<int>(expected.size()) - 1, keys);
+    files.table = table;
+    settings.sortOrder = keys;
+    SortFiles(1, static_cast<int>(files.table.size()));
+    ASSERT_EQ(files.table.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(files.table[i].size, expected[i].size) << "keys " << keys << " at " << i;
+      ASSERT_EQ(files.table[i].name, expected[i].name);
+    }
+    // A part of the table: the rest stays where it was.
+    files.table = table;
+    SortFiles(101, 2000);
+    expected = table;
+    ReferenceSort(expected, 100, 1999, keys);
+    for (size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(files.table[i].size, expected[i].size) << "keys " << keys << " at " << i;
+  }
   settings.sortOrder.clear();
   files.table.clear();
 }

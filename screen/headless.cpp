@@ -27,6 +27,7 @@ bool starving = false;
 bool recording = false;
 std::vector<std::string> recorded;  // the screens shown while input was awaited
 uint64_t starvedSinceMs = 0;
+void (*keyReadWatch)() = nullptr;
 constexpr uint64_t kStarvationMs = 24ull * 60 * 60 * 1000;
 
 bool FrontHasArrived() { return !script.empty() && script.front().atMs <= clockMs; }
@@ -53,6 +54,7 @@ void HeadlessReset(int /*rows*/, int /*cols*/) {
   clockMs = 0;
   beeps = 0;
   starving = false;
+  keyReadWatch = nullptr;
 }
 
 bool HeadlessKeyWaiting() {
@@ -62,6 +64,7 @@ bool HeadlessKeyWaiting() {
 
 KeyWord HeadlessReadKey() {
   RecordScreen();
+  if (keyReadWatch) keyReadWatch();
   if (script.empty()) ScriptExhausted();
   const ScriptedKey next = script.front();
   script.pop_front();
@@ -125,3 +128,5 @@ void HeadlessRecordScreens(bool on) {
 }
 
 const std::vector<std::string>& HeadlessRecordedScreens() { return recorded; }
+
+void HeadlessWatchKeyReads(void (*watch)()) { keyReadWatch = watch; }

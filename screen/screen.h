@@ -208,6 +208,9 @@ void HeadlessRecordScreens(bool on);
 const std::vector<std::string>& HeadlessRecordedScreens();
 // Simulates a terminal resize (headless only).
 void HeadlessResize(int rows, int cols);
+// Calls watch each time the script hands out a key, before it does (the
+// benchmarks time what each key took); nullptr: no call.  A reset clears it.
+void HeadlessWatchKeyReads(void (*watch)());
 
 // ---- Terminal key decoding (exposed for tests) ----------------------------
 // Decodes one key from the front of bytes (a terminal's input); consumed
