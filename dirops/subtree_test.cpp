@@ -209,11 +209,11 @@ TEST_F(SubtreeTest, TheHostsOwnRootIsRefused) {
 }
 
 TEST_F(SubtreeTest, WhatCannotGoStaysInTheTreeWithItsAncestors) {
-  File("UTIL/A/A1/back\\slash", 3);  // a name the DOS side cannot reach
+  File("UTIL/A/A1/real\xE2\xA7\xB5", 3);  // a name the DOS side cannot reach (a real "⧵")
   File("UTIL/B/gone", 3);
   Kill("UTIL", "yn");
   EXPECT_TRUE(DiskScreen::Saw("Some entries could not be deleted")) << DiskScreen::Seen();
-  EXPECT_TRUE(HostExists(Host("UTIL/A/A1/back\\slash")));
+  EXPECT_TRUE(HostExists(Host("UTIL/A/A1/real\xE2\xA7\xB5")));
   EXPECT_FALSE(HostExists(Host("UTIL/B")));
   EXPECT_EQ(tree_testing::Names(), "C:\\ DOS UTIL A A1 WIN");
   EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\UTIL");

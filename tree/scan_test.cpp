@@ -154,6 +154,37 @@ TEST_F(Scan, ChainBeyondThePathLimitEndsWithoutCrash) {
   EXPECT_LE(PathOfNode(tree.lastNode).size(), kMaxPathBytes);
 }
 
+TEST_F(Scan, ABackslashInAHostNameIsShownSavedAndChangedTo) {
+  drive.MakeDirs({"back\\slash/below", "plain"});
+  const std::string shown = "C:\\back\xE2\xA7\xB5slash\\below";  // "⧵" for the backslash
+  EXPECT_TRUE(BuildTree(false));
+  EXPECT_EQ(Names(), "C:\\ back\xE2\xA7\xB5slash below plain");
+  SaveTree();
+  EXPECT_TRUE(BuildTree(true));
+  EXPECT_TRUE(tree.treeFromFile);
+  EXPECT_EQ(Names(), "C:\\ back\xE2\xA7\xB5slash below plain");
+  const DirNode* below = FindNode(shown);
+  ASSERT_NE(below, nullptr);
+  ASSERT_EQ(DosChangeDir(PathOfNode(below)), kDosOk);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd).substr(std::string(cwd).size() - 16), "back\\slash/below");
+  DosChangeDir("C:\\");
+}
+
+TEST_F(Scan, TheLongestPathsOfADeepRootStayReachable) {
+  // Below a root whose own host path is long, the DOS paths are shorter
+  // than the host's: a directory is kept only when both can reach it.
+  Chain chain(drive.root, 2100, "d");
+  EXPECT_TRUE(BuildTree(false));
+  EXPECT_EQ(CheckLayout(), "");
+  std::string host;
+  ASSERT_EQ(DosToHostPath(PathOfNode(tree.lastNode), host), kDosOk);
+  EXPECT_LE(host.size(), kMaxPathBytes);
+  EXPECT_EQ(DosChangeDir(PathOfNode(tree.lastNode)), kDosOk);
+  DosChangeDir("C:\\");
+}
+
 std::vector<std::string> reached;
 void RecordReached(const DirNode* node) {
   reached.push_back(node ? std::string(NodeName(node)) : std::string("done"));

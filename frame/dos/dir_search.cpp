@@ -180,6 +180,17 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// Whether a DOS path can reach the entry name of the folder where: it has
+// a DOS name (given in dosName), and both its DOS and its host path keep
+// within the host's limit.  An entry that fails is left out, subtree and
+// all: it could be shown but never entered, changed or deleted.
+bool Reachable(const HostPath& where, std::string_view name, std::string& dosName) {
+  if (!DosNameOf(name, dosName)) return false;
+  const size_t separator = where.isRoot ? 0 : 1;
+  return where.dosPath.size() + separator + dosName.size() <= kMaxPathBytes &&
+         where.host.size() + (where.host == "/" ? 0 : 1) + name.size() <= kMaxPathBytes;
+}
+
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
 // Splits "C:\DIR\*.*" into "C:\DIR" and "*.*"; "\*.*" into "\" and "*.*";
@@ -261,13 +272,14 @@ int ListMatching(const HostPath& where, std::string_view pattern, uint8_t mask,
   if (err != kDosOk) return err;
   const VolumeId root = FindDriveState(where.drive)->rootVolume;
   std::vector<FoundEntry> entries;
+  std::string dosName;
   err = ForEachEntry(fd, [&](const char* name, unsigned char type) {
-    if (IsDotOrDotDot(name) || strchr(name, '\\') != nullptr) return;
-    if (TypeRulesOut(type, name, mask) || !WildcardMatch(pattern, name)) return;
+    if (IsDotOrDotDot(name) || !Reachable(where, name, dosName)) return;
+    if (TypeRulesOut(type, name, mask) || !WildcardMatch(pattern, dosName)) return;
     EntryStat st;
     if (!StatEntryAt(fd, name, false, st)) return;  // gone meanwhile
     uint8_t attr = AttrFromStat(st, name, root);
-    if (MaskAllows(attr, mask)) entries.push_back(EntryFromStat(name, st.st, attr));
+    if (MaskAllows(attr, mask)) entries.push_back(EntryFromStat(dosName, st.st, attr));
   });
   if (err == kDosOk) {
     SortEntries(entries);
@@ -347,13 +359,14 @@ int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs) {
   err = OpenDirectory(where.host, fd);
   if (err != kDosOk) return err;
   const VolumeId root = FindDriveState(where.drive)->rootVolume;
+  std::string dosName;
   err = ForEachEntry(fd, [&](const char* name, unsigned char type) {
     if (type != DT_DIR && type != DT_UNKNOWN) return;
-    if (IsDotOrDotDot(name) || strchr(name, '\\') != nullptr) return;
+    if (IsDotOrDotDot(name) || !Reachable(where, name, dosName)) return;
     EntryStat st;
     if (!StatEntryAt(fd, name, false, st) || !S_ISDIR(st.st.st_mode)) return;
     FoundEntry entry;
-    entry.name = name;
+    entry.name = dosName;
     entry.attr = AttrFromStat(st, name, root);
     dirs.push_back(std::move(entry));
   });

@@ -1,12 +1,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <utility>
 
 #include "frame/dos/dos.h"
+#include "frame/dos/dos_host.h"
 #include "frame/dos/dos_test_drive.h"
 
 namespace {
@@ -168,14 +170,101 @@ TEST_F(FindTest, Attributes) {
   EXPECT_EQ(attr, kAttrDirectory | kAttrReadOnly);
 }
 
-TEST_F(FindTest, NamesWithABackslashAreLeftOut) {
-  MakeFile("a\\b");
-  MakeDirs({"c\\d", "ok"});
-  EXPECT_EQ(NamesOf(SearchAll("C:\\*.*", 0x3F)), (Names{"ok"}));
+// "⧵" (U+29F5) stands for a backslash inside a host name.
+#define STAND_IN "\xE2\xA7\xB5"
+
+TEST(HostNameTest, BackslashesMapBothWaysAndARealStandInHasNoDosName) {
+  struct Case {
+    const char* host;
+    const char* dos;  // nullptr: no DOS name
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"a\\b", "a" STAND_IN "b"},
+      {"\\", STAND_IN},
+      {"\\\\x\\", STAND_IN STAND_IN "x" STAND_IN},
+      {"\xE2\xA7\\", "\xE2\xA7" STAND_IN},  // a cut stand-in before a backslash
+      {"\xE2\\\xA7\xB5", "\xE2" STAND_IN "\xA7\xB5"},  // no stand-in across it
+      {"real" STAND_IN, nullptr},
+      {"\xff\\\xfe", "\xff" STAND_IN "\xfe"},    // invalid UTF-8 stays as it is
+  };
+  for (const Case& c : cases) {
+    std::string dos;
+    ASSERT_EQ(DosNameOf(c.host, dos), c.dos != nullptr) << c.host;
+    if (c.dos == nullptr) continue;
+    EXPECT_EQ(dos, c.dos);
+    EXPECT_EQ(HostNameOf(dos), c.host);
+  }
+  std::string dos;
+  EXPECT_FALSE(DosNameOf(std::string(253, 'n') + "\\", dos));  // 256 bytes as a DOS name
+  EXPECT_TRUE(DosNameOf(std::string(252, 'n') + "\\", dos));
+  EXPECT_EQ(dos.size(), kMaxNameBytes);
+}
+
+TEST_F(FindTest, ABackslashInAHostNameIsShownFoundAndChangedTo) {
+  MakeFile("a\\b", "x");
+  MakeDirs({"c\\d/sub", "ok", "real" STAND_IN "/below"});
+  EXPECT_EQ(NamesOf(SearchAll("C:\\*.*", 0x3F)), (Names{"a" STAND_IN "b", "c" STAND_IN "d", "ok"}));
+  EXPECT_EQ(NamesOf(SearchAll("C:\\?" STAND_IN "*", 0x3F)), (Names{"a" STAND_IN "b", "c" STAND_IN "d"}));
   std::vector<FoundEntry> dirs;
   ASSERT_EQ(DosListSubdirs("C:\\", dirs), kDosOk);
+  ASSERT_EQ(dirs.size(), 2u);
+  EXPECT_EQ(dirs[0].name, "c" STAND_IN "d");
+  ASSERT_EQ(DosListSubdirs("C:\\c" STAND_IN "d", dirs), kDosOk);
   ASSERT_EQ(dirs.size(), 1u);
-  EXPECT_EQ(dirs[0].name, "ok");
+  EXPECT_EQ(dirs[0].name, "sub");
+
+  ASSERT_EQ(DosChangeDir("C:\\c" STAND_IN "d\\sub"), kDosOk);
+  EXPECT_EQ(WorkingDir(), Host("c\\d/sub"));
+  std::string dos;
+  ASSERT_EQ(HostToDosPath(Host("c\\d/sub"), dos), kDosOk);
+  EXPECT_EQ(dos, "C:\\c" STAND_IN "d\\sub");
+  ASSERT_EQ(DosGetCurrentDir(0, dos), kDosOk);
+  EXPECT_EQ(dos, "C:\\c" STAND_IN "d\\sub");
+  ASSERT_EQ(DosChangeDir("C:\\"), kDosOk);
+
+  // The name with a real stand-in is no DOS name, and nothing reaches it.
+  EXPECT_EQ(HostToDosPath(Host("real" STAND_IN "/below"), dos), kDosPathNotFound);
+  EXPECT_NE(DosChangeDir("C:\\real" STAND_IN), kDosOk);
+
+  // Changes reach exactly the entry named.
+  ASSERT_EQ(DosMakeDir("C:\\x" STAND_IN "y"), kDosOk);
+  EXPECT_TRUE(Exists(Host("x\\y")));
+  ASSERT_EQ(DosRename("C:\\x" STAND_IN "y", "C:\\z" STAND_IN), kDosOk);
+  EXPECT_TRUE(Exists(Host("z\\")));
+  ASSERT_EQ(DosRemoveDir("C:\\z" STAND_IN), kDosOk);
+  EXPECT_FALSE(Exists(Host("z\\")));
+  int deleted = 0, failed = 0;
+  ASSERT_EQ(DosDeleteMatching("C:\\", "a" STAND_IN "b", deleted, failed), kDosOk);
+  EXPECT_EQ(deleted, 1);
+  EXPECT_FALSE(Exists(Host("a\\b")));
+  EXPECT_TRUE(Exists(Host("real" STAND_IN)));
+}
+
+TEST_F(FindTest, EntriesWhoseHostPathPassesTheLimitAreLeftOut) {
+  // The drive's root is long, so the DOS path stays short of the limit
+  // while the host path passes it.
+  const std::string name(200, 'd');
+  std::string relative;
+  while (root.size() + relative.size() + 1 + name.size() <= kMaxPathBytes) relative += "/" + name;
+  relative.erase(0, 1);
+  // One level at a time: the host refuses the whole path at once.
+  int folder = open(root.c_str(), O_PATH | O_DIRECTORY);
+  for (int level = 0; level * (name.size() + 1) <= relative.size(); ++level) {
+    ASSERT_EQ(mkdirat(folder, name.c_str(), 0777), 0);
+    int next = openat(folder, name.c_str(), O_PATH | O_DIRECTORY);
+    close(folder);
+    folder = next;
+  }
+  close(folder);
+  std::string dosPath = "C:\\" + relative;
+  std::replace(dosPath.begin(), dosPath.end(), '/', '\\');
+  std::vector<FoundEntry> dirs;
+  ASSERT_EQ(DosListSubdirs(dosPath, dirs), kDosOk);
+  EXPECT_TRUE(dirs.empty());
+  EXPECT_TRUE(SearchAll(dosPath + "\\*.*", kAttrDirectory).size() <= 2u);  // "." and ".." alone
+  ASSERT_EQ(DosListSubdirs(dosPath.substr(0, dosPath.rfind('\\')), dirs), kDosOk);
+  EXPECT_EQ(dirs.size(), 1u);
 }
 
 TEST_F(FindTest, PatternsNameTheirDirectory) {

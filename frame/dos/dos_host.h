@@ -79,6 +79,18 @@ uint8_t AttrFromStat(const EntryStat& entry, std::string_view name, const Volume
 uint32_t PackDosTime(time_t when);
 time_t UnpackDosTime(uint32_t packed);
 
+// A backslash inside a host name (legal there) cannot stand in a DOS path,
+// where it separates components: the program sees it as "⧵" (U+29F5,
+// reverse solidus operator), and every DOS path maps that back.  A host
+// name that holds a real "⧵" has no DOS name (the mapping would not be
+// one-to-one): it is left out of every listing and no DOS path reaches it.
+constexpr std::string_view kHostBackslashStandIn = "\xE2\xA7\xB5";
+// The host name of one DOS path component.
+std::string HostNameOf(std::string_view dosName);
+// The DOS name of a host name; false when it has none (a real "⧵", or a
+// DOS form longer than kMaxNameBytes).
+bool DosNameOf(std::string_view hostName, std::string& dosName);
+
 // The error for ENOENT on host: 2 when its directory exists, else 3.
 int MissingEntryError(const std::string& host);
 

@@ -153,9 +153,10 @@ int HostToDosOnDrive(char letter, std::string_view host, std::string& dosPath) {
     size_t end = rest.find('/');
     std::string_view comp = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
-    if (comp.find('\\') != std::string_view::npos) return kDosPathNotFound;
+    std::string name;
+    if (!DosNameOf(comp, name)) return kDosPathNotFound;
     if (!first) out += '\\';
-    out += comp;
+    out += name;
     first = false;
   }
   if (out.size() > kMaxPathBytes) return kDosPathNotFound;
@@ -169,7 +170,12 @@ std::string PlainHostPath(const DriveState& drive, std::string_view fullDos) {
   std::string host = drive.hostRoot;
   if (rest.empty()) return host;
   if (host != "/") host += '/';
-  for (char c : rest) host += c == '\\' ? '/' : c;
+  for (size_t cut = rest.find('\\');; cut = rest.find('\\')) {
+    host += HostNameOf(rest.substr(0, cut));
+    if (cut == std::string_view::npos) break;
+    host += '/';
+    rest.remove_prefix(cut + 1);
+  }
   return host;
 }
 
@@ -205,6 +211,36 @@ void PickCurrentDriveFromWorkingDir() {
 }  // namespace
 
 const char kStructureFileName[] = "ZOZADUR.DAT";
+
+// ---- Host names ----------------------------------------------------------
+
+std::string HostNameOf(std::string_view dosName) {
+  std::string host;
+  host.reserve(dosName.size());
+  for (size_t at = dosName.find(kHostBackslashStandIn); at != std::string_view::npos;
+       at = dosName.find(kHostBackslashStandIn)) {
+    host.append(dosName.substr(0, at));
+    host += '\\';
+    dosName.remove_prefix(at + kHostBackslashStandIn.size());
+  }
+  host.append(dosName);
+  return host;
+}
+
+// The stand-in cannot overlap itself, nor form across a stand-in and the
+// bytes around it, so the name maps back exactly.
+bool DosNameOf(std::string_view hostName, std::string& dosName) {
+  if (hostName.find(kHostBackslashStandIn) != std::string_view::npos) return false;
+  dosName.clear();
+  for (char c : hostName) {
+    if (c == '\\') {
+      dosName.append(kHostBackslashStandIn);
+    } else {
+      dosName += c;
+    }
+  }
+  return dosName.size() <= kMaxNameBytes;
+}
 
 // ---- Drives --------------------------------------------------------------
 

@@ -225,7 +225,8 @@ TEST_F(PathTest, HostToDos) {
       {Host("d2"), kDosOk, "D:\\"},               // the longest root wins
       {Host("d2") + "/k", kDosOk, "D:\\k"},
       {root + "/d2x", kDosOk, "C:\\d2x"},         // whole components only
-      {root + "/a\\b", kDosPathNotFound, ""},     // cannot travel in a DOS path
+      {root + "/a\\b/c", kDosOk, "C:\\a\xE2\xA7\xB5" "b\\c"},  // a backslash stands in
+      {root + "/a\xE2\xA7\xB5" "b", kDosPathNotFound, ""},  // a real stand-in has no DOS name
       {base, kDosInvalidDrive, ""},               // on no drive
       {"relative/x", kDosPathNotFound, ""},
       {"", kDosPathNotFound, ""},

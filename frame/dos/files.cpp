@@ -101,7 +101,7 @@ int OpenEntryPlace(const HostPath& target, bool sameVolume, EntryPlace& place) {
   if (fd < 0) return DosErrorFromErrno(errno, true);
   std::string_view rest = std::string_view(target.dosPath).substr(3);
   for (size_t cut = rest.find('\\'); cut != std::string_view::npos; cut = rest.find('\\')) {
-    std::string component(rest.substr(0, cut));
+    std::string component = HostNameOf(rest.substr(0, cut));
     rest.remove_prefix(cut + 1);
     int next = openat(fd, component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int failure = errno;
@@ -115,7 +115,7 @@ int OpenEntryPlace(const HostPath& target, bool sameVolume, EntryPlace& place) {
     }
   }
   place.folder = fd;
-  place.name = rest;
+  place.name = HostNameOf(rest);
   return kDosOk;
 }
 
@@ -348,11 +348,13 @@ int DosDeleteMatching(std::string_view dirPath, std::string_view pattern, int& d
     return DosErrorFromErrno(errno, true);
   }
   // The names first: deleting while reading may skip entries.
+  // Host names; a name with no DOS name is never chosen.
   std::vector<std::string> names;
+  std::string dosName;
   while (const dirent* item = readdir(folder)) {
     std::string_view name = item->d_name;
-    if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) continue;
-    if (WildcardMatch(pattern, name) && (!chosen || chosen(name))) names.emplace_back(name);
+    if (name == "." || name == ".." || !DosNameOf(name, dosName)) continue;
+    if (WildcardMatch(pattern, dosName) && (!chosen || chosen(dosName))) names.emplace_back(name);
   }
   for (const std::string& name : names) {
     struct stat st;
