@@ -3,7 +3,9 @@
 // each command's own label.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -137,6 +139,57 @@ TEST(CommandTablesTest, TheFileWindowHasACommandForEveryKeyItNames) {
     ASSERT_NE(key, kKeysByName.end()) << name;
     EXPECT_NE(FindFileCommand(key->second), nullptr) << name;
   }
+}
+
+// The key names of the manual's list items (".It Ic F8 , Tab") in each of
+// its subsections (".Ss The file window").
+std::map<std::string, std::set<std::string>> ManualItemWords() {
+  std::ifstream file(ZAV_MANUAL);
+  std::map<std::string, std::set<std::string>> words;
+  std::string section, line;
+  while (std::getline(file, line)) {
+    if (line.starts_with(".Ss ")) section = line.substr(4);
+    if (!line.starts_with(".It ")) continue;
+    std::istringstream items(line.substr(4));
+    for (std::string word; items >> word;) words[section].insert(word);
+  }
+  return words;
+}
+
+// A help row's key as the manual writes it: "PgUp, PgDn" is two items, the
+// arrows are Up, Down, Left and Right, "◄┘" is Enter.
+std::vector<std::string> ManualNames(const std::string& key) {
+  if (key == "↑ ↓ ← →") return {"Up", "Down", "Left", "Right"};
+  if (key == "◄┘") return {"Enter"};
+  if (key == "^D") return {"Ctrl-D"};
+  if (key == "All cursor keys") return {"Up"};
+  std::vector<std::string> names;
+  std::istringstream parts(key);
+  for (std::string part; std::getline(parts, part, ',');) names.push_back(Trimmed(part));
+  return names;
+}
+
+void ExpectInManual(const std::set<std::string>& items, const std::string_view* rows, int count,
+                    const char* where) {
+  for (int i = 0; i < count; ++i)
+    for (const std::string& key : KeysOfHelpRow(rows[i]))
+      for (const std::string& name : ManualNames(key))
+        EXPECT_TRUE(items.count(name)) << name << " is not an item of " << where;
+}
+
+TEST(CommandTablesTest, TheManualListsEveryKeyOfEachMode) {
+  auto words = ManualItemWords();
+  ASSERT_FALSE(words.empty()) << "no manual at " << ZAV_MANUAL;
+  ExpectInManual(words["The tree"], helpBrowse, 13, "The tree");
+  ExpectInManual(words["Track mode"], helpTrack, 4, "Track mode");
+  ExpectInManual(words["The file window"], helpFiles, 13, "The file window");
+  for (const auto& [name, word] : BarEntries(kFileWindowBar))
+    for (const std::string& item : ManualNames(name))
+      EXPECT_TRUE(words["The file window"].count(item)) << name << " of the file window's bar";
+  // The target choice names most of its keys as those of the tree.
+  std::set<std::string> all;
+  for (const auto& [section, items] : words) all.insert(items.begin(), items.end());
+  ExpectInManual(all, helpTarget, 11, "the manual");
 }
 
 TEST(CommandTablesTest, HelpRowsNameTheirKeys) {
