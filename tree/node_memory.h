@@ -20,6 +20,9 @@ inline std::string_view NameInArena(const DirNode* node) {
 // until the tree is freed, so data read into them (the structure file) can
 // hold the names of the tree built from it.
 char* TakeNameBytes(size_t count);
+// How many bytes the arena can still give at most (its address space; the
+// memory itself may run out sooner).
+size_t NameBytesLeft();
 // Gives back the last count bytes taken (the part of a read that the data
 // did not fill).
 void GiveBackNameBytes(size_t count);

@@ -159,6 +159,11 @@ char* TakeNameBytes(size_t count) {
   return bytes;
 }
 
+size_t NameBytesLeft() {
+  if (!nameArena && !ReserveArena()) return 0;
+  return names.reserved - names.used;
+}
+
 void GiveBackNameBytes(size_t count) { names.used -= count < names.used ? count : names.used; }
 
 DirNode* AllocateNode() {

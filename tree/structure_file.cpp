@@ -100,21 +100,64 @@ void ForgetData() {
   reader.position = 0;
 }
 
+// What a file read so far holds: its records are walked past the first
+// read only, to find where the reader will stop (a damaged record, a list
+// more than the tree has nodes), so that nothing after it is read.
+struct ReadCheck {
+  size_t position = 0;  // of the next record not walked
+  size_t records = 0;
+  size_t lists = 0;
+};
+
+// Walks the whole records of data[check.position, total): true when the
+// reader stops within them, usable then being the length it uses.
+bool ReaderStopsWithin(const uint8_t* data, size_t total, ReadCheck& check, size_t& usable) {
+  const char* end = reinterpret_cast<const char*>(data + total);
+  while (check.position < total) {
+    const size_t length = data[check.position];
+    usable = check.position;
+    if (length == 0) {
+      usable = ++check.position;
+      if (++check.lists == check.records + 1) return true;  // every node has its list
+      continue;
+    }
+    if (total - check.position < length + 2) return false;  // its end not read yet
+    const char* name = reinterpret_cast<const char*>(data + check.position + 1);
+    if (IsDamagedRecordName(name, length, end)) return true;
+    ++check.records;
+    check.position += length + 2;
+  }
+  return false;
+}
+
 // The whole file into the arena; false (and no data) when it cannot be
-// opened or read: such a file reads as empty, never as a part.
+// opened or read: such a file reads as empty, never as a part.  A file the
+// arena could never hold is damage, refused before anything is read; one
+// that grows past the first read is read only as far as the reader will
+// use it, so a huge damaged file never takes its size in memory.
 bool ReadWholeFile() {
   ForgetData();
   DosHandle handle;
   if (DosOpen(StructureFilePath(), kOpenRead, handle) != kDosOk) return false;
   uint64_t size = DosFileSize(handle);
+  if (size > NameBytesLeft()) {
+    DosClose(handle);
+    return false;
+  }
   size_t taken = static_cast<size_t>(size < kFirstReadLimit ? size : kFirstReadLimit);
   auto* start = reinterpret_cast<uint8_t*>(TakeNameBytes(taken));
   bool read = start != nullptr;
   size_t total = 0;
   // Read to the end, whatever length the file had when asked; the bytes
   // taken later follow the first ones, as nothing else takes any meanwhile.
+  ReadCheck check;
   while (read) {
     if (total == taken) {
+      size_t usable = 0;
+      if (total >= kFirstReadLimit && ReaderStopsWithin(start, total, check, usable)) {
+        total = usable;
+        break;
+      }
       if (!TakeNameBytes(kReadStep)) {
         read = false;
         break;

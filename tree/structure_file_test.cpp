@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -339,6 +340,63 @@ TEST_F(StructureFile, TheQuestionIsAskedOnce) {
   browseActive = false;
   EXPECT_FALSE(TreeFileExists());
   EXPECT_TRUE(KeyWaiting()) << "the second call asked nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// The peak memory of building the tree from the file, in a child process
+// of its own (the test's own peak says nothing), in MiB; -1 when the
+// build failed.
+long PeakMibOfBuildingFromTheFile(bool& fromFile) {
+  int channel[2];
+  if (pipe(channel) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    long result[2] = {-1, 0};
+    if (BuildTree(true)) {
+      struct rusage usage {};
+      getrusage(RUSAGE_SELF, &usage);
+      result[0] = usage.ru_maxrss / 1024;
+      result[1] = tree.treeFromFile;
+    }
+    if (write(channel[1], result, sizeof result) != sizeof result) _exit(2);
+    _exit(0);
+  }
+  close(channel[1]);
+  long result[2] = {-1, 0};
+  if (read(channel[0], result, sizeof result) != sizeof result) result[0] = -1;
+  close(channel[0]);
+  waitpid(child, nullptr, 0);
+  fromFile = result[1] != 0;
+  return result[0];
+}
+
+TEST_F(StructureFile, AHugeFileIsDamageReadWithoutTakingItsSize) {
+  drive.MakeDirs({"DOS"});
+  WriteFileBytes(kExample);
+  struct Case {
+    const char* what;
+    off_t size;
+    bool fromFile;  // else scanned
+  };
+  const Case cases[] = {
+      // The example, then nothing but zeros: what follows the tree is never read.
+      {"3 GiB, the tree first", off_t{3} << 30, true},
+      // More than the arena could ever hold: damage, the drive is scanned.
+      {"5 GiB", off_t{5} << 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(truncate(HostFilePath().c_str(), c.size), 0);
+    bool fromFile = false;
+    long peak = PeakMibOfBuildingFromTheFile(fromFile);
+    EXPECT_GE(peak, 0);
+    EXPECT_LT(peak, 400);
+    EXPECT_EQ(fromFile, c.fromFile);
+  }
 }
 
 }  // namespace

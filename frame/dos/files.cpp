@@ -2,12 +2,15 @@
 // input and output over host descriptors (a DosHandle is the descriptor).
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "frame/dos/dos.h"
 #include "frame/dos/dos_host.h"
@@ -585,21 +588,93 @@ int DosSetFileStamp(DosHandle handle, const FileStamp& stamp) {
 
 namespace {
 
-// A new, empty temporary file in place's folder, named ".zav-" and six
-// random characters; its name goes to tempName.
-int CreateTemporary(const EntryPlace& place, std::string& tempName, int& fd) {
+constexpr char kTemporaryPrefix[] = ".zav-";
+constexpr size_t kTemporaryNameLength = sizeof kTemporaryPrefix - 1 + 6;
+
+// A fresh temporary name: ".zav-" and six random characters.
+int TemporaryName(std::string& tempName) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char random[6];
+  if (getentropy(random, sizeof random) != 0) return DosErrorFromErrno(errno);
+  tempName = kTemporaryPrefix;
+  for (unsigned char r : random) tempName += kLetters[r % (sizeof kLetters - 1)];
+  return kDosOk;
+}
+
+// A new, empty temporary file in place's folder, locked for as long as the
+// descriptor is open: a lock that no one holds marks one left by a writer
+// that was killed.  Where the host allows it the file has no name until it
+// is filled (a kill meanwhile leaves nothing); else its name is made now.
+// tempName is empty until the file has a name.
+int CreateTemporary(const EntryPlace& place, std::string& tempName, int& fd) {
+  tempName.clear();
+  fd = openat(place.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    flock(fd, LOCK_EX);
+    return kDosOk;
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[6];
-    if (getentropy(random, sizeof random) != 0) return DosErrorFromErrno(errno);
-    tempName = ".zav-";
-    for (unsigned char r : random) tempName += kLetters[r % (sizeof kLetters - 1)];
+    int err = TemporaryName(tempName);
+    if (err != kDosOk) return err;
     fd = openat(place.folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                 0600);
-    if (fd >= 0) return kDosOk;
+    if (fd >= 0) {
+      flock(fd, LOCK_EX);
+      return kDosOk;
+    }
     if (errno != EEXIST) return DosErrorFromErrno(errno, true);
   }
   return kDosAccessDenied;
+}
+
+// Gives a nameless temporary its name, so that it can be renamed over the
+// target.
+int NameTemporary(const EntryPlace& place, int fd, std::string& tempName) {
+  if (!tempName.empty()) return kDosOk;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int err = TemporaryName(tempName);
+    if (err != kDosOk) return err;
+    if (linkat(AT_FDCWD, self.c_str(), place.folder, tempName.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return kDosOk;
+    if (errno != EEXIST) break;
+  }
+  tempName.clear();
+  return DosErrorFromErrno(errno);
+}
+
+bool IsTemporaryName(std::string_view name) {
+  return name.size() == kTemporaryNameLength && name.substr(0, sizeof kTemporaryPrefix - 1) == kTemporaryPrefix;
+}
+
+// Removes the temporaries of killed writers from the structure files'
+// folder (the program's own): those that no live writer holds locked.
+// Another program writing the same folder at the same time keeps its own.
+void RemoveLeftTemporaries(const EntryPlace& place) {
+  int listing = openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* folder = fdopendir(listing);
+  if (folder == nullptr) {
+    close(listing);
+    return;
+  }
+  std::vector<std::string> left;
+  while (const dirent* item = readdir(folder)) {
+    if (IsTemporaryName(item->d_name)) left.emplace_back(item->d_name);
+  }
+  for (const std::string& name : left) {
+    int fd = openat(dirfd(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    // Still the same file under that name, and a regular one nobody holds.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        fstatat(dirfd(folder), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+      unlinkat(dirfd(folder), name.c_str(), 0);
+    }
+    close(fd);
+  }
+  closedir(folder);
 }
 
 // Writes the temporary's content, gives it its mode and makes it durable.
@@ -629,17 +704,20 @@ int DosWriteFileAtomic(std::string_view path, const void* data, size_t count) {
   if (hadOld && (S_ISDIR(old.st_mode) || IsReadOnlyFile(old))) {
     err = kDosAccessDenied;
   } else {
+    if (target.structureFile) RemoveLeftTemporaries(place);
     err = CreateTemporary(place, temp, fd);
   }
   if (err == kDosOk) {
     // The temporary is 0600; a user's file keeps its mode or gets the usual one.
     mode_t mode = hadOld && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
     err = FillTemporary(fd, data, count, mode, !target.structureFile);
-    if (close(fd) != 0 && err == kDosOk) err = DosErrorFromErrno(errno);
+    if (err == kDosOk) err = NameTemporary(place, fd, temp);
     if (err == kDosOk && renameat(place.folder, temp.c_str(), place.folder, place.name.c_str()) != 0) {
       err = DosErrorFromErrno(errno);
     }
-    if (err != kDosOk) unlinkat(place.folder, temp.c_str(), 0);
+    if (err != kDosOk && !temp.empty()) unlinkat(place.folder, temp.c_str(), 0);
+    // Closed last: the lock shows the temporary is in use until it is gone.
+    if (close(fd) != 0 && err == kDosOk) err = DosErrorFromErrno(errno);
   }
   if (err == kDosOk) {
     // Make the rename itself durable; best effort.

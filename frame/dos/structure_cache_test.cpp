@@ -1,6 +1,16 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
 
 #include "frame/dos/dos.h"
 #include "frame/dos/dos_test_drive.h"
@@ -147,6 +157,92 @@ TEST_F(StructureFileTest, AVeryLongRootStillGetsAValidName) {
   ASSERT_EQ(DosWriteFileAtomic("D:\\ZOZADUR.DAT", "b", 1), kDosOk);
   EXPECT_EQ(ReadHostFile(ca), "a");
   EXPECT_EQ(ReadHostFile(cb), "b");
+}
+
+}  // namespace
+
+namespace {
+
+// Saves of the structure file killed or raced: the file is always one
+// whole version, and the temporaries that kills leave go with the next save.
+class StructureSaveTest : public StructureFileTest {
+ protected:
+  std::string CacheFolder() { return std::filesystem::path(CacheFileOf("C:\\ZOZADUR.DAT")).parent_path(); }
+  std::vector<std::string> Temporaries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(CacheFolder())) {
+      std::string name = entry.path().filename();
+      if (name.rfind(".zav-", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static void Save(const std::string& content) {
+    ASSERT_EQ(DosWriteFileAtomic("C:\\ZOZADUR.DAT", content.data(), content.size()), kDosOk);
+  }
+  // A child process that saves content over and over until it is killed
+  // (or count times, then ends).
+  static pid_t SavingChild(const std::string& content, int count = -1) {
+    pid_t child = fork();
+    if (child == 0) {
+      for (int i = 0; count < 0 || i < count; ++i) {
+        if (DosWriteFileAtomic("C:\\ZOZADUR.DAT", content.data(), content.size()) != kDosOk) _exit(1);
+      }
+      _exit(0);
+    }
+    return child;
+  }
+  bool IsOneVersion(const std::vector<std::string>& versions) {
+    const std::string now = ReadHostFile(CacheFileOf("C:\\ZOZADUR.DAT"));
+    return std::find(versions.begin(), versions.end(), now) != versions.end();
+  }
+};
+
+TEST_F(StructureSaveTest, AKilledSaveLeavesTheOldOrTheNewFileAndTheNextSaveClearsUp) {
+  const std::string older(1 << 20, 'o'), newer(1 << 20, 'n');
+  Save(older);
+  std::mt19937 random(16);
+  int whole = 0;
+  for (int kill = 0; kill < 100; ++kill) {
+    pid_t child = SavingChild(newer);
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    whole += IsOneVersion({older, newer});
+  }
+  EXPECT_EQ(whole, 100);
+  // Temporaries of writers that were killed, named or not yet: the next
+  // save removes them, but never one that a live writer holds.
+  for (const char* name : {".zav-AAAAAA", ".zav-BBBBBB"})
+    std::ofstream(CacheFolder() + "/" + name) << std::string(4096, 'x');
+  const std::string held = CacheFolder() + "/.zav-CCCCCC";
+  std::ofstream(held) << "in use";
+  int heldFd = open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(heldFd, LOCK_EX), 0);
+  std::ofstream(CacheFolder() + "/.zav-other-name") << "not ours";
+  Save(older);
+  EXPECT_EQ(Temporaries(), (std::vector<std::string>{".zav-CCCCCC", ".zav-other-name"}));
+  close(heldFd);
+  EXPECT_EQ(ReadHostFile(CacheFileOf("C:\\ZOZADUR.DAT")), older);
+}
+
+TEST_F(StructureSaveTest, TwoProgramsSavingAtOnceLeaveOneWholeFile) {
+  const std::string one(256 * 1024, '1'), two(300 * 1024, '2');
+  Save(one);
+  pid_t first = SavingChild(one, 40), second = SavingChild(two, 40);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  int failures = 0;
+  for (pid_t child : {first, second}) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    failures += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_TRUE(IsOneVersion({one, two}));
+  EXPECT_TRUE(Temporaries().empty());
 }
 
 }  // namespace
