@@ -113,6 +113,47 @@ if [ -e /etc/bash.bashrc ] || [ -e /etc/bashrc ]; then
   sleep 0.5
 fi
 
+# The file window on a match: Enter views the file with a real pager, which
+# has the terminal to itself (Ctrl-C goes to it); X runs a program with
+# its parameters and waits for a key.
+if command -v less >/dev/null; then
+  echo "hello from the notes" > "$root/alpha/beta/Notes.TXT"
+  printf '#!/bin/sh\necho "ran with $1"\n' > "$root/gamma/run me"
+  chmod +x "$root/gamma/run me"
+  start "ZAV='BROWSER:less %'"
+  send "zav"
+  wait_for "Orvex Change Directory" || fail "pager: no screen"
+  keys F9
+  wait_for "File to search" || fail "pager: no prompt"
+  send "notes.txt"
+  wait_for "Notes" || fail "pager: no file window on the match"
+  keys Enter
+  wait_for "hello from the notes" || fail "pager: the file is not shown"
+  keys C-c
+  sleep 0.3
+  keys q
+  wait_for "One file" || fail "pager: the file window did not come back"
+  wait_for "Orvex Change Directory" || fail "pager: the screen did not come back"
+  keys Escape
+  sleep 0.3
+  keys F9
+  wait_for "File to search" || fail "execute: no prompt"
+  keys C-y
+  send "run me"
+  wait_for "run me" || fail "execute: no file window"
+  keys x
+  wait_for "Parameters" || fail "execute: no parameters asked"
+  send "Mixed"
+  wait_for "ran with Mixed" || fail "execute: the program did not run with its parameter"
+  wait_for "Hit any key to return to zav" || fail "execute: no key wait"
+  keys x
+  wait_for "Orvex Change Directory" || fail "execute: the screen did not come back"
+  keys Escape
+  sleep 0.3
+  keys Escape
+  sleep 0.5
+fi
+
 # A missing interpreter: the DOS error and the key wait, then the screen.
 start "COMSPEC=$work/no-such-shell"
 send "zav"
