@@ -44,10 +44,6 @@ const std::set<std::string, std::less<>> kLoopKeys = {
     "All cursor keys",
 };
 
-// Keys whose commands are still being built.
-const std::set<std::string, std::less<>> kComing = {"F7", "F9",     "Ctrl-D", "^D", "Ctrl-K",
-                                                    "Ctrl-S", "E",     "X",  "◄┘ in files"};
-
 std::string Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return "";
@@ -103,7 +99,7 @@ bool HasTreeCommand(TreeMode mode, const std::string& name) {
 void ExpectTreeCommandsFor(TreeMode mode, const std::string_view* rows, int count) {
   for (int i = 0; i < count; ++i) {
     for (const std::string& name : KeysOfHelpRow(rows[i])) {
-      if (kLoopKeys.count(name) || kComing.count(name)) continue;
+      if (kLoopKeys.count(name)) continue;
       EXPECT_TRUE(HasTreeCommand(mode, name)) << name << " in \"" << rows[i] << "\"";
     }
   }
@@ -121,7 +117,6 @@ TEST(CommandTablesTest, TheBrowseBarShowsEachCommandsLabel) {
   const auto entries = BarEntries(kBrowseBar);
   ASSERT_EQ(entries.size(), 10u);
   for (const auto& [name, word] : entries) {
-    if (kComing.count(name)) continue;
     const TreeCommand* command = FindTreeCommand(kTreeBrowse, kKeysByName.at(name));
     ASSERT_NE(command, nullptr) << name;
     EXPECT_EQ(command->label, word) << name;
@@ -134,7 +129,7 @@ TEST(CommandTablesTest, TheFileWindowHasACommandForEveryKeyItNames) {
     for (const std::string& name : KeysOfHelpRow(row)) names.push_back(name);
   for (const auto& [name, word] : BarEntries(kFileWindowBar)) names.push_back(name);
   for (const std::string& name : names) {
-    if (name == "Esc" || kComing.count(name) || kComing.count(name + " in files")) continue;
+    if (name == "Esc") continue;
     const auto key = kKeysByName.find(name);
     ASSERT_NE(key, kKeysByName.end()) << name;
     EXPECT_NE(FindFileCommand(key->second), nullptr) << name;
