@@ -8,15 +8,21 @@
 #include <string_view>
 #include <vector>
 
+// The directory's modification time when its children were listed, in
+// nanoseconds since 1970; or one of these.
+constexpr int64_t kTimeUnknown = 0;     // read from a file without times
+constexpr int64_t kTimeNotListed = -1;  // added without its own listing
+
 // One directory.  Nodes come from the tree's pool and names from its name
-// arena, so a node is a small fixed record (56 bytes on 64-bit hosts): a
-// million directories fit in 56 MB plus their names.
+// arena, so a node is a small fixed record (64 bytes on 64-bit hosts, one
+// cache line): a million directories fit in 64 MB plus their names.
 struct DirNode {
   DirNode* parent;
   DirNode* prev;         // previous node in outline order
   DirNode* next;         // next node in outline order
   DirNode* nextSibling;
   DirNode* firstChild;
+  int64_t listedTime;    // see kTimeUnknown
   uint32_t nameOffset;   // of the name in the name arena (not NUL-terminated)
   int32_t line;          // outline line, from 1
   uint16_t level;        // 0 for the root; its column follows (NodeColumn)
@@ -44,6 +50,14 @@ struct DirTree {
   bool treeFromFile = false;
   uint8_t templateColor = 0;     // color of every new node (the tree colour)
   bool treeSaved = false;        // the structure file holds this tree
+  // When the drive was scanned for this tree (nanoseconds since 1970; 0:
+  // not known), and whether a directory's recorded time changed since the
+  // times were last saved.
+  int64_t scannedAt = 0;
+  bool timesChanged = false;
+  // The structure file's own modification time as read or written last:
+  // the times file belongs to that file.
+  int64_t structureFileTime = 0;
   // Structure files found read-only (reported once, never written again).
   std::vector<std::string> readOnlyFiles;
 };

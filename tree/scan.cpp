@@ -17,6 +17,7 @@
 #include "screen/dialogs.h"
 #include "screen/screen.h"
 #include "screen/text.h"
+#include "tree/dir_times.h"
 #include "tree/dir_tree.h"
 #include "tree/node_memory.h"
 #include "tree/scan_listing.h"
@@ -30,6 +31,7 @@ Window* scanStatus = nullptr;
 bool GiveUpForLackOfMemory() {
   if (tree.treeFromFile) {
     CloseTreeFile();
+    CloseTimesFile(0, 0);
   } else {
     StopScanListing();
     CloseStatus(scanStatus);
@@ -78,6 +80,7 @@ bool BuildFromFile(DirNode* root) {
       p->prev = previous;
     }
     previous = tree.lastNode = p;
+    p->listedTime = NextListedTime();
     const size_t level = p->level;
     const int depth = static_cast<int>(level) + 1;
     p->line = tree.lineCount;
@@ -142,6 +145,9 @@ struct ScanSource {
       DirNode* node = LinkChild(parent, depth, first);
       if (!node || !SetNodeName(node, entry.name)) return false;
       node->attr = entry.attr;
+      // Taken before the directory itself is listed: a change in between
+      // makes the time differ, and the directory is listed again later.
+      node->listedTime = entry.mtimeNs;
       first = false;
     }
     // The names are in the tree now; the listing keeps its children's.
@@ -203,6 +209,9 @@ bool BuildLevel(DirNode* first, int depth, ScanSource& source) {
 
 // False without memory.
 bool ScanDisk(DirNode* root, ScanProgress onReached) {
+  ReadSkipList();
+  tree.scannedAt = NowNanoseconds();
+  if (DosDirTime(session.treeDrive + "\\", root->listedTime) != kDosOk) root->listedTime = kTimeNotListed;
   ScanSource source(StartScanListing(session.treeDrive.size()), onReached);
   if (!BuildLevel(root, 1, source)) return false;
   StopScanListing();
@@ -218,7 +227,9 @@ bool BuildTree(bool fromFile, ScanProgress onReached) {
   // alone would be taken for one and saved over it): the drive is scanned.
   if (fromFile && !OpenTreeFile()) fromFile = false;
   tree.treeFromFile = fromFile;
-  if (!fromFile) {
+  if (fromFile) {
+    OpenTimesFile(TreeFileDataBytes(), tree.structureFileTime);
+  } else {
     OpenStatus(scanStatus, "Reading structure on disk " + session.treeDrive);
   }
   tree.templateColor = colors[kColorText];
@@ -237,9 +248,12 @@ bool BuildTree(bool fromFile, ScanProgress onReached) {
 
   if (fromFile) {
     CloseTreeFile();
+    // Without its times the tree is at least as old as its file.
+    CloseTimesFile(tree.nodeCount, tree.structureFileTime);
   } else {
     CloseStatus(scanStatus);
   }
+  tree.timesChanged = false;
   if (session.forceScan && !fromFile) {
     SaveTree();
   } else {

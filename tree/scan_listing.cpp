@@ -14,6 +14,8 @@
 // ahead with memory the tree does not need yet.
 #include "tree/scan_listing.h"
 
+#include "tree/scan.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -109,8 +111,8 @@ void FreeListings(std::vector<ScanListing*>& pending) {
 }
 
 // The subdirectories of listing's directory and a listing for each one that
-// is to be searched: not on another file system, and with room in its path
-// for a child.
+// is to be searched: not on another file system, not on the skip list, and
+// with room in its path for a child.
 void MakeListing(ScanListing* listing) {
   try {
     std::vector<FoundEntry> found;
@@ -123,7 +125,8 @@ void MakeListing(ScanListing* listing) {
     for (size_t i = 0; i < listing->subdirs.size(); ++i) {
       const FoundEntry& entry = listing->subdirs[i];
       const size_t length = listing->length + 1 + entry.name.size();
-      if ((entry.attr & kAttrOtherVolume) || length + 2 > kMaxPathBytes) continue;
+      if ((entry.attr & kAttrOtherVolume) || length + 2 > kMaxPathBytes || IsSkippedName(entry.name))
+        continue;
       auto* child = new ScanListing;
       listing->below[i] = child;
       child->path.reserve((atRoot ? 0 : listing->path.size()) + 1 + entry.name.size());

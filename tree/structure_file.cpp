@@ -11,6 +11,7 @@
 #include "screen/console.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"
+#include "tree/dir_times.h"
 #include "tree/dir_tree.h"
 #include "tree/node_memory.h"
 
@@ -139,6 +140,9 @@ bool ReadWholeFile() {
   ForgetData();
   DosHandle handle;
   if (DosOpen(StructureFilePath(), kOpenRead, handle) != kDosOk) return false;
+  FileStamp stamp;
+  tree.structureFileTime =
+      DosGetFileStamp(handle, stamp) == kDosOk ? stamp.mtimeSeconds * 1000000000 + stamp.mtimeNanoseconds : 0;
   uint64_t size = DosFileSize(handle);
   if (size > NameBytesLeft()) {
     DosClose(handle);
@@ -184,6 +188,7 @@ bool ReadWholeFile() {
 // Data given by a test or a tool goes into the arena like a file's.
 bool TakeGivenData() {
   ForgetData();
+  tree.structureFileTime = 0;  // no file: no times file belongs to it
   std::vector<uint8_t> given = std::move(reader.given);
   reader.given.clear();
   auto* start = reinterpret_cast<uint8_t*>(TakeNameBytes(given.size()));
@@ -219,12 +224,13 @@ bool TreeFileExists() {
 // and shift the whole rest of the tree.  Such a node (a name no directory
 // can have, no directory bit, a path beyond the host's limit) is left out
 // with its subtree.
-std::vector<uint8_t> SerializeTree() {
+std::vector<uint8_t> SerializeTree(std::vector<int64_t>* times) {
   size_t size = 0;
   for (const DirNode* node = tree.treeRoot; node; node = NextInPreOrder(node))
     size += node == tree.treeRoot ? 1 : node->nameLength + 3u;
   std::vector<uint8_t> bytes;
   bytes.reserve(size);
+  if (times) times->clear();
   // DOS path lengths of the nodes from the root down to the one being
   // written: "C:" for the root, so that a child's is its parent's + 1 + its
   // name.
@@ -242,6 +248,7 @@ std::vector<uint8_t> SerializeTree() {
   const DirNode* node = tree.treeRoot;
   size_t depth = 0;
   while (node) {
+    if (times) times->push_back(node->listedTime);
     for (const DirNode* child = node->firstChild; child; child = child->nextSibling) {
       if (!writable(child, pathLength[depth])) continue;
       std::string_view name = NodeName(child);
@@ -299,15 +306,35 @@ void SaveTree() {
   if (TreeFileReadOnly()) return;
   Window* status = nullptr;
   OpenStatus(status, "Saving structure");
-  std::vector<uint8_t> bytes = SerializeTree();
+  std::vector<int64_t> times;
+  std::vector<uint8_t> bytes = SerializeTree(&times);
   // The atomic write leaves the old file as it was when it fails.
   const int result = DosWriteFileAtomic(StructureFilePath(), bytes.data(), bytes.size());
+  if (result == kDosOk) WriteTimesFile(times, bytes.size());
   CloseStatus(status);
   if (result != kDosOk) TellSaveProblem("Unable to save structure", true);
 }
 
+namespace {
+
+// The tree is in the file, but directories were looked at since: their new
+// times go beside it, unless the file is no longer the one they belong to.
+void SaveTimesOnly() {
+  if (tree.structureFileTime == 0 || TreeFileReadOnly()) return;
+  if (StructureFileTime() != tree.structureFileTime) return;
+  std::vector<int64_t> times;
+  const size_t bytes = SerializeTree(&times).size();
+  WriteTimesFile(times, bytes);
+}
+
+}  // namespace
+
 void SaveTreeOnExit() {
-  if (!session.saveEnabled || tree.treeSaved || tree.nodeCount == 1 || tree.builtNodeCount == 1) return;
+  if (!session.saveEnabled || tree.nodeCount == 1 || tree.builtNodeCount == 1) return;
+  if (tree.treeSaved) {
+    if (tree.timesChanged) SaveTimesOnly();
+    return;
+  }
   if (TreeFileExists()) {
     SaveTree();
   } else if (AskYesNo("Saving structure") == 'Y') {
@@ -338,6 +365,8 @@ void UseTreeFileData(std::vector<uint8_t> data) {
   reader.position = 0;
   reader.dataGiven = true;
 }
+
+size_t TreeFileDataBytes() { return reader.size; }
 
 int NextFileRecord(FileRecord& record) {
   if (reader.position >= reader.size) return kDosNoMoreFiles;

@@ -15,21 +15,26 @@ bool IsDirectoryName(std::string_view name);
 // The DOS path of the structure file of treeDrive ("C:\ZOZADUR.DAT").
 std::string StructureFilePath();
 bool TreeFileExists();
-// The tree in the file's format.
-std::vector<uint8_t> SerializeTree();
+// The tree in the file's format; times, when given, receives the recorded
+// time of each directory written, in the file's order.
+std::vector<uint8_t> SerializeTree(std::vector<int64_t>* times = nullptr);
 // Whether the structure file of the tree's drive cannot be replaced (a
 // read-only file or folder).  The first time, it is reported ("Structure
 // file is read-only": a message during the browse, else a console line).
 bool TreeFileReadOnly();
 // Writes the tree; a failure is reported ("Unable to save structure") and
 // the old file stays.  The tree counts as saved either way.
+// The times of the directories (tree/dir_times.h) are written beside it.
 void SaveTree();
+// Also writes the times alone when only they changed.
 void SaveTreeOnExit();
 
 // Reading: the whole file is read into the buffer by OpenTreeFile; records
 // are then delivered one at a time.
 bool OpenTreeFile();
 void CloseTreeFile();
+// The length of the data read by OpenTreeFile.
+size_t TreeFileDataBytes();
 // Tests and tools: reads from data instead of the file.
 void UseTreeFileData(std::vector<uint8_t> data);
 // The next entry of the current child list: 0, or kDosNoMoreFiles at the end

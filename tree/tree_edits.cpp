@@ -88,6 +88,7 @@ bool AddChild(DirNode*& node, std::string_view name) {
   added->line = firstChild ? p->line : p->line + 1;
   added->color = colors[kColorText];
   added->attr = kAttrDirectory;
+  added->listedTime = kTimeNotListed;  // its first visit lists it
   added->parent = node;
   added->prev = p;
   added->next = p->next;
@@ -166,17 +167,40 @@ DirNode* PlacePath(std::string_view path) {
   return FindNode(path);
 }
 
+namespace {
+
+// Whether a component of path is on the skip list: a scan never reaches it.
+bool InsideSkippedDirectory(std::string_view path) {
+  size_t start = path.find('\\');
+  while (start != std::string_view::npos) {
+    const size_t end = path.find('\\', start + 1);
+    const std::string_view name = path.substr(start + 1, end == std::string_view::npos ? end : end - start - 1);
+    if (!name.empty() && IsSkippedName(name)) return true;
+    start = end;
+  }
+  return false;
+}
+
+}  // namespace
+
+DirNode* FindInScannedTree(std::string_view path) {
+  if (DirNode* found = FindNode(path)) return found;
+  if (!InsideSkippedDirectory(path) || !AddPath(path)) return nullptr;
+  return FindNode(path);
+}
+
 bool LoadTree(ScanProgress onReached) {
   // A file that cannot be read counts as none: BuildTree scans instead.
   if (!BuildTree(TreeFileExists() && !session.forceScan, onReached)) return false;
-  tree.cursorNode = FindNode(session.startDir);
   if (tree.treeFromFile) {
+    tree.cursorNode = FindNode(session.startDir);
     // The file does not know the directory the user started in.
     if (!tree.cursorNode) tree.cursorNode = PlacePath(session.startDir);
-  } else if (!browseActive && !tree.treeSaved && session.saveEnabled && tree.nodeCount > 1) {
+  } else {
+    tree.cursorNode = FindInScannedTree(session.startDir);
     // A jump or a file search keeps what it scanned, as /B does, so the
     // next one starts from the file.
-    SaveTree();
+    if (!browseActive && !tree.treeSaved && session.saveEnabled && tree.nodeCount > 1) SaveTree();
   }
   // The cursor always stands on a node, even when the start directory could
   // not be placed in the tree.

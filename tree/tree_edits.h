@@ -17,6 +17,9 @@ bool AddChild(DirNode*& node, std::string_view name);
 // redraws (the view's RedrawAfterEdit).
 void RemoveCursorNode();
 bool AddPath(std::string_view path);
+// The node of path in a scanned tree; a path inside a directory on the skip
+// list, which no scan enters, is added.  nullptr when it is not there.
+DirNode* FindInScannedTree(std::string_view path);
 // The tree for the start directory: from the structure file when there is
 // one (the start directory added when it is missing), else by a scan that tells
 // onReached.  False when memory ran out (see BuildTree).

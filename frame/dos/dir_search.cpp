@@ -251,6 +251,7 @@ FoundEntry EntryFromStat(std::string name, const struct stat& st, uint8_t attr) 
   entry.time = PackDosTime(st.st_mtime);
   entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
   entry.mtime = static_cast<int64_t>(st.st_mtime);
+  entry.mtimeNs = NanosecondsOf(st.st_mtim);
   return entry;
 }
 
@@ -290,13 +291,13 @@ int ListMatching(const HostPath& where, std::string_view pattern, uint8_t mask,
   return err;
 }
 
-// The structure file is found in its cache, under its DOS name.
-void FindStructureFile(char drive, std::vector<FoundEntry>& out) {
+// A cache file (the structure file) is found in the cache, under its DOS name.
+void FindCacheFile(char drive, const CacheFileName& file, std::vector<FoundEntry>& out) {
   std::string cacheFile;
   EntryStat st;
-  if (StructureCachePath(FindDriveState(drive)->hostRoot, cacheFile) != kDosOk) return;
+  if (StructureCachePath(FindDriveState(drive)->hostRoot, cacheFile, file.suffix) != kDosOk) return;
   if (!StatPath(cacheFile, true, st) || !S_ISREG(st.st.st_mode)) return;
-  out.push_back(EntryFromStat(kStructureFileName, st.st, AttrFromStat(st, kStructureFileName, {})));
+  out.push_back(EntryFromStat(file.dosName, st.st, AttrFromStat(st, file.dosName, {})));
 }
 
 void Deliver(SearchRec& rec) {
@@ -325,8 +326,10 @@ int DosFindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
   int err = ResolvePath(dirPart, where, false);
   if (err != kDosOk) return err;
   if (namePart.empty() || attrMask == kAttrVolume) return kDosNoMoreFiles;  // no labels here
-  if (where.isRoot && !HasWildcard(namePart) && IsStructureFileName(namePart)) {
-    FindStructureFile(where.drive, rec.found);
+  const CacheFileName* cacheFile =
+      where.isRoot && !HasWildcard(namePart) ? FindCacheFileName(namePart) : nullptr;
+  if (cacheFile) {
+    FindCacheFile(where.drive, *cacheFile, rec.found);
   } else {
     err = ListMatching(where, namePart, attrMask, rec.found);
     if (err != kDosOk) return err;
@@ -350,6 +353,17 @@ void DosFindClose(SearchRec& rec) {
 
 // The scan's fast path: only directories, one stat each (volume and mode),
 // no times or sizes.
+int DosDirTime(std::string_view dirPath, int64_t& nanoseconds) {
+  HostPath where;
+  int err = ResolvePath(dirPath, where, false);
+  if (err != kDosOk) return err;
+  EntryStat st;
+  if (!StatPath(where.host, false, st)) return DosErrorFromErrno(errno, true);
+  if (!S_ISDIR(st.st.st_mode)) return kDosPathNotFound;
+  nanoseconds = NanosecondsOf(st.st.st_mtim);
+  return kDosOk;
+}
+
 int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs) {
   dirs.clear();
   HostPath where;
@@ -368,6 +382,7 @@ int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs) {
     FoundEntry entry;
     entry.name = dosName;
     entry.attr = AttrFromStat(st, name, root);
+    entry.mtimeNs = NanosecondsOf(st.st.st_mtim);
     dirs.push_back(std::move(entry));
   });
   close(fd);

@@ -107,6 +107,7 @@ struct FoundEntry {
   uint32_t time = 0;   // DOS packed date (high 16 bits) and time (low 16 bits)
   uint64_t size = 0;
   int64_t mtime = 0;   // the host's modification time, seconds since 1970
+  int64_t mtimeNs = 0; // the same in nanoseconds
 };
 
 // The record of a directory search: the entry found last, and the state.
@@ -132,11 +133,16 @@ void DosFindClose(SearchRec& rec);
 // The scan's fast listing: only the subdirectories of dirPath (a DOS path),
 // in the same order as a search, with "." and ".." skipped and names holding
 // a backslash left out.  attr as a search gives it (directory, read-only,
-// hidden, other volume); time and size are 0.  A symbolic link is never
-// listed.  Errors as DosFindFirst (3 when dirPath is missing).  Several
+// hidden, other volume) and mtimeNs; time and size are 0.  A symbolic link
+// is never listed.  Errors as DosFindFirst (3 when dirPath is missing).  Several
 // threads may list at once (the scan does), as long as no drive or current
 // directory changes meanwhile.
 int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs);
+
+// The modification time of the directory dirPath (a DOS path) in
+// nanoseconds since 1970: what changes when an entry is made, removed or
+// renamed in it.  3 when it is missing or no directory (a link is none).
+int DosDirTime(std::string_view dirPath, int64_t& nanoseconds);
 
 // DOS wildcard match, case-insensitive, long names: "*.*" matches every name.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
@@ -230,6 +236,8 @@ CountryInfo DosCountryInfo();
 
 // The program's environment: value of name, empty if absent.
 std::string DosGetEnv(std::string_view name);
+// Whether name is in the environment at all (perhaps with an empty value).
+bool DosEnvIsSet(std::string_view name);
 
 // The absolute path of the running program; empty when the host does not
 // tell it.

@@ -40,21 +40,29 @@ struct HostPath {
   std::string dosPath;      // full DOS path
   std::string host;         // host path (the cache file for the structure file)
   bool isRoot = false;
-  bool structureFile = false;
+  bool structureFile = false;     // one of the cache files (below)
+  const char* cacheName = nullptr;  // then its DOS name ("ZOZADUR.DAT")
 };
 // DOS path → full DOS path and host path.  mapStructureFile: whether
 // "X:\ZOZADUR.DAT" goes to its cache file (every file service) or stays a
 // plain name (changing directory).
 int ResolvePath(std::string_view path, HostPath& out, bool mapStructureFile = true);
-// The cache file that stands for "\ZOZADUR.DAT" of the drive rooted at
-// hostRoot: $XDG_CACHE_HOME/zav/ (else ~/.cache/zav/) and the escaped root.
-int StructureCachePath(const std::string& hostRoot, std::string& cacheFile);
+// The files of a drive's root that live in the per-user cache instead: the
+// structure file and the directory times recorded beside it.
+struct CacheFileName {
+  const char* dosName;  // "ZOZADUR.DAT"
+  const char* suffix;   // of the cache file: ".tree"
+};
+// The entry of a root-level name (either case), or nullptr.
+const CacheFileName* FindCacheFileName(std::string_view name);
+// The cache file that stands for "\ZOZADUR.DAT" (suffix ".tree") or another
+// cache file of the drive rooted at hostRoot: $XDG_CACHE_HOME/zav/ (else
+// ~/.cache/zav/), the escaped root and the suffix.
+int StructureCachePath(const std::string& hostRoot, std::string& cacheFile,
+                       std::string_view suffix = ".tree");
 // Makes the folder that holds the structure files (0700), with its parents.
 int EnsureStructureFolder();
 
-bool IsStructureFileName(std::string_view name);
-// "ZOZADUR.DAT": the name the structure file is listed under.
-extern const char kStructureFileName[];
 
 // An entry's stat record with its volume.  mountRoot: the entry is the root
 // of a mount (a mount point).
@@ -77,6 +85,9 @@ uint8_t AttrFromStat(const EntryStat& entry, std::string_view name, const Volume
 // DOS packed date (high word) and time (low word) of a host time; before
 // 1980 gives 1980-01-01 00:00.
 uint32_t PackDosTime(time_t when);
+inline int64_t NanosecondsOf(const struct timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + static_cast<int64_t>(t.tv_nsec);
+}
 time_t UnpackDosTime(uint32_t packed);
 
 // A backslash inside a host name (legal there) cannot stand in a DOS path,

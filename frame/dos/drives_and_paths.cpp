@@ -210,7 +210,11 @@ void PickCurrentDriveFromWorkingDir() {
 
 }  // namespace
 
-const char kStructureFileName[] = "ZOZADUR.DAT";
+namespace {
+
+constexpr CacheFileName kCacheFiles[] = {{"ZOZADUR.DAT", ".tree"}, {"ZOZADUR.TIM", ".times"}};
+
+}  // namespace
 
 // ---- Host names ----------------------------------------------------------
 
@@ -387,12 +391,15 @@ int DosFullPath(std::string_view path, std::string& full) {
   return kDosOk;
 }
 
-bool IsStructureFileName(std::string_view name) {
-  if (name.size() != sizeof kStructureFileName - 1) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (UpperLetter(name[i]) != kStructureFileName[i]) return false;
+const CacheFileName* FindCacheFileName(std::string_view name) {
+  for (const CacheFileName& file : kCacheFiles) {
+    std::string_view dosName = file.dosName;
+    if (name.size() != dosName.size()) continue;
+    size_t i = 0;
+    while (i < name.size() && UpperLetter(name[i]) == dosName[i]) ++i;
+    if (i == name.size()) return &file;
   }
-  return true;
+  return nullptr;
 }
 
 int ResolvePath(std::string_view path, HostPath& out, bool mapStructureFile) {
@@ -403,10 +410,12 @@ int ResolvePath(std::string_view path, HostPath& out, bool mapStructureFile) {
   const DriveState& drive = driveStates[out.drive - 'A'];
   out.isRoot = full.size() == 3;
   std::string_view name = std::string_view(full).substr(3);
-  out.structureFile = mapStructureFile && name.find('\\') == std::string_view::npos &&
-                      IsStructureFileName(name);
+  const CacheFileName* cacheFile =
+      mapStructureFile && name.find('\\') == std::string_view::npos ? FindCacheFileName(name) : nullptr;
+  out.structureFile = cacheFile != nullptr;
+  out.cacheName = cacheFile ? cacheFile->dosName : nullptr;
   if (out.structureFile) {
-    err = StructureCachePath(drive.hostRoot, out.host);
+    err = StructureCachePath(drive.hostRoot, out.host, cacheFile->suffix);
     if (err != kDosOk) return err;
   } else {
     out.host = PlainHostPath(drive, full);

@@ -243,7 +243,7 @@ int DosGetAttr(std::string_view path, uint8_t& attr) {
     attr = kAttrDirectory;
     return kDosOk;
   }
-  std::string name = target.structureFile ? kStructureFileName : LastComponent(target.host);
+  std::string name = target.structureFile ? target.cacheName : LastComponent(target.host);
   attr = AttrFromStat(st, name, FindDriveState(target.drive)->rootVolume);
   return kDosOk;
 }

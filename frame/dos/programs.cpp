@@ -23,6 +23,8 @@ std::string DosGetEnv(std::string_view name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+bool DosEnvIsSet(std::string_view name) { return getenv(std::string(name).c_str()) != nullptr; }
+
 std::string DosProgramPath() {
   std::string path(256, '\0');
   for (;;) {

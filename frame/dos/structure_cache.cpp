@@ -41,7 +41,7 @@ uint64_t NameHash(std::string_view text) {
 // The root with '%' and '/' escaped: an injective mapping, so two roots never
 // share a file.  A root too long for one file name keeps its first part and
 // gets a hash of the whole (collisions then become merely improbable).
-std::string CacheFileName(const std::string& hostRoot) {
+std::string CacheFileBase(const std::string& hostRoot) {
   std::string name;
   for (char c : hostRoot) {
     if (c == '%') {
@@ -59,15 +59,16 @@ std::string CacheFileName(const std::string& hostRoot) {
     name.resize(kMaxNameBytes - kSuffixRoom);
     name += hash;
   }
-  return name + ".tree";
+  return name;
 }
 
 }  // namespace
 
-int StructureCachePath(const std::string& hostRoot, std::string& cacheFile) {
+int StructureCachePath(const std::string& hostRoot, std::string& cacheFile, std::string_view suffix) {
   std::string folder = StructureFolder();
   if (folder.empty()) return kDosPathNotFound;
-  cacheFile = folder + "/" + CacheFileName(hostRoot);
+  cacheFile = folder + "/" + CacheFileBase(hostRoot);
+  cacheFile += suffix;
   return kDosOk;
 }
 

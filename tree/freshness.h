@@ -1,0 +1,30 @@
+// Keeping a tree read from the structure file true: a directory the user
+// reaches is compared with the disk by its modification time, one stat, and
+// listed again only when that changed; a search that misses in such a tree
+// scans the drive once before it gives up.
+#pragma once
+
+#include <string>
+
+#include "tree/dir_tree.h"
+#include "tree/scan.h"
+
+// Compares node's directory time with the one recorded when it was listed;
+// when it differs, lists it again and brings its children up to date (new
+// ones after their siblings, vanished ones out with their subtrees).  True
+// when the tree changed: it is then renumbered and marked unsaved, and the
+// caller redraws.  A directory of unknown time only gets its time recorded;
+// one on the skip list or on another volume is never listed.  The cursor
+// leaves a subtree that goes, for node.
+bool BringUpToDate(DirNode* node);
+
+// After a miss in a tree read from the structure file: "Rescanning C:", a
+// scan of the drive that tells onReached, the cursor on the start directory,
+// and the tree saved (unless /N).  False, and nothing done, when the tree
+// was scanned in this run: the miss stands.  Ends the program without
+// memory.
+bool RescanAfterMiss(ScanProgress onReached = nullptr);
+
+// "Tree of 3 days" when the tree came from the structure file and was
+// scanned more than a day before now (nanoseconds since 1970); else "".
+std::string TreeAgeText(int64_t now);
