@@ -14,6 +14,7 @@
 #include "screen/line_editor.h"
 #include "screen/pick_list.h"
 #include "screen/text.h"
+#include "tree/freshness.h"
 #include "treeview/help.h"
 #include "treeview/jump.h"
 #include "treeview/tree_draw.h"
@@ -245,8 +246,24 @@ FileNext ShowAndRun() {
 
 // ---- The tree's commands -------------------------------------------------------------
 
-void OpenFileWindow() { FileWindow("", false); }
-void OpenForOneCommand() { FileWindow("", true); }
+// The directory is compared with the disk first, so that the tree shows
+// what the file window will list.
+void LookBeforeListing() {
+  if (!BringUpToDate(tree.cursorNode)) return;
+  RedrawAfterEdit();
+  DrawCursorNode(true);
+  DrawStatus();
+}
+
+void OpenFileWindow() {
+  LookBeforeListing();
+  FileWindow("", false);
+}
+
+void OpenForOneCommand() {
+  LookBeforeListing();
+  FileWindow("", true);
+}
 
 constexpr TreeCommand kViewFiles{F(kScanF8), kBrowse, "View", OpenFileWindow};
 constexpr TreeCommand kOneCommand{F(kScanAltF8), kBrowse, "", OpenForOneCommand};

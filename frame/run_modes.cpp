@@ -18,6 +18,7 @@
 #include "screen/dialogs.h"
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
+#include "tree/freshness.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
 #include "treeview/jump.h"
@@ -43,6 +44,13 @@ void FixDatePictures() {
   session.timePicture = country.clock24 ? "hh" + sep + "mm" : "hh" + sep + "mmt";
 }
 
+// The directory a jump reached is compared with the disk; what changed is
+// kept at once (unless /N), as no browse follows to save it.
+void LookAtTarget(DirNode* target) {
+  if (BringUpToDate(target) && session.saveEnabled) SaveTree();
+  SaveChangedTimes();
+}
+
 // A host path on the command line: exactly that directory, placed in the
 // tree as the start directory would be.  One that is no directory on a
 // drive is the jump's failure.
@@ -61,6 +69,7 @@ void RunHostPathJump() {
     ReportError("Unable to change directory");
     return;
   }
+  LookAtTarget(node);
   ChangeToNode(node);
 }
 
@@ -71,7 +80,18 @@ void RunJump() {
   }
   SelectStartDir();
   if (!LoadTree(nullptr)) EndForLackOfMemory();
-  if (DirNode* target = JumpToName(session.jumpName)) ChangeToNode(target);
+  bool aborted = false;
+  DirNode* target = FindJumpTarget(session.jumpName, aborted);
+  // A tree from the structure file may just not know the directory yet; a
+  // parent is no name to look for.
+  if (!target && !aborted && !session.jumpName.empty() && session.jumpName != ".." && RescanAfterMiss())
+    target = FindJumpTarget(session.jumpName, aborted);
+  if (!target) {
+    if (!aborted) ReportJumpMiss(session.jumpName);
+    return;
+  }
+  LookAtTarget(target);
+  ChangeToNode(target);
 }
 
 void RunBrowse() {
@@ -111,6 +131,8 @@ void RunTreeUntilLeft() {
   for (;;) {
     char32_t key = TreeKeyLoop();
     if (key == 0x0D) {
+      // The tree saved at the end holds the chosen directory as it is now.
+      BringUpToDate(tree.cursorNode);
       session.chdirSite = kSiteBrowseEnter;
       ChangeDir(session.workPath);
       if (session.lastDirError == 0) {

@@ -315,26 +315,21 @@ void SaveTree() {
   if (result != kDosOk) TellSaveProblem("Unable to save structure", true);
 }
 
-namespace {
-
 // The tree is in the file, but directories were looked at since: their new
 // times go beside it, unless the file is no longer the one they belong to.
-void SaveTimesOnly() {
-  if (tree.structureFileTime == 0 || TreeFileReadOnly()) return;
+void SaveChangedTimes() {
+  if (!session.saveEnabled || !tree.treeSaved || !tree.timesChanged || tree.nodeCount == 1 ||
+      tree.builtNodeCount == 1 || tree.structureFileTime == 0 || TreeFileReadOnly())
+    return;
   if (StructureFileTime() != tree.structureFileTime) return;
   std::vector<int64_t> times;
   const size_t bytes = SerializeTree(&times).size();
   WriteTimesFile(times, bytes);
 }
 
-}  // namespace
-
 void SaveTreeOnExit() {
-  if (!session.saveEnabled || tree.nodeCount == 1 || tree.builtNodeCount == 1) return;
-  if (tree.treeSaved) {
-    if (tree.timesChanged) SaveTimesOnly();
-    return;
-  }
+  SaveChangedTimes();
+  if (!session.saveEnabled || tree.treeSaved || tree.nodeCount == 1 || tree.builtNodeCount == 1) return;
   if (TreeFileExists()) {
     SaveTree();
   } else if (AskYesNo("Saving structure") == 'Y') {

@@ -28,6 +28,9 @@ bool TreeFileReadOnly();
 void SaveTree();
 // Also writes the times alone when only they changed.
 void SaveTreeOnExit();
+// The times alone, when the tree is saved but times were recorded since
+// (not with /N, nor for a tree the file does not hold).
+void SaveChangedTimes();
 
 // Reading: the whole file is read into the buffer by OpenTreeFile; records
 // are then delivered one at a time.

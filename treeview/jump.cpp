@@ -14,6 +14,7 @@
 #include "screen/pick_list.h"
 #include "screen/text.h"
 #include "screen/windows.h"
+#include "tree/freshness.h"
 #include "treeview/tree_draw.h"
 
 
@@ -126,6 +127,13 @@ int ChoiceWindowWidth() {
   return std::clamp(wanted, kMinScreenCols, std::max(kMinScreenCols, screenCols));
 }
 
+// The choice window owns the screen: the rescan's status shows in boxes on
+// it rather than as console lines beneath it.
+bool RescanBehindChoice() {
+  const Kept<bool> onScreen(browseActive, true);
+  return RescanAfterMiss();
+}
+
 // The choice window of the jump mode: the user picks one of the matches or
 // refines the name by typing.
 bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) {
@@ -156,12 +164,21 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
         aborted = true;
         break;
       }
-      // A typed character or Backspace changed the name; a character that
-      // leaves nothing to choose from is dropped again.
-      do {
+      // A typed character or Backspace changed the name.  When nothing
+      // matches it in a tree from the structure file, the drive is scanned
+      // once; a character that still leaves nothing to choose from is
+      // dropped again.
+      CollectMatches(session.jumpName, session.jumpName.empty(), from, stop);
+      if (view.matchCount == 0 && RescanBehindChoice()) {
+        from = tree.treeRoot->firstChild;
+        stop = nullptr;
         CollectMatches(session.jumpName, session.jumpName.empty(), from, stop);
-        if (view.matchCount == 0) session.jumpName = saved;
-      } while (view.matchCount == 0);
+      }
+      if (view.matchCount == 0) {
+        session.jumpName = saved;
+        CollectMatches(session.jumpName, session.jumpName.empty(), from, stop);
+      }
+      if (view.matchCount == 0) break;  // the rescan took every match away
       WindowClear();
     }
     WindowRemoveTop();
@@ -215,17 +232,32 @@ bool SearchPass(DirNode* from, DirNode* stop, DirNode*& target, std::string& nam
 }
 
 bool FindByName(DirNode* start, DirNode*& target, std::string& name, bool& aborted) {
+  // Asked before the first pass, whose choice window may rescan the tree.
+  const bool fromTop = start == tree.treeRoot;
   if (SearchPass(start, nullptr, target, name, aborted)) return true;
   if (aborted) return false;
-  if (start != tree.treeRoot) return SearchPass(tree.treeRoot, start, target, name, aborted);
+  if (!fromTop) return SearchPass(tree.treeRoot, start, target, name, aborted);
   return false;
 }
 
 DirNode* JumpToName(std::string& name) {
+  bool aborted = false;
+  DirNode* target = FindJumpTarget(name, aborted);
+  if (!target && !browseActive && !aborted && !name.empty()) ReportJumpMiss(name);
+  return target;
+}
+
+void ReportJumpMiss(std::string_view name) {
+  session.chdirSite = kSiteJump;
+  ShowDirDiagnostic(name);
+  ReportError("Unable to change directory");
+}
+
+DirNode* FindJumpTarget(std::string& name, bool& aborted) {
+  aborted = false;
   if (name.empty()) return nullptr;
   view.lastSearchKind = 1;
   view.jumpFound = true;
-  bool aborted = false;
   if (name.front() == '\\') name.erase(0, 1);
   DirNode* target = nullptr;
   if (name.empty()) {
@@ -239,17 +271,8 @@ DirNode* JumpToName(std::string& name) {
     view.jumpFound = FindByName(start, target, name, aborted);
   }
   if (!target) view.jumpFound = false;
-  if (browseActive) {
-    if (view.jumpFound) MoveCursorTo(target);
-    return view.jumpFound ? target : nullptr;
-  }
-  if (view.jumpFound) return target;
-  if (!aborted) {
-    session.chdirSite = kSiteJump;
-    ShowDirDiagnostic(name);
-    ReportError("Unable to change directory");
-  }
-  return nullptr;
+  if (browseActive && view.jumpFound) MoveCursorTo(target);
+  return view.jumpFound ? target : nullptr;
 }
 
 std::string MatchItemText(int i) {

@@ -19,6 +19,12 @@ constexpr int kMaxMatches = 100;
 // moves there; outside it a miss is reported, and a find is the caller's to
 // change to.
 DirNode* JumpToName(std::string& name);
+// JumpToName without the report of a miss: nullptr when nothing was found,
+// aborted when the user left the choice window.
+DirNode* FindJumpTarget(std::string& name, bool& aborted);
+// A miss outside the tree screen: the diagnostic and "Unable to change
+// directory" (which ends the program).
+void ReportJumpMiss(std::string_view name);
 // Up to two passes over the outline: from start to the end, then from the
 // top up to start.
 bool FindByName(DirNode* start, DirNode*& target, std::string& name, bool& aborted);

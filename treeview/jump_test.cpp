@@ -202,6 +202,9 @@ struct JumpModeTest : ::testing::Test {
     matchCounts.clear();
     UseHeadlessScreen(25, 80);
     tree.cursorNode = tree.treeRoot;
+    // As scanned in this run: the disk has nothing more to offer, so a miss
+    // stands (the rescan of a tree from the file is tested apart).
+    tree.treeFromFile = false;
   }
   std::string Jump(const std::string& name) {
     session.jumpName = name;

@@ -13,6 +13,8 @@
 #include "screen/dialogs.h"
 #include "screen/screen.h"
 #include "screen/text.h"
+#include "tree/dir_times.h"
+#include "tree/freshness.h"
 #include "tree/tree_edits.h"
 
 // The "\x01" markers are written apart from the key names, so that no hex
@@ -53,6 +55,10 @@ constexpr size_t kJumpCells = 12;
 constexpr int kLevelLabelCol = 25, kLevelCol = 32, kFilterLabelCol = 37,
               kFilterCol = 45, kCountLabelCol = 62, kCountEndCol = 79;
 constexpr std::string_view kCountLabel = "Directories : ";
+// The tree's age stands in the separator line below the status row, under
+// the directory count (its fields leave no room for it at 80 columns).
+constexpr int kAgeEndCol = 79;
+constexpr size_t kAgeCells = 20;
 
 // The view's rectangle as given (frame rows included), for ClearTreeView;
 // the screen width it was laid out for, so a resize keeps its right margin.
@@ -169,6 +175,19 @@ void ScrollTreeRows(bool up, int lines) {
              view.viewTop + view.pageRows);
 }
 
+// "Tree of 3 days" set into the line, or the bare line; written only when
+// it changed since the frame was drawn.
+void WriteTreeAge() {
+  std::string age = tree.treeFromFile ? TreeAgeText(NowNanoseconds()) : std::string();
+  if (view.ageDrawn && age == view.ageShown) return;
+  view.ageDrawn = true;
+  view.ageShown = age;
+  if (!age.empty()) age = " " + age + " ";
+  const size_t rule = kAgeCells > TextLength(age) ? kAgeCells - TextLength(age) : 0;
+  WriteAt(CharString(rule, U'─') + TextLeft(age, kAgeCells), view.statusRow + 1,
+          kAgeEndCol - static_cast<int>(kAgeCells) + 1, colors[kColorSeparator]);
+}
+
 void WriteCount() {
   // Fixed columns as on an 80-column screen; a count of more than four digits
   // widens its field to the left, and the label moves left before it.
@@ -204,6 +223,7 @@ void DrawScreenFrame() {
   ScrollArea(true, 0, colors[kColorText], 1, rows - 3, cols, rows - 1);
   WriteAt("Jump to", view.statusRow, 2, colors[kColorSeparator]);
   WriteAt(CharString(width, U'─'), rows - 1, 1, colors[kColorSeparator]);
+  view.ageDrawn = false;
   WriteAt("Level: ", view.statusRow, kLevelLabelCol, colors[kColorSeparator]);
   WriteAt("Filter: ", view.statusRow, kFilterLabelCol, colors[kColorSeparator]);
   WriteAt(kCountLabel, view.statusRow, kCountLabelCol, colors[kColorSeparator]);
@@ -221,6 +241,7 @@ void DrawStatus() {
   WriteAt(PadRight(TextLeft(view.selectFilter, kFilterCells), kFilterCells), view.statusRow, kFilterCol,
           colors[kColorSeparator]);
   WriteCount();
+  WriteTreeAge();
   DrawKeyBar();
 }
 

@@ -11,6 +11,7 @@
 #include "screen/colors.h"
 #include "screen/text.h"
 #include "tree/dir_tree.h"
+#include "tree/freshness.h"
 #include "tree/scan.h"
 #include "treeview/help.h"
 #include "treeview/jump.h"
@@ -49,6 +50,18 @@ void TypeNameChar(char32_t ch) {
   JumpToName(session.jumpName);
   // The typed name only grows while some directory matches it.
   if (!view.jumpFound) session.jumpName.resize(session.jumpName.size() - typed.size());
+}
+
+// The cursor has come to rest in the browse (no key is waiting): its
+// directory, changed on disk since it was listed, is listed again.  One
+// stat when nothing changed; keys typed ahead do not wait for it.
+void LookAtRestingDirectory() {
+  if (view.treeKeyHandler != BrowseKeys || KeyWaiting()) return;
+  if (!BringUpToDate(tree.cursorNode)) return;
+  RedrawAfterEdit();
+  DrawCursorNode(true);
+  CursorPath();
+  DrawStatus();
 }
 
 }  // namespace
@@ -175,6 +188,7 @@ char32_t TreeKeyLoop() {
   do {
     CursorPath();
     DrawStatus();
+    LookAtRestingDirectory();
     DirNode* const old = tree.cursorNode;
     const KeyWord key = ReadKeyWord();
     ch = KeyChar(key);

@@ -29,6 +29,9 @@ struct TreeView {
   const KeyBar* keyBar = nullptr;  // the bar in force; nullptr: cursor keys
   // The select filter the status row shows (the file layer keeps it here).
   std::string selectFilter = "*.*";
+  // The tree's age as drawn below the status row; ageDrawn: since the frame.
+  std::string ageShown;
+  bool ageDrawn = false;
 
   // viewTop: the screen row above the first tree row (the top frame row when
   // framed); viewLeft: the screen column before the view.
