@@ -13,6 +13,15 @@
 #include "tree/dir_tree.h"
 
 int64_t NowNanoseconds();
+// The time to record for a directory of modification time mtime listed at
+// (or after) listedAt.  File systems keep times at a clock tick's
+// resolution, so a change in the same tick as the listing could leave the
+// time as it was: such a time is recorded as not listed, and the directory
+// is listed again when it is reached.
+inline int64_t RecordableTime(int64_t mtime, int64_t listedAt) {
+  constexpr int64_t kClockTick = 20'000'000;  // 20 ms: coarser than any kernel tick
+  return mtime >= listedAt - kClockTick ? kTimeNotListed : mtime;
+}
 // The DOS path of the times file of treeDrive ("C:\ZOZADUR.TIM").
 std::string TimesFilePath();
 

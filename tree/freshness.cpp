@@ -11,6 +11,7 @@
 #include "frame/dos/dos.h"
 #include "screen/console.h"
 #include "screen/dialogs.h"
+#include "tree/dir_times.h"
 #include "tree/scan_listing.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
@@ -119,7 +120,7 @@ bool BringUpToDate(DirNode* node) {
   int64_t now = 0;
   if (DosDirTime(path, now) != kDosOk || now == node->listedTime) return false;
   const bool known = node->listedTime != kTimeUnknown;
-  node->listedTime = now;
+  node->listedTime = RecordableTime(now, NowNanoseconds());
   tree.timesChanged = true;
   if (!known || !Listable(node)) return false;
   std::vector<FoundEntry> found;

@@ -147,7 +147,7 @@ struct ScanSource {
       node->attr = entry.attr;
       // Taken before the directory itself is listed: a change in between
       // makes the time differ, and the directory is listed again later.
-      node->listedTime = entry.mtimeNs;
+      node->listedTime = RecordableTime(entry.mtimeNs, tree.scannedAt);
       first = false;
     }
     // The names are in the tree now; the listing keeps its children's.
@@ -211,7 +211,10 @@ bool BuildLevel(DirNode* first, int depth, ScanSource& source) {
 bool ScanDisk(DirNode* root, ScanProgress onReached) {
   ReadSkipList();
   tree.scannedAt = NowNanoseconds();
-  if (DosDirTime(session.treeDrive + "\\", root->listedTime) != kDosOk) root->listedTime = kTimeNotListed;
+  int64_t rootTime = 0;
+  root->listedTime = DosDirTime(session.treeDrive + "\\", rootTime) == kDosOk
+                         ? RecordableTime(rootTime, tree.scannedAt)
+                         : kTimeNotListed;
   ScanSource source(StartScanListing(session.treeDrive.size()), onReached);
   if (!BuildLevel(root, 1, source)) return false;
   StopScanListing();

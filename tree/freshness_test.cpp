@@ -1,0 +1,275 @@
+#include "tree/freshness.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/core/errors.h"
+#include "tree/dir_times.h"
+#include "tree/tree_edits.h"
+#include "tree/tree_testing.h"
+
+using namespace tree_testing;
+
+namespace {
+
+constexpr int64_t kDay = int64_t{86400} * 1000000000;
+
+// ZAV_SKIP as a test sets it (nullopt: unset), put back at the end.
+class SkipVariable {
+ public:
+  explicit SkipVariable(std::optional<std::string> value) {
+    if (const char* old = getenv("ZAV_SKIP")) old_ = old;
+    if (value) {
+      setenv("ZAV_SKIP", value->c_str(), 1);
+    } else {
+      unsetenv("ZAV_SKIP");
+    }
+  }
+  ~SkipVariable() {
+    if (old_) {
+      setenv("ZAV_SKIP", old_->c_str(), 1);
+    } else {
+      unsetenv("ZAV_SKIP");
+    }
+    ReadSkipList();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// A host directory's modification time set to a fixed moment long ago, so
+// that the next change shows however fast the test runs.
+void AgeDirectory(const std::string& host) {
+  const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0) << host;
+}
+
+struct Freshness : ::testing::Test {
+  TreeDrive drive;
+  SkipVariable skip{std::nullopt};
+
+  // Every directory of the drive aged, then scanned and saved, then read
+  // back from the file as a later start would.
+  void SaveAndRestart() {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(drive.root))
+      if (entry.is_directory() && !entry.is_symlink()) AgeDirectory(entry.path());
+    AgeDirectory(drive.root);
+    ASSERT_TRUE(BuildTree(false));
+    SaveTree();
+    ASSERT_TRUE(BuildTree(true));
+    ASSERT_TRUE(tree.treeFromFile);
+  }
+  std::string TimesHost() const {
+    std::string host;
+    DosToHostPath(TimesFilePath(), host);
+    return host;
+  }
+};
+
+TEST(SkipList, Parsing) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {".git", {".git"}},
+      {".git:node_modules", {".git", "node_modules"}},
+      {"we\\:ird:x", {"we:ird", "x"}},
+      {"::a::", {"a"}},
+      {"back\\slash", {"back\\slash"}},
+      {"End\\:", {"End:"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseSkipList(c.text), c.names) << c.text;
+}
+
+TEST_F(Freshness, SkipListDecidesWhichContentsAScanEnters) {
+  drive.MakeDirs({"repo/.git/objects/info", "repo/src", "web/node_modules/pkg", "we:ird/in", ".Git/x"});
+  struct Case {
+    std::optional<std::string> value;
+    std::string names;
+  };
+  const Case cases[] = {
+      {std::nullopt, "C:\\ .Git x repo .git src we:ird in web node_modules pkg"},
+      {"", "C:\\ .Git x repo .git objects info src we:ird in web node_modules pkg"},
+      {".git:node_modules", "C:\\ .Git x repo .git src we:ird in web node_modules"},
+      {"we\\:ird", "C:\\ .Git x repo .git objects info src we:ird web node_modules pkg"},
+  };
+  for (const Case& c : cases) {
+    SkipVariable set(c.value);
+    ASSERT_TRUE(BuildTree(false));
+    EXPECT_EQ(CheckLayout(), "");
+    EXPECT_EQ(Names(), c.names) << (c.value ? *c.value : "unset");
+  }
+}
+
+TEST_F(Freshness, StartInsideASkippedDirectoryIsAddedToTheScannedTree) {
+  drive.MakeDirs({"repo/.git/hooks", "repo/src"});
+  session.startDir = "C:\\repo\\.git\\hooks";
+  ASSERT_TRUE(LoadTree(nullptr));
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\repo\\.git\\hooks");
+  EXPECT_EQ(CheckLayout(), "");
+}
+
+TEST_F(Freshness, TimesGoBesideTheStructureFileAndComeBack) {
+  drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
+  SaveAndRestart();
+  const std::vector<uint8_t> structure = FileBytes();
+  EXPECT_EQ(structure, SerializeTree()) << "the structure file keeps its format";
+  for (const DirNode* n = tree.treeRoot; n; n = n->next)
+    EXPECT_EQ(n->listedTime, int64_t{1000000000} * 1000000000) << NodeName(n);
+  EXPECT_GT(tree.scannedAt, NowNanoseconds() - kDay);
+}
+
+TEST_F(Freshness, MissingOrDamagedTimesLeaveTheTreeAsItIs) {
+  drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
+  SaveAndRestart();
+  const std::string tree1 = Describe();
+  std::ifstream in(TimesHost(), std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), {});
+  const std::string damages[] = {
+      "",                                 // missing (below: removed)
+      good.substr(0, 20),                 // cut in the header
+      good.substr(0, good.size() - 8),    // one time short
+      "ZAVTIMES" + std::string(200, 'x'), // garbage after the mark
+      std::string(good.size(), '\xff'),   // garbage
+  };
+  for (const std::string& damaged : damages) {
+    if (damaged.empty()) {
+      std::filesystem::remove(TimesHost());
+    } else {
+      std::ofstream(TimesHost(), std::ios::binary | std::ios::trunc) << damaged;
+    }
+    ASSERT_TRUE(BuildTree(true));
+    EXPECT_EQ(Describe(), tree1);
+    for (const DirNode* n = tree.treeRoot; n; n = n->next) EXPECT_EQ(n->listedTime, kTimeUnknown);
+    // Unknown: the first look records the time without listing.
+    drive.MakeDirs({"UTIL/NEW"});
+    EXPECT_FALSE(BringUpToDate(FindNode("C:\\UTIL")));
+    EXPECT_EQ(FindNode("C:\\UTIL\\NEW"), nullptr);
+    std::filesystem::remove(drive.HostPath("UTIL/NEW"));
+  }
+}
+
+TEST_F(Freshness, TimesOfAnotherStructureFileAreNotTaken) {
+  drive.MakeDirs({"DOS", "UTIL/A"});
+  SaveAndRestart();
+  // Another program writes the structure file anew, same length, no times
+  // (at another moment: within one clock tick the two could not be told
+  // apart).
+  WriteFileBytes(FileBytes());
+  const timespec later[2] = {{2000000000, 0}, {2000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, HostFilePath().c_str(), later, 0), 0);
+  ASSERT_TRUE(BuildTree(true));
+  for (const DirNode* n = tree.treeRoot; n; n = n->next) EXPECT_EQ(n->listedTime, kTimeUnknown);
+}
+
+TEST_F(Freshness, AChangedDirectoryIsListedAgainAndNothingElse) {
+  drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B/DEEP", "UTIL/C", "WIN"});
+  SaveAndRestart();
+  drive.MakeDirs({"UTIL/NEW", "UTIL/A/ALSO", "WIN/ELSEWHERE"});
+  std::filesystem::remove_all(drive.HostPath("UTIL/B"));
+
+  EXPECT_FALSE(BringUpToDate(FindNode("C:\\DOS"))) << "unchanged: one stat, no listing";
+  tree.cursorNode = FindNode("C:\\UTIL\\B\\DEEP");
+  ASSERT_TRUE(BringUpToDate(FindNode("C:\\UTIL")));
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_EQ(Names(), "C:\\ DOS UTIL A C NEW WIN") << "new ones last; only UTIL was listed";
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\UTIL") << "the cursor leaves what went";
+  EXPECT_EQ(tree.nodeCount, 7);
+  EXPECT_FALSE(tree.treeSaved);
+  EXPECT_FALSE(BringUpToDate(FindNode("C:\\UTIL"))) << "listed now: the time is recorded";
+
+  // A new directory was never listed: its first visit lists it.
+  drive.MakeDirs({"UTIL/NEW/IN"});
+  EXPECT_TRUE(BringUpToDate(FindNode("C:\\UTIL\\NEW")));
+  EXPECT_NE(FindNode("C:\\UTIL\\NEW\\IN"), nullptr);
+
+  // The next structure file and the next start show it.
+  SaveTree();
+  ASSERT_TRUE(BuildTree(true));
+  EXPECT_EQ(Names(), "C:\\ DOS UTIL A C NEW IN WIN");
+  EXPECT_EQ(CheckLayout(), "");
+}
+
+TEST_F(Freshness, SkippedAndVanishedDirectoriesAreNotListed) {
+  drive.MakeDirs({"repo/.git", "GONE"});
+  SaveAndRestart();
+  drive.MakeDirs({"repo/.git/objects"});
+  EXPECT_FALSE(BringUpToDate(FindNode("C:\\repo\\.git")));
+  EXPECT_EQ(FindNode("C:\\repo\\.git\\objects"), nullptr);
+  std::filesystem::remove(drive.HostPath("GONE"));
+  EXPECT_FALSE(BringUpToDate(FindNode("C:\\GONE"))) << "its parent's listing takes it out";
+  EXPECT_TRUE(BringUpToDate(tree.treeRoot));
+  EXPECT_EQ(FindNode("C:\\GONE"), nullptr);
+}
+
+TEST_F(Freshness, SavedTimesAloneWhenOnlyTheyChanged) {
+  drive.MakeDirs({"DOS", "UTIL"});
+  SaveAndRestart();
+  drive.MakeFile("DOS/FILE.TXT");  // the time changes, the subdirectories do not
+  EXPECT_FALSE(BringUpToDate(FindNode("C:\\DOS")));
+  EXPECT_TRUE(tree.treeSaved);
+  EXPECT_TRUE(tree.timesChanged);
+  const Bytes structure = FileBytes();
+  SaveTreeOnExit();
+  EXPECT_FALSE(tree.timesChanged);
+  EXPECT_EQ(FileBytes(), structure);
+  ASSERT_TRUE(BuildTree(true));
+  EXPECT_FALSE(BringUpToDate(FindNode("C:\\DOS"))) << "the new time came back";
+  EXPECT_NE(FindNode("C:\\DOS")->listedTime, kTimeUnknown);
+}
+
+TEST_F(Freshness, AMissRescansATreeFromTheFileOnce) {
+  drive.MakeDirs({"DOS"});
+  SaveAndRestart();
+  drive.MakeDirs({"opt/newthing"});
+  EXPECT_TRUE(RescanAfterMiss());
+  EXPECT_NE(drive.console.find("Rescanning C:"), std::string::npos);
+  EXPECT_NE(FindNode("C:\\opt\\newthing"), nullptr);
+  EXPECT_EQ(tree.cursorNode, tree.treeRoot);
+  EXPECT_TRUE(tree.treeSaved) << "saved for the next start";
+  ASSERT_TRUE(BuildTree(true));
+  EXPECT_NE(FindNode("C:\\opt\\newthing"), nullptr);
+  ASSERT_TRUE(BuildTree(false));
+  drive.console.clear();
+  EXPECT_FALSE(RescanAfterMiss()) << "a tree scanned in this run stands";
+  EXPECT_EQ(drive.console, "");
+}
+
+TEST_F(Freshness, RescanKeepsNothingWithN) {
+  drive.MakeDirs({"DOS"});
+  SaveAndRestart();
+  const Bytes before = FileBytes();
+  drive.MakeDirs({"NEW"});
+  session.saveEnabled = false;
+  EXPECT_TRUE(RescanAfterMiss());
+  EXPECT_EQ(FileBytes(), before);
+  session.saveEnabled = true;
+}
+
+TEST_F(Freshness, AgeOfATreeFromTheFile) {
+  drive.MakeDirs({"DOS"});
+  SaveAndRestart();
+  const int64_t now = tree.scannedAt;
+  struct Case {
+    int64_t age;
+    std::string text;
+  };
+  const Case cases[] = {{0, ""}, {kDay - 1, ""}, {kDay, "Tree of 1 day"}, {3 * kDay + 5, "Tree of 3 days"}};
+  for (const Case& c : cases) EXPECT_EQ(TreeAgeText(now + c.age), c.text) << c.age;
+  ASSERT_TRUE(BuildTree(false));
+  EXPECT_EQ(TreeAgeText(now + 3 * kDay), "") << "a scanned tree is new";
+}
+
+}  // namespace
