@@ -19,7 +19,8 @@ function zav --description 'Directory tree navigator that leaves you where you c
     rm -f -- $zav_cwd_file
     # ZAV writes the physical path: compared with the physical working
     # directory, leaving without a choice keeps a path through links.
-    if test -n "$zav_dir"; and test "$zav_dir" != (pwd -P); and test -d "$zav_dir"
+    # Collected, a working directory that ends in a newline stays one word.
+    if test -n "$zav_dir"; and test "$zav_dir" != (pwd -P | string collect); and test -d "$zav_dir"
         cd $zav_dir; or set zav_status 1
     end
     return $zav_status
