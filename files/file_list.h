@@ -60,6 +60,7 @@ struct FileState {
   uint64_t listK = 0;            // the kilobytes of all listed files
   std::string wantName;          // the file to highlight after the next read
   bool single = false;           // the window closes after its first command
+  bool searchAgain = false;      // it was left with Ctrl-L: the file search goes on
   FileProcedure pending = nullptr;  // the command whose key ended the list
 };
 extern FileState files;

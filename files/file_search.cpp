@@ -67,12 +67,8 @@ bool AskSearchName() {
 
 // The file window on the match's directory, with the file highlighted;
 // true when the user asked for the next match there (Ctrl-L).
-bool ShowFoundFile(const std::string& name) {
-  FileWindow(name, false);
-  return view.repeatSearch;
-}
+bool ShowFoundFile(const std::string& name) { return FileWindow(name, false); }
 
-// F9 always asks, whatever a file window left in repeatSearch.
 void NewFileSearch() {
   view.repeatSearch = false;
   FileSearch();

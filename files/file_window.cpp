@@ -77,7 +77,7 @@ FileNext ShowDiskSpace() {
 FileNext CloseWindow() { return FileNext::kLeave; }
 
 FileNext RepeatSearch() {
-  view.repeatSearch = true;
+  files.searchAgain = true;
   return FileNext::kLeave;
 }
 
@@ -283,21 +283,33 @@ const FileCommand* FindFileCommand(KeyWord key) {
   return nullptr;
 }
 
-void FileWindow(std::string_view name, bool single) {
+namespace {
+
+// The window's loop, with its key reader and its key bar; the tree's come
+// back when it ends.
+void RunFileWindow() {
   const Kept keepReader(pickKeyReader, FileKeyReader);
   const Kept keepBar(view.keyBar, &kFileWindowBar);
   DrawKeyBar();
-  ReadClusterSize(session.workPath);
-  files.single = single;
-  files.choice = files.firstShown = 1;
-  files.wantName = name;
   FileNext next;
   do {
     ReadWindowList();
     next = ShowAndRun();
   } while (next == FileNext::kReadAgain && !files.single);
+}
+
+}  // namespace
+
+bool FileWindow(std::string_view name, bool single) {
+  ReadClusterSize(session.workPath);
+  files.single = single;
+  files.choice = files.firstShown = 1;
+  files.wantName = name;
+  files.searchAgain = false;
+  RunFileWindow();
   files.table.clear();
   files.table.shrink_to_fit();
   session.jumpName.clear();
   DrawStatus();
+  return files.searchAgain;
 }

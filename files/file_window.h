@@ -32,6 +32,7 @@ const FileCommand* FindFileCommand(KeyWord key);
 extern const TreeCommands kFileCommands;
 
 // Opens the window on session.workPath with the file name highlighted (empty: the
-// first file); single: it closes after the first command.
-void FileWindow(std::string_view name, bool single);
+// first file); single: it closes after the first command.  True when it was
+// left with Ctrl-L, asking the file search for the next match.
+bool FileWindow(std::string_view name, bool single);
 void TrackMode();

@@ -140,3 +140,21 @@ TEST_F(FileWindowTest, F8OpensTheWindowAndTrackModeEnterToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closed, the window leaves the tree as it found it: its key bar drawn, and
+// a Ctrl-L that only a file search reads changes nothing for the next jump.
+TEST_F(FileWindowTest, TheTreeComesBackAsItWas) {
+  s.MakeFile("SRC/a");
+  s.StartAt("SRC");
+  DrawStatus();
+  const std::string bar = ReadScreen(80, screenRows, 1);
+  EXPECT_EQ(bar.substr(0, 8), " F1 Help");
+  Run({CtrlKey('L')});
+  EXPECT_EQ(ReadScreen(80, screenRows, 1), bar);
+  EXPECT_FALSE(view.repeatSearch);
+  EXPECT_EQ(view.keyBar, &kBrowseBar);
+}
+
+}  // namespace
