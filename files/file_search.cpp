@@ -110,7 +110,7 @@ bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode
   return false;
 }
 
-DirNode* SearchFileFromCursor() {
+DirNode* LookForFile() {
   Window* status = nullptr;
   OpenStatus(status, "Searching file");
   DirNode* found = nullptr;
@@ -128,12 +128,21 @@ DirNode* SearchFileFromCursor() {
     return found;
   }
   fileSearch = FileSearchState{};
+  return nullptr;
+}
+
+void ReportFileNotFound() {
   if (browseActive) {
     ShowMessage("File not found");
   } else {
     PrintLine("File not found");
   }
-  return nullptr;
+}
+
+DirNode* SearchFileFromCursor() {
+  DirNode* found = LookForFile();
+  if (!found) ReportFileNotFound();
+  return found;
 }
 
 void FileSearch() {

@@ -31,6 +31,9 @@ bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode
 // browse).  The directory of the match, or nullptr
 // after "File not found" (a message box in the browse, else a console line).
 DirNode* SearchFileFromCursor();
+// The same without the message: nullptr when nothing matched.
+DirNode* LookForFile();
+void ReportFileNotFound();
 // F9 (asks the name) and its repeat (repeatSearch set): moves the cursor to
 // the directory of each match and shows the file there, until the user
 // goes on no further.

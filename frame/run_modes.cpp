@@ -120,8 +120,14 @@ void RunFileSearch() {
   SelectStartDir();
   if (!LoadTree(nullptr)) EndForLackOfMemory();
   session.searchName = session.argName;
-  DirNode* found = SearchFileFromCursor();
-  if (found == nullptr) EndProgram(1);
+  DirNode* found = LookForFile();
+  // A tree from the structure file may lack the file's directory.
+  if (!found && RescanAfterMiss()) found = LookForFile();
+  if (!found) {
+    ReportFileNotFound();
+    EndProgram(1);
+  }
+  LookAtTarget(found);
   ChangeToNode(found);
 }
 

@@ -17,6 +17,7 @@
 #include "tests/support/test_support.h"
 #include "tree/scan.h"
 #include "tree/structure_file.h"
+#include "tree/dir_tree.h"
 
 namespace {
 
@@ -155,6 +156,103 @@ TEST_F(RunModesTest, AJumpWithoutMatchEndsWithTheDiagnosticAndTheUsageNote) {
   EXPECT_EQ(CurrentDir(), "C:\\");
   EXPECT_NE(drive.errors.find("---------7---------\nDIR ==> NOTHING\n"), std::string::npos);
   EXPECT_NE(drive.errors.find("Unable to change directory\n\nUsage:"), std::string::npos);
+}
+
+// A tree from the structure file that misses is scanned once: the miss then
+// a hit; a second miss is the error; a tree scanned in this run misses at once.
+TEST_F(RunModesTest, AJumpThatMissesInATreeFromTheFileRescansOnce) {
+  EXPECT_EQ(RunProgram({"ut"}), -1);  // scans and keeps the tree
+  drive.MakeDirs({"opt/newthing"});
+  for (const char* name : {"newthing", "nothing"}) {
+    drive.console.clear();
+    InitGlobals();
+    ASSERT_EQ(DosChangeDir("C:\\"), 0);
+    if (std::string(name) == "newthing") {
+      EXPECT_EQ(RunProgram({name}), -1);
+      EXPECT_EQ(CurrentDir(), "C:\\opt\\newthing");
+      EXPECT_EQ(drive.console,
+                "Rescanning C:\nReading structure on disk C:\nSaving structure\nChanging to C:\\opt\\newthing");
+    } else {
+      EXPECT_EQ(RunProgram({name}), 1);
+      EXPECT_EQ(CurrentDir(), "C:\\");
+      EXPECT_EQ(drive.console, "Rescanning C:\nReading structure on disk C:\nSaving structure\n");
+      EXPECT_NE(drive.errors.find("Unable to change directory\n\nUsage:"), std::string::npos);
+    }
+  }
+  drive.console.clear();
+  InitGlobals();
+  EXPECT_EQ(RunProgram({"/N", "/B", "nothing"}), 1);
+  EXPECT_EQ(drive.console.find("Rescanning"), std::string::npos);
+}
+
+TEST_F(RunModesTest, AFileSearchThatMissesInATreeFromTheFileRescansOnce) {
+  EXPECT_EQ(RunProgram({"ut"}), -1);
+  drive.MakeFile("opt/new/notes.txt");
+  drive.console.clear();
+  InitGlobals();
+  ASSERT_EQ(DosChangeDir("C:\\"), 0);
+  EXPECT_EQ(RunProgram({"/F", "NOTES.TXT"}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\opt\\new");
+  EXPECT_EQ(drive.console,
+            "Searching file\nRescanning C:\nReading structure on disk C:\nSaving structure\nSearching file\n"
+            "Changing to C:\\opt\\new");
+  drive.console.clear();
+  InitGlobals();
+  EXPECT_EQ(RunProgram({"/F", "NONE.TXT"}), 1);
+  EXPECT_EQ(drive.console, "Searching file\nRescanning C:\nReading structure on disk C:\nSaving structure\n"
+                           "Searching file\nFile not found\n");
+}
+
+// A directory on the skip list is a leaf, and still a target.
+TEST_F(RunModesTest, ASkippedDirectoryIsATargetOfTheJumpAndOfEnter) {
+  drive.MakeDirs({"repo/.git/objects", "repo/src"});
+  EXPECT_EQ(RunProgram({".git"}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\repo\\.git");
+  EXPECT_EQ(FindNode("C:\\repo\\.git")->firstChild, nullptr);
+  InitGlobals();
+  ASSERT_EQ(DosChangeDir("C:\\"), 0);
+  EXPECT_EQ(RunProgram({"objects"}), 1) << "not in the tree, not even after the rescan";
+  InitGlobals();
+  ASSERT_EQ(DosChangeDir("C:\\"), 0);
+  HeadlessQueueText(".G");
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_EQ(RunProgram({}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\repo\\.git");
+}
+
+// The browse lists the directory it rests on when it changed; the next
+// structure file holds the change; a directory not reached is not listed.
+TEST_F(RunModesTest, TheBrowseBringsTheDirectoryItRestsOnUpToDate) {
+  EXPECT_EQ(RunProgram({"ut"}), -1);
+  drive.MakeDirs({"UTIL/NEW", "WIN/ELSEWHERE"});
+  fs::remove(drive.HostPath("UTIL/B"));
+  InitGlobals();
+  ASSERT_EQ(DosChangeDir("C:\\"), 0);
+  HeadlessQueueText("UT");
+  HeadlessQueueKeyAt(kKeyEsc, NowMs() + 1000);  // the cursor rests on UTIL first
+  EXPECT_EQ(RunProgram({}), -1);
+  session.treeDrive = "C:";
+  ASSERT_TRUE(BuildTree(true));
+  EXPECT_NE(FindNode("C:\\UTIL\\NEW"), nullptr);
+  EXPECT_EQ(FindNode("C:\\UTIL\\B"), nullptr);
+  EXPECT_EQ(FindNode("C:\\WIN\\ELSEWHERE"), nullptr);
+  EXPECT_EQ(tree.nodeCount, 6);
+}
+
+// A name typed in the choice window that nothing matches rescans a tree
+// from the file once; the new directory is then offered.
+TEST_F(RunModesTest, TheChoiceWindowFindingNothingRescans) {
+  drive.MakeDirs({"Src", "Sys"});
+  EXPECT_EQ(RunProgram({"ut"}), -1);
+  drive.MakeDirs({"opt/Sub"});
+  InitGlobals();
+  ASSERT_EQ(DosChangeDir("C:\\"), 0);
+  drive.console.clear();
+  HeadlessQueueText("U");
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_EQ(RunProgram({"s"}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\opt\\Sub");
+  EXPECT_EQ(drive.console, "Changing to C:\\opt\\Sub") << "the boxes stood on the choice window's screen";
 }
 
 // /F: the directory of the first match from the start directory on, in

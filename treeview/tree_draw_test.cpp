@@ -7,6 +7,7 @@
 
 #include "frame/core/screen_modes.h"
 #include "frame/core/version.h"
+#include "tree/dir_times.h"
 #include "tree/tree_edits.h"
 #include "screen/screen.h"
 #include "screen/text.h"
@@ -69,6 +70,25 @@ TEST(TreeDrawTest, SmallTreeScreen) {
   EXPECT_EQ(CellAt(25, 4).attr, colors[kColorKeyBar]);  // " Help "
   EXPECT_EQ(CellAt(23, 10).attr, colors[kColorTypeAhead]);
   EXPECT_EQ(CellAt(22, 2).attr, colors[kColorStartDir]);
+}
+
+// An old tree from the file tells its age in the line below the status
+// row, under the directory count; the status row keeps its fields.
+TEST(TreeDrawTest, TheAgeOfAnOldTreeFromTheFile) {
+  TreeScreen screen(kSmallTree);
+  const std::string status = Row(23);
+  constexpr int64_t kDay = int64_t{86400} * 1000000000;
+  tree.scannedAt = NowNanoseconds() - 3 * kDay - 60 * int64_t{1000000000};
+  DrawStatus();
+  EXPECT_EQ(Row(24), Lines(59) + Lines(4) + " Tree of 3 days " + Lines(1));
+  EXPECT_EQ(Row(23), status);
+  tree.scannedAt = NowNanoseconds() - kDay / 2;
+  DrawStatus();
+  EXPECT_EQ(Row(24), Lines(80)) << "a day old or less: nothing";
+  tree.scannedAt = NowNanoseconds() - 9 * kDay;
+  tree.treeFromFile = false;  // as after F2
+  DrawStatus();
+  EXPECT_EQ(Row(24), Lines(80));
 }
 
 TEST(TreeDrawTest, RootAloneShowsTheDriveOnly) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -227,6 +230,35 @@ TEST(TreeKeysTest, RescanKeepsTheCursorOnItsDirectoryOrAnAncestor) {
   screen.Run({ExtendedKey(kScanF2)});
   EXPECT_EQ(CursorAt(), "C:\\UTIL");
   EXPECT_EQ(tree.nodeCount, 4);
+}
+
+// The browse lists the directory the cursor comes to rest on when it
+// changed on disk; keys typed ahead pass over directories without a look.
+TEST(TreeKeysTest, TheDirectoryTheCursorRestsOnIsBroughtUpToDate) {
+  TreeScreen screen({});
+  screen.MakeDirs({"A", "B", "C"});
+  ASSERT_TRUE(BuildTree(false));
+  PlaceCursorAt("C:\\");
+  screen.MakeDirs({"A/NEW", "B/NEW"});
+  for (const char* dir : {"A", "B"}) {  // long listed, whatever the clock's tick
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, screen.HostPath(dir).c_str(), old, 0), 0);
+    FindNode(std::string("C:\\") + dir)->listedTime = int64_t{1000000000} * 1000000000;
+  }
+  screen.MakeDirs({"A/NEW2", "B/NEW2"});
+  screen.Run({kDown, kDown});  // over A to B, Esc waiting all along
+  EXPECT_EQ(Node("A")->firstChild, nullptr);
+  EXPECT_EQ(Node("B")->firstChild, nullptr);
+  HeadlessQueueKeyAt(kEnd, NowMs() + 500);  // B rests first
+  HeadlessQueueKey(kKeyEsc);
+  TreeKeyLoop();
+  EXPECT_EQ(Node("A")->firstChild, nullptr) << "passed over";
+  ASSERT_NE(Node("B\\NEW"), nullptr);
+  ASSERT_NE(Node("B\\NEW2"), nullptr);
+  EXPECT_EQ(CheckLayout(), "");
+  EXPECT_NE(ScreenText().find("NEW2"), std::string::npos) << "drawn";
+  EXPECT_NE(Row(23).find("Directories :    6"), std::string::npos);
+  EXPECT_FALSE(tree.treeSaved);
 }
 
 }  // namespace
