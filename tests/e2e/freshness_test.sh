@@ -1,0 +1,84 @@
+#!/bin/bash
+# End to end: a tree kept in the structure file stays true.  A directory
+# made after the save is found by `zav NAME` after one rescan (through the
+# bash function, which then changes there); a name found nowhere is an
+# error with exit status 1; the browse shows a directory made meanwhile
+# once the cursor rests on its parent.
+# Usage: freshness_test.sh ZAV_BINARY SHELL_DIR
+set -u
+zav_bin=$1
+shell_dir=$2
+command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
+
+work=$(mktemp -d /tmp/zav-e2e-XXXXXX)
+socket="zav-fresh-$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
+}
+trap cleanup EXIT
+
+root="$work/drive"
+mkdir -p "$root/alpha/beta" "$root/gamma" "$root/repo/.git/objects" "$work/cache"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+screen() { tmux -L "$socket" capture-pane -p -t e2e; }
+wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "--- screen while waiting for '$1':"; screen
+  return 1
+}
+send() { tmux -L "$socket" send-keys -t e2e -l -- "$1"; tmux -L "$socket" send-keys -t e2e Enter; }
+keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
+answer() {  # answer FILE: waits for the shell to write FILE, prints it
+  for _ in $(seq 50); do [ -s "$1" ] && break; sleep 0.1; done
+  cat "$1" 2>/dev/null
+}
+
+env="env -i HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_BIN=$zav_bin ZAV_DRIVES='C=$root' XDG_CACHE_HOME=$work/cache"
+tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 "$env bash --norc --noprofile"
+sleep 0.5
+send "source $shell_dir/zav.sh; cd $root"
+
+# The first jump scans and keeps the tree; .git's contents stay out of it.
+send "zav alp; echo \"status \$?\" > $work/s1"
+[ "$(answer "$work/s1")" = "status 0" ] || fail "first jump: $(cat "$work/s1" 2>/dev/null)"
+[ -s "$work/cache/zav/"*".tree" ] || fail "no structure file kept"
+ls "$work/cache/zav/"*".times" >/dev/null 2>&1 || fail "no times file beside it"
+
+# Made after the save: one rescan finds it, and the shell goes there.
+mkdir -p "$root/opt/newthing"
+send "clear; cd $root; zav newthing; echo \"status \$? \$PWD\" > $work/s2"
+[ "$(answer "$work/s2")" = "status 0 $root/opt/newthing" ] || fail "miss then hit: $(cat "$work/s2" 2>/dev/null)"
+screen | grep -qF "Rescanning C:" || { fail "the rescan was not told"; screen; }
+
+# Nowhere at all: after the rescan, the error and exit status 1.
+send "clear; cd $root; zav nowhere 2> $work/err; echo \"status \$? \$PWD\" > $work/s3"
+[ "$(answer "$work/s3")" = "status 1 $root" ] || fail "second miss: $(cat "$work/s3" 2>/dev/null)"
+grep -qF "Unable to change directory" "$work/err" || fail "no error line: $(cat "$work/err")"
+
+# .git is a leaf of the tree, and still a target.
+send "clear; cd $root; zav .git; echo \"status \$? \$PWD\" > $work/s4"
+[ "$(answer "$work/s4")" = "status 0 $root/repo/.git" ] || fail "jump to .git: $(cat "$work/s4" 2>/dev/null)"
+send "clear; cd $root; zav objects 2>/dev/null; echo \"status \$?\" > $work/s5"
+[ "$(answer "$work/s5")" = "status 1" ] || fail ".git's contents were scanned: $(cat "$work/s5" 2>/dev/null)"
+
+# The browse: gamma gets a subdirectory; resting on gamma shows it.
+mkdir -p "$root/gamma/fresh"
+send "clear; cd $root; zav"
+wait_for "Directories" || fail "browse did not start"
+keys G A
+sleep 1
+wait_for "fresh" || fail "the browse did not show the new directory"
+keys Escape
+sleep 0.5
+send "clear; cd $root; zav fresh; echo \"status \$? \$PWD\" > $work/s6"
+[ "$(answer "$work/s6")" = "status 0 $root/gamma/fresh" ] || fail "the saved tree lacks it: $(cat "$work/s6" 2>/dev/null)"
+screen | grep -qF "Rescanning" && fail "the saved tree needed a rescan"
+
+[ $failures -eq 0 ] && echo "all end-to-end checks passed"
+exit $((failures > 0))
