@@ -180,13 +180,15 @@ void CommandShell() { RunCommand("", false); }
 
 void ViewFile(std::string_view name) {
   const std::string& command = IsArchive(name) ? settings.archiverCmd : settings.browserCmd;
-  RunCommand(SubstituteName(command, name), false);
+  RunCommand(SubstituteName(command, HostNameOf(name)), false);
 }
 
-void EditFile(std::string_view name) { RunCommand(SubstituteName(settings.editorCmd, name), false); }
+void EditFile(std::string_view name) {
+  RunCommand(SubstituteName(settings.editorCmd, HostNameOf(name)), false);
+}
 
 // The host does not search the current directory for programs, so the
 // file is named with its directory.
 void ExecuteFile(std::string_view name, std::string_view parameters) {
-  RunCommand("./" + QuoteForShell(name) + " " + std::string(parameters), true);
+  RunCommand("./" + QuoteForShell(HostNameOf(name)) + " " + std::string(parameters), true);
 }

@@ -99,6 +99,11 @@ int HostToDosPath(std::string_view host, std::string& dosPath);
 // lies on no drive.
 int DosDirFromHostPath(std::string_view host, std::string& dosPath);
 
+// The host's own name of a name as the program shows it: a backslash
+// inside a host name shows as "⧵" (U+29F5), which this maps back.  For
+// handing a file's name to another program.
+std::string HostNameOf(std::string_view dosName);
+
 // ---- Directory search ----------------------------------------------------
 
 struct FoundEntry {

@@ -96,8 +96,6 @@ time_t UnpackDosTime(uint32_t packed);
 // name that holds a real "⧵" has no DOS name (the mapping would not be
 // one-to-one): it is left out of every listing and no DOS path reaches it.
 constexpr std::string_view kHostBackslashStandIn = "\xE2\xA7\xB5";
-// The host name of one DOS path component.
-std::string HostNameOf(std::string_view dosName);
 // The DOS name of a host name; false when it has none (a real "⧵", or a
 // DOS form longer than kMaxNameBytes).
 bool DosNameOf(std::string_view hostName, std::string& dosName);
