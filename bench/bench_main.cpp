@@ -148,14 +148,19 @@ size_t ChangedCells(const std::vector<Cell>& before, const std::vector<Cell>& af
 
 // keys key words through the tree key loop, one loop per key (each ended by
 // Esc, which only leaves the loop); the median time of one and the cells
-// it changed on average.
-void TimeKeys(const char* what, const std::vector<KeyWord>& keys) {
+// it changed on average.  resting: the Esc comes a moment later, so the
+// cursor rests after the key (and the browse looks at its directory).
+void TimeKeys(const char* what, const std::vector<KeyWord>& keys, bool resting = false) {
   std::vector<double> times;
   size_t changed = 0;
   for (KeyWord key : keys) {
     std::vector<Cell> before = ScreenCells();
     HeadlessQueueKey(key);
-    HeadlessQueueKey(kKeyEsc);
+    if (resting) {
+      HeadlessQueueKeyAt(kKeyEsc, NowMs() + 1);
+    } else {
+      HeadlessQueueKey(kKeyEsc);
+    }
     double start = WallMs();
     TreeKeyLoop();
     times.push_back((WallMs() - start) * 1000.0);
@@ -188,6 +193,9 @@ void KeysBench() {
   // From the top: Down walks the first directories, PgDn pages on, End goes
   // to the last line, a typed letter jumps to the next name with it.
   TimeKeys("down", std::vector<KeyWord>(400, ExtendedKey(kScanDown)));
+  PlaceCursorAt("C:\\");
+  // The same walk resting after each key: one look at each directory's time.
+  TimeKeys("down_rest", std::vector<KeyWord>(400, ExtendedKey(kScanDown)), true);
   PlaceCursorAt("C:\\");
   TimeKeys("pgdn", std::vector<KeyWord>(100, ExtendedKey(kScanPgDn)));
   std::vector<KeyWord> endHome;
