@@ -58,6 +58,11 @@ CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& err
   // buffer then: an empty one would read nothing and copy nothing.
   if (op.buffer.empty()) op.buffer.resize(kFallbackBufferBytes);
   for (;;) {
+    // A signal to end stops the copy here; the caller removes the part.
+    if (DosEndSignal() != 0) {
+      error = kDosGeneralFailure;
+      return kCopyWriteError;
+    }
     size_t got = 0, written = 0;
     error = DosRead(in, op.buffer.data(), op.buffer.size(), got);
     if (error != kDosOk) return kCopyReadError;

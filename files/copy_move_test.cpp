@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "files/files_testing.h"
@@ -93,6 +94,18 @@ TEST_F(CopyMoveTest, AFullFileSystemLeavesNoPartialCopyAndAMoveKeepsItsSource) {
     EXPECT_TRUE(s.Saw(letter == 'C' ? "Not copied: big (disk full)" : "Not moved: big (disk full)"))
         << s.Seen();
   }
+}
+
+TEST_F(CopyMoveTest, ASignalToEndStopsTheCopyAndRemovesThePartialTarget) {
+  s.MakeFile("SRC/big", std::string(3 << 20, 'b'));
+  s.ListDir("SRC");
+  FileScreen::Tag({"big"});
+  HeadlessQueueKey(kUp);  // DST
+  HeadlessQueueKey(kKeyEnter);
+  const PendingEndSignal term(SIGTERM);
+  EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+  EXPECT_FALSE(HostExists(s.HostPath("DST/big")));
+  EXPECT_EQ(ReadHost(s.HostPath("SRC/big")).size(), 3u << 20);
 }
 
 TEST_F(CopyMoveTest, MoveWithinTheDriveAndIntoItsOwnDirectory) {

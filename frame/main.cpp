@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   DosInit();
   UseTerminalScreen();
+  SetEndSignalAction(EndBySignal);
   InitGlobals();
   shadowsOn = true;
   DefaultSettings();

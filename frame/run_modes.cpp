@@ -217,6 +217,13 @@ void WriteShellHint() {
   if (!hint.empty() && DosOutputIsTerminal()) PrintLine(hint);
 }
 
+void EndBySignal(int signal) {
+  // The keyboard is looked at only where the tree is whole: never in the
+  // middle of a scan or a change.  A question meanwhile is answered Esc.
+  if (tree.treeRoot != nullptr) SaveTreeOnExit();
+  EndProgramBySignal(signal);
+}
+
 void InstallCommands() {
   ClearTreeCommands();
   InstallTreeCommands(kViewCommands);

@@ -13,5 +13,9 @@ void WriteVersionLine();
 // line; empty when none is due.  WriteShellHint writes it to a terminal.
 std::string ShellHint();
 void WriteShellHint();
+// The end for a signal (kill, the terminal hanging up): a changed tree is
+// kept as at a normal end, then the screen is given back.  Installed with
+// SetEndSignalAction.
+[[noreturn]] void EndBySignal(int signal);
 // Puts the commands of the layers above the tree view into its key tables.
 void InstallCommands();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -304,6 +306,40 @@ TEST_F(RunModesTest, TheEndLeavesTheCurrentDirectoryForTheShell) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), fs::canonical(drive.HostPath("UTIL/B")).string());
+}
+
+// A signal to end: the tree changed since the file was written is kept, as
+// at a normal end; without a file the question is answered "no" by itself.
+// The status is the signal's, and the shell is never moved.
+TEST_F(RunModesTest, ASignalToEndKeepsAChangedTreeAsANormalEndDoes) {
+  std::string cwdFile = drive.base + "/cwd";
+  ::setenv("ZAV_CWD_FILE", cwdFile.c_str(), 1);
+  SetEndSignalAction(EndBySignal);
+  for (bool fileFirst : {true, false}) {
+    UseHeadlessScreen();  // the keyboard as at a start: the first end never returned
+    if (fileFirst) {
+      HeadlessQueueKey(kKeyEsc);
+      ASSERT_EQ(RunProgram({"/B"}), -1);
+      ASSERT_TRUE(CacheHoldsAFile(drive));
+      session.forceScan = false;  // a scan from now on is F2's
+    }
+    drive.MakeDirs({fileFirst ? "NEWDIR" : "OTHER"});
+    ASSERT_TRUE(BuildTree(false));  // as F2 does
+    EXPECT_EQ(TreeFileExists(), fileFirst);
+    const PendingEndSignal term(SIGTERM);
+    EXPECT_EQ(ExitCodeOf([] { (void)ReadKeyWord(); }), 128 + SIGTERM);
+    if (fileFirst) {
+      ASSERT_TRUE(BuildTree(true));
+      EXPECT_TRUE(tree.treeFromFile);
+      EXPECT_NE(FindNode("C:\\NEWDIR"), nullptr);
+      fs::remove_all(drive.cache + "/zav");
+    } else {
+      EXPECT_FALSE(CacheHoldsAFile(drive));
+    }
+  }
+  SetEndSignalAction(nullptr);
+  ::unsetenv("ZAV_CWD_FILE");
+  EXPECT_FALSE(fs::exists(cwdFile));
 }
 
 // How each run ends, as main ends it: the exit status, what went to which

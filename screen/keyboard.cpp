@@ -4,6 +4,7 @@
 // must not wait behind type-ahead.
 #include <deque>
 
+#include "frame/dos/dos.h"
 #include "screen/screen_internal.h"
 
 namespace {
@@ -15,15 +16,36 @@ uint8_t pendingScan = 0;
 
 bool Headless() { return backEnd == kBackEndHeadless; }
 
+void (*endSignalAction)(int signal) = nullptr;
+bool endActionStarted = false;
+
+// Whether the end action runs (the signal is still noted: tests forget it).
+bool EndingBySignal() { return endActionStarted && EndSignalNoted(); }
+
+// Runs the end action once, the first time the keyboard is looked at after
+// the signal.
+void CheckEndSignal() {
+  if (EndingBySignal() || !EndSignalNoted()) return;
+  endActionStarted = true;
+  endSignalAction(DosEndSignal());
+}
+
 }  // namespace
 
 void ResetKeyboard() {
   pushedKeys.clear();
   pendingScan = 0;
+  endActionStarted = false;
 }
+
+void SetEndSignalAction(void (*action)(int signal)) { endSignalAction = action; }
+
+bool EndSignalNoted() { return endSignalAction != nullptr && DosEndSignal() != 0; }
 
 bool KeyWaiting() {
   if (pendingScan != 0 || !pushedKeys.empty()) return true;
+  CheckEndSignal();
+  if (EndingBySignal()) return false;
   // Callers poll this while idle: the screen must be up to date meanwhile.
   ScreenFlush();
   return Headless() ? HeadlessKeyWaiting() : TerminalKeyWaiting();
@@ -40,8 +62,12 @@ KeyWord ReadKeyWord() {
     pushedKeys.pop_front();
     return key;
   }
+  CheckEndSignal();
+  if (EndingBySignal()) return kKeyCtrlC;
   ScreenFlush();
-  return Headless() ? HeadlessReadKey() : TerminalReadKey();
+  const KeyWord key = Headless() ? HeadlessReadKey() : TerminalReadKey();
+  CheckEndSignal();  // the wait ended for the signal
+  return EndingBySignal() ? kKeyCtrlC : key;
 }
 
 char32_t ReadKeyChar() {
@@ -59,8 +85,14 @@ void PushKey(KeyWord key) { pushedKeys.push_back(key); }
 
 bool WaitForKey(int ms) {
   if (KeyWaiting()) return true;
+  if (EndingBySignal()) {
+    PushKey(kKeyCtrlC);
+    return true;
+  }
   if (ms <= 0) return false;
-  return Headless() ? HeadlessWaitForKey(ms) : TerminalWaitForKey(ms);
+  const bool waiting = Headless() ? HeadlessWaitForKey(ms) : TerminalWaitForKey(ms);
+  CheckEndSignal();  // the wait ended for the signal
+  return waiting;
 }
 
 uint64_t NowMs() { return Headless() ? HeadlessNowMs() : TerminalNowMs(); }

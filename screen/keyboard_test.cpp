@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include "screen/dialogs.h"
 #include "screen/screen.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -139,4 +143,51 @@ TEST_F(HeadlessKeyboardDeathTest, AnExhaustedScriptAbortsWithTheScreen) {
   EXPECT_DEATH(ReadKeyWord(), "headless key script exhausted(.|\n)*Where am I");
 }
 
+// What the end action saw of the keyboard while it ran.
+struct EndSeen {
+  int signal = 0;
+  int runs = 0;
+  bool keyWaiting = true;
+  KeyWord read = 0;
+  bool waited = false;
+  char answer = 0;
+};
+EndSeen endSeen;
+
+void RecordEnd(int signal) {
+  endSeen.signal = signal;
+  ++endSeen.runs;
+  endSeen.keyWaiting = KeyWaiting();
+  endSeen.read = ReadKeyWord();
+  endSeen.waited = WaitForKey(1000);
+  FlushKeys();  // must not loop on the keys the end gives
+  endSeen.answer = ReadYesNo();
+  throw ProgramEnded{128 + signal};
+}
+
+TEST_F(HeadlessKeyboard, ASignalToEndRunsTheActionAtTheNextKeyAndItsQuestionsGetNo) {
+  SetEndSignalAction(RecordEnd);
+  HeadlessQueueKey(kKeyEnter);  // typed before the signal: never read
+  endSeen = {};
+  {
+    const PendingEndSignal hangUp(SIGHUP);
+    EXPECT_EQ(ExitCodeOf([] { (void)ReadKeyWord(); }), 128 + SIGHUP);
+  }
+  SetEndSignalAction(nullptr);
+  EXPECT_EQ(endSeen.signal, SIGHUP);
+  EXPECT_EQ(endSeen.runs, 1);
+  EXPECT_FALSE(endSeen.keyWaiting);
+  EXPECT_EQ(endSeen.read, kKeyCtrlC);
+  EXPECT_TRUE(endSeen.waited);
+  EXPECT_EQ(endSeen.answer, 'N');
+}
+
+TEST_F(HeadlessKeyboard, WithoutAnEndActionASignalChangesNothing) {
+  const PendingEndSignal term(SIGTERM);
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKeyWord(), kKeyEnter);
+}
+
 }  // namespace
+

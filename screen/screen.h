@@ -186,6 +186,12 @@ char32_t ReadKeyChar();
 void PushKey(KeyWord key);
 // Waits up to ms for a key to be waiting; true if one is.
 bool WaitForKey(int ms);
+// What a signal asking the program to end (see DosCatchEndSignals) does:
+// action runs at the next look at the keyboard, where the program's state
+// is whole, and should not return.  While it runs, no key is waiting and
+// every read or wait gives Ctrl-C (Esc, and "no" to a question), so its
+// questions and messages never block.
+void SetEndSignalAction(void (*action)(int signal));
 
 // ---- Clock ----------------------------------------------------------------
 uint64_t NowMs();

@@ -34,6 +34,9 @@ void ResetVirtualScreen(int rows, int cols);
 // ---- Keyboard (keyboard.cpp) ------------------------------------------------
 // Empties the pushed keys and the pending scan code of ReadKeyChar.
 void ResetKeyboard();
+// Whether a signal asked the program to end and an action waits to run:
+// the back ends' waits stop then.
+bool EndSignalNoted();
 
 // ---- Key decoding (key_decoding.cpp) --------------------------------------
 // The key word of a character typed or sent as one byte: Enter, Esc, Tab,

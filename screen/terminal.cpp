@@ -23,6 +23,7 @@
 #include <deque>
 #include <string>
 
+#include "frame/dos/dos.h"
 #include "screen/screen_internal.h"
 
 namespace {
@@ -140,6 +141,14 @@ void EndRawInput() {
   std::exit(1);
 }
 
+// The terminal went away (it hangs up): during the full screen as if it had
+// sent SIGHUP, so the program ends in order; else at once.
+void TerminalClosed() {
+  if (active && DosEndSignal() == 0) raise(SIGHUP);
+  if (EndSignalNoted()) return;
+  TerminalGone("the terminal was closed");
+}
+
 // ---- Output ---------------------------------------------------------------
 
 short PairOf(short fg, short bg) {
@@ -212,14 +221,15 @@ void CheckResize() {
 
 // Waits up to timeoutMs (-1: no limit) for input or a resize; false when
 // the time ran out.
+// A signal to end wakes it too (its pipe is never drained: the program ends).
 bool WaitForInput(int timeoutMs, bool alsoResize = true) {
-  pollfd fds[2] = {{ttyFd, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
-  const nfds_t count = alsoResize && resizePipe[0] >= 0 ? 2 : 1;
+  pollfd fds[3] = {{ttyFd, POLLIN, 0}, {DosEndSignalFd(), POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
+  const nfds_t count = alsoResize && resizePipe[0] >= 0 ? 3 : 2;
   const int ready = poll(fds, count, timeoutMs);
   if (ready < 0) return errno == EINTR;
   if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
       !(fds[0].revents & POLLIN))
-    TerminalGone("the terminal was closed");
+    TerminalClosed();
   return ready > 0;
 }
 
@@ -233,7 +243,8 @@ void ReadAvailableBytes() {
       inputBytes.append(buffer, static_cast<size_t>(n));
       if (static_cast<size_t>(n) < sizeof buffer) return;
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      TerminalGone("the terminal was closed");
+      TerminalClosed();
+      return;
     }
   }
 }
@@ -303,8 +314,13 @@ bool TerminalBegin(std::string& error) {
     error = TerminalTooSmall(rows, cols);
     return false;
   }
+  // Before ncurses starts, so that it leaves these signals to the program.
+  DosCatchEndSignals();
   if (cursesScreen == nullptr) {
-    if (!TerminalTypeUsable(ttyFd, error)) return false;
+    if (!TerminalTypeUsable(ttyFd, error)) {
+      DosReleaseEndSignals();
+      return false;
+    }
     ChooseLocale();
     const int fd = dup(ttyFd);
     cursesFile = fd >= 0 ? fdopen(fd, "r+") : nullptr;
@@ -314,6 +330,7 @@ bool TerminalBegin(std::string& error) {
       error = std::string("ZAV cannot use the terminal type \"") + (term ? term : "") + "\"";
       if (cursesFile != nullptr) std::fclose(cursesFile);
       cursesFile = nullptr;
+      DosReleaseEndSignals();
       return false;
     }
     set_term(cursesScreen);
@@ -347,6 +364,7 @@ bool TerminalBegin(std::string& error) {
   }
   if (rows < kMinScreenRows || cols < kMinScreenCols) {
     endwin();
+    DosReleaseEndSignals();
     error = TerminalTooSmall(rows, cols);
     return false;
   }
@@ -369,6 +387,7 @@ void TerminalEnd() {
   endwin();  // leaves the alternate screen: the user's screen is back
   active = false;
   suspended = false;
+  DosReleaseEndSignals();
 }
 
 bool TerminalActive() { return active; }
@@ -431,7 +450,7 @@ void TerminalShowUserScreen() {
     GatherKeys();
     bool typed = false;
     for (KeyWord key : typedKeys) typed = typed || key != kKeyResize;
-    if (typed) break;
+    if (typed || EndSignalNoted()) break;
     WaitForInput(-1);
   }
   EndRawInput();
@@ -469,6 +488,10 @@ KeyWord TerminalReadKey() {
   for (;;) {
     GatherKeys();
     if (!typedKeys.empty()) break;
+    if (EndSignalNoted()) {
+      EndRawInput();
+      return kKeyCtrlC;  // the caller ends the program
+    }
     TerminalFlush();  // a resize may have changed the screen
     WaitForInput(-1);
   }
@@ -488,7 +511,7 @@ bool TerminalWaitForKey(int ms) {
   for (;;) {
     GatherKeys();
     const uint64_t now = SteadyMs();
-    if (!typedKeys.empty() || now >= deadline) break;
+    if (!typedKeys.empty() || now >= deadline || EndSignalNoted()) break;
     WaitForInput(static_cast<int>(deadline - now));
   }
   EndRawInput();

@@ -28,6 +28,14 @@ void EndProgram(int code) {
   std::exit(code);
 }
 
+void EndProgramBySignal(int signal) {
+  LeaveFullScreen();
+  if (endProgramHook) endProgramHook(128 + signal);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  DosEndBySignal(signal);
+}
+
 namespace {
 
 void WriteUsageNote(void (*print)(std::string_view)) {

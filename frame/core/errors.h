@@ -22,3 +22,8 @@ void ShowDirDiagnostic(std::string_view path);
 // (which must not return, e.g. it throws).
 [[noreturn]] void EndProgram(int code);
 extern void (*endProgramHook)(int code);
+// Ends the program for a signal (see DosCatchEndSignals): gives the screen
+// back, then ends as the signal would, so the parent sees it (the hook gets
+// 128 + signal, the shell's number for it).  The directory is never left
+// for the shell: the user chose none.
+[[noreturn]] void EndProgramBySignal(int signal);

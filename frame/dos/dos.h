@@ -283,5 +283,22 @@ void DosIdle();                      // yields the processor briefly
 // named by ZAV_CWD_FILE (if set).  Called once as the program ends.
 void DosWriteLastingDirectory();
 
+// ---- Signals that end the program -------------------------------------------
+// SIGHUP, SIGINT, SIGQUIT and SIGTERM while the full screen is up: the handler
+// only notes the signal and writes a byte to a pipe (so a wait in poll()
+// wakes); the key loop and long copies look at it and end in order, giving
+// the terminal back.  Outside the full screen the signals act as usual.
+void DosCatchEndSignals();
+void DosReleaseEndSignals();
+// The signal that asked the program to end, or 0.
+int DosEndSignal();
+// The read side of the pipe the handler writes to (-1 when there is none).
+int DosEndSignalFd();
+// Ends the process as the signal itself would (default action, no core
+// dump), so the parent sees how it ended.
+[[noreturn]] void DosEndBySignal(int signal);
+// Tests: forgets a noted signal.
+void DosForgetEndSignal();
+
 // Maps an errno value to a DOS error code.
 int DosErrorFromErrno(int err, bool forPath = false);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,4 +109,14 @@ BindMount::BindMount(const std::string& from, const std::string& to) : target(to
 
 BindMount::~BindMount() {
   if (made) ::umount2(target.c_str(), MNT_DETACH);
+}
+
+PendingEndSignal::PendingEndSignal(int signal) {
+  DosCatchEndSignals();
+  ::raise(signal);
+}
+
+PendingEndSignal::~PendingEndSignal() {
+  DosReleaseEndSignals();
+  DosForgetEndSignal();
 }

@@ -62,3 +62,12 @@ class BindMount {
  private:
   std::string target;
 };
+
+// A signal to end the program, caught and noted as if it had come from
+// outside (DosCatchEndSignals), for the life of the object.
+struct PendingEndSignal {
+  explicit PendingEndSignal(int signal);
+  ~PendingEndSignal();
+  PendingEndSignal(const PendingEndSignal&) = delete;
+  PendingEndSignal& operator=(const PendingEndSignal&) = delete;
+};
