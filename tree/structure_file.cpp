@@ -295,9 +295,10 @@ bool TreeFileReadOnly() {
   const std::string path = StructureFilePath();
   std::vector<std::string>& told = tree.readOnlyFiles;
   if (std::find(told.begin(), told.end(), path) != told.end()) return true;
-  if (DosCheckReplaceable(path) != kDosAccessDenied) return false;
+  const bool noPlace = !DosStructureCacheKnown();
+  if (!noPlace && DosCheckReplaceable(path) != kDosAccessDenied) return false;
   told.push_back(path);
-  TellSaveProblem("Structure file is read-only", false);
+  TellSaveProblem(noPlace ? kNoCacheMessage : "Structure file is read-only", false);
   return true;
 }
 
@@ -330,7 +331,8 @@ void SaveChangedTimes() {
 void SaveTreeOnExit() {
   SaveChangedTimes();
   if (!session.saveEnabled || tree.treeSaved || tree.nodeCount == 1 || tree.builtNodeCount == 1) return;
-  if (TreeFileExists()) {
+  // Without a place for the file the question would be idle: it is told.
+  if (TreeFileExists() || !DosStructureCacheKnown()) {
     SaveTree();
   } else if (AskYesNo("Saving structure") == 'Y') {
     SaveTree();

@@ -19,8 +19,11 @@ bool TreeFileExists();
 // time of each directory written, in the file's order.
 std::vector<uint8_t> SerializeTree(std::vector<int64_t>* times = nullptr);
 // Whether the structure file of the tree's drive cannot be replaced (a
-// read-only file or folder).  The first time, it is reported ("Structure
-// file is read-only": a message during the browse, else a console line).
+// read-only file or folder, or no cache folder at all).  The first time, it
+// is reported ("Structure file is read-only", or kNoCacheMessage: a message
+// during the browse, else a console line).
+inline constexpr std::string_view kNoCacheMessage =
+    "Structure not saved: no cache folder (set XDG_CACHE_HOME or HOME)";
 bool TreeFileReadOnly();
 // Writes the tree; a failure is reported ("Unable to save structure") and
 // the old file stays.  The tree counts as saved either way.

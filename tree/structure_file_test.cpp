@@ -214,6 +214,26 @@ TEST_F(StructureFile, FailedSaveInAReadOnlyFolderIsTold) {
   EXPECT_EQ(FileBytes(), kExample);
 }
 
+// No XDG_CACHE_HOME and a HOME that does not exist: the tree is not saved,
+// the user is told once instead of asked, and the home is not made.
+TEST_F(StructureFile, WithoutACacheFolderTheEndTellsInsteadOfAsking) {
+  const std::string home = drive.base + "/gone-home";
+  const char* oldHome = ::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  ::unsetenv("XDG_CACHE_HOME");
+  ::setenv("HOME", home.c_str(), 1);
+  BuildOutline({"DOS"});
+  tree.treeSaved = false;
+  tree.builtNodeCount = 2;
+  SaveTreeOnExit();  // no key queued: a question would fail the test
+  SaveTree();
+  ::setenv("HOME", savedHome.c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", drive.cache.c_str(), 1);
+  EXPECT_EQ(drive.errors, std::string(kNoCacheMessage) + "\n");
+  EXPECT_EQ(drive.console.find("Saving structure"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(home));
+}
+
 // A save that fails is told, on the console or in a message box, and the
 // old file stays; the program goes on.
 TEST_F(StructureFile, FailedWriteIsToldAndLeavesTheOldFile) {

@@ -283,6 +283,10 @@ void DosIdle();                      // yields the processor briefly
 // named by ZAV_CWD_FILE (if set).  Called once as the program ends.
 void DosWriteLastingDirectory();
 
+// Whether the structure files have a place: XDG_CACHE_HOME, or a home
+// folder that exists.  Without one they are never written.
+bool DosStructureCacheKnown();
+
 // ---- Signals that end the program -------------------------------------------
 // SIGHUP, SIGINT, SIGQUIT and SIGTERM while the full screen is up: the handler
 // only notes the signal and writes a byte to a pipe (so a wait in poll()

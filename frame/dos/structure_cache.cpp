@@ -12,19 +12,38 @@
 
 namespace {
 
+// The user's home folder: $HOME when it is absolute, else the account's;
+// empty when neither names one.  It may not exist.
+std::string HomeFolder() {
+  const char* home = getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const passwd* user = getpwuid(getuid());
+  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') return user->pw_dir;
+  return {};
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // $XDG_CACHE_HOME when it is absolute (a relative one is ignored, as the
-// XDG rules say), else ~/.cache; empty when no home is known.
+// XDG rules say), else ~/.cache when the home folder exists; empty when
+// there is no such place: the structure file is then never written.
 std::string CacheBase() {
   const char* xdg = getenv("XDG_CACHE_HOME");
   if (xdg != nullptr && xdg[0] == '/') return xdg;
-  const char* home = getenv("HOME");
-  std::string base = home != nullptr && home[0] == '/' ? home : "";
-  if (base.empty()) {
-    const passwd* user = getpwuid(getuid());
-    if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') base = user->pw_dir;
-  }
-  if (base.empty()) return {};
-  return base + "/.cache";
+  const std::string home = HomeFolder();
+  if (home.empty() || !IsDirectory(home)) return {};
+  return home + "/.cache";
+}
+
+// Whether level is the home folder, missing: the program never makes it (a
+// home that does not exist is the system's matter, not the cache's).
+bool IsMissingHome(const std::string& level) {
+  std::string home = HomeFolder();
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return level == home && !IsDirectory(level);
 }
 
 std::string StructureFolder() {
@@ -72,14 +91,17 @@ int StructureCachePath(const std::string& hostRoot, std::string& cacheFile, std:
   return kDosOk;
 }
 
+bool DosStructureCacheKnown() { return !StructureFolder().empty(); }
+
 int EnsureStructureFolder() {
   std::string folder = StructureFolder();
   if (folder.empty()) return kDosPathNotFound;
   struct stat st;
   if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? kDosOk : kDosPathNotFound;
-  // Make every missing level, the cache base included.
+  // Make every missing level, the cache base included, but never the home.
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     std::string level = folder.substr(0, slash);
+    if (IsMissingHome(level)) return kDosPathNotFound;
     if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return DosErrorFromErrno(errno, true);
     if (slash == std::string::npos) break;
   }

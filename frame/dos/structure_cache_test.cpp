@@ -137,6 +137,44 @@ TEST_F(StructureFileTest, DefaultCacheIsUnderHome) {
   EXPECT_EQ(CacheFileOf("C:\\ZOZADUR.DAT").rfind(base + "/.cache/zav/", 0), 0u);
 }
 
+// A home that is missing, or not set at all: the cache goes where
+// XDG_CACHE_HOME says, else nowhere; the home folder is never made.
+TEST_F(StructureFileTest, AMissingHomeIsNeverMadeAndWithoutXdgThereIsNoCache) {
+  const std::string home = base + "/no-such-home";
+  struct Case {
+    const char* what;
+    std::string xdg;  // "" unset
+    bool homeSet;
+    bool written;
+  };
+  const Case cases[] = {
+      {"HOME missing, no XDG_CACHE_HOME", "", true, false},
+      {"HOME missing, XDG_CACHE_HOME below it", home + "/.cache", true, false},
+      {"HOME missing, XDG_CACHE_HOME elsewhere", base + "/xdg", true, true},
+      {"HOME unset, XDG_CACHE_HOME set", base + "/xdg2", false, true},
+  };
+  for (const Case& c : cases) {
+    if (c.xdg.empty()) {
+      unsetenv("XDG_CACHE_HOME");
+    } else {
+      setenv("XDG_CACHE_HOME", c.xdg.c_str(), 1);
+    }
+    if (c.homeSet) {
+      setenv("HOME", home.c_str(), 1);
+    } else {
+      unsetenv("HOME");
+    }
+    const int written = DosWriteFileAtomic("C:\\ZOZADUR.DAT", "t", 1);
+    EXPECT_EQ(written == kDosOk, c.written) << c.what;
+    EXPECT_EQ(Exists(c.xdg + "/zav"), c.written) << c.what;
+    EXPECT_FALSE(Exists(home)) << c.what;
+    if (c.xdg.empty()) {  // no place at all: not even a name for the file
+      std::string host;
+      EXPECT_NE(DosToHostPath("C:\\ZOZADUR.DAT", host), kDosOk) << c.what;
+    }
+  }
+}
+
 TEST_F(StructureFileTest, AVeryLongRootStillGetsAValidName) {
   std::string deep = root;
   std::string a = deep, b = deep;
