@@ -8,6 +8,12 @@
 //   zav_bench keys ROOT    cursor keys on the tree screen (headless)
 //   zav_bench files ROOT   the file window on ROOT's files (headless): the
 //                          opening, cursor keys, sorts by date and by name
+//   zav_bench subtree ROOT DIR
+//                          Ctrl-S on C:\DIR (the tree from the structure file)
+//   zav_bench kill ROOT DIR
+//                          Ctrl-K on C:\DIR, answered Y then N (the tree scanned)
+//   zav_bench copy ROOT    C in the file window of C:\src on its one file,
+//                          to C:\dst chosen on the tree (the tree scanned)
 //   zav_bench idle ROOT    nothing: the process's own peak memory
 //   zav_bench run[-quiet] PROGRAM ARGS...
 //                          runs a program (quiet: without its output) and
@@ -34,6 +40,7 @@
 #include "frame/run_modes.h"
 #include "files/file_list.h"
 #include "files/file_window.h"
+#include "dirops/subtree.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/screen.h"
@@ -281,11 +288,72 @@ void FilesBench() {
   browseActive = false;
 }
 
+// ---- The disk commands ---------------------------------------------------------
+
+// A key that arrives only when the program waits for one, on the headless
+// clock: no check for a typed key during a long command sees it.
+constexpr uint64_t kLateMs = uint64_t{1} << 40;
+
+// The browse mode with every command, the cursor on dir.
+void BrowseAt(const std::string& dir) {
+  InstallCommands();
+  view.treeKeyHandler = BrowseKeys;
+  view.keyBar = &kBrowseBar;
+  browseActive = true;
+  DrawScreenFrame();
+  SetTreeView(1, 2, screenCols, screenRows - 5, true);
+  PlaceCursorAt(dir);
+  CursorPath();
+}
+
+void SubtreeBench(const std::string& dir) {
+  Build(true);
+  BrowseAt(dir);
+  HeadlessQueueKey(kKeyEsc);  // the sum shown, a key takes it away
+  const double start = WallMs(), cpu = CpuMs();
+  SubtreeSize();
+  Report("subtree", WallMs() - start, CpuMs() - cpu);
+  browseActive = false;
+}
+
+void KillBench(const std::string& dir) {
+  Build(false);
+  BrowseAt(dir);
+  const int before = tree.nodeCount;
+  for (char32_t answer : {U'Y', U'N'}) HeadlessQueueKey(MakeKey(0, answer));
+  HeadlessQueueKeyAt(kKeyEsc, kLateMs);  // for a message, should there be one
+  const double start = WallMs(), cpu = CpuMs();
+  KillTree();
+  Report("kill", WallMs() - start, CpuMs() - cpu);
+  std::printf("killed_nodes %d\n", before - tree.nodeCount);
+  browseActive = false;
+}
+
+// The file window on C:\src: C on its file, the target typed on the tree
+// (d for dst, Enter), then Esc.  The copy is the time from Enter to Esc.
+void CopyBench() {
+  Build(false);
+  BrowseAt("C:\\src");
+  const std::vector<ScriptKey> script = {{MakeKey(0, U'C'), nullptr},
+                                         {MakeKey(0, U'd'), nullptr},
+                                         {kKeyEnter, "copy"},
+                                         {kKeyEsc, nullptr}};
+  // Esc comes late: typed at once, it would interrupt the copy.
+  for (size_t i = 0; i + 1 < script.size(); ++i) HeadlessQueueKey(script[i].key);
+  HeadlessQueueKeyAt(script.back().key, kLateMs);
+  HeadlessWatchKeyReads(NoteKeyRead);
+  FileWindow("", false);
+  HeadlessWatchKeyReads(nullptr);
+  if (keyReads.size() == script.size())
+    std::printf("copy_wall_ms %.3f\n", keyReads[3] - keyReads[2]);
+  browseActive = false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: zav_bench scan|load|save|keys|files|idle ROOT\n");
+    std::fprintf(stderr, "usage: zav_bench scan|load|save|keys|files|subtree|kill|copy|idle ROOT [DIR]\n");
     return 2;
   }
   std::string_view what = argv[1];
@@ -314,6 +382,12 @@ int main(int argc, char** argv) {
     KeysBench();
   } else if (what == "files") {
     FilesBench();
+  } else if (what == "subtree" && argc > 3) {
+    SubtreeBench(std::string("C:\\") + argv[3]);
+  } else if (what == "kill" && argc > 3) {
+    KillBench(std::string("C:\\") + argv[3]);
+  } else if (what == "copy") {
+    CopyBench();
   } else if (what != "idle") {
     std::fprintf(stderr, "zav_bench: unknown measurement %s\n", argv[1]);
     return 2;

@@ -53,7 +53,14 @@ void ReturnCursorTo(std::string path) {
   DrawCursorNode(true);
 }
 
-CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& error) {
+void CountWritten(FileOperation& op, size_t written) {
+  if (!op.countsBytes) return;
+  op.done += static_cast<int64_t>(written);
+  AdvanceProgress(op.progress, op.done);
+}
+
+// Through the buffer: read a part, write it.
+CopyResult CopyThroughBuffer(DosHandle in, DosHandle out, FileOperation& op, int& error) {
   // A move within a drive copies only when it cannot rename, and takes its
   // buffer then: an empty one would read nothing and copy nothing.
   if (op.buffer.empty()) op.buffer.resize(kFallbackBufferBytes);
@@ -70,10 +77,27 @@ CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& err
     error = DosWrite(out, op.buffer.data(), got, written);
     if (error == kDosOk && written < got) error = kDosDiskFull;
     if (error != kDosOk) return kCopyWriteError;
-    if (op.countsBytes) {
-      op.done += static_cast<int64_t>(written);
-      AdvanceProgress(op.progress, op.done);
-    }
+    CountWritten(op, written);
+  }
+}
+
+// The host copies the contents itself, a buffer's worth at a time so that
+// the progress bar moves as it did; where it cannot, through the buffer.
+// Nothing copied at first goes through the buffer too: some files (those
+// the system makes up as they are read) say they are empty to the host's
+// copy.
+CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& error) {
+  const size_t part = op.buffer.empty() ? kFallbackBufferBytes : op.buffer.size();
+  for (bool first = true;; first = false) {
+    size_t copied = 0;
+    error = DosCopyRange(in, out, part, copied);
+    if (first && (error == kDosInvalidFunction || (error == kDosOk && copied == 0)))
+      return CopyThroughBuffer(in, out, op, error);
+    // A full disk is the target's failure; any other the source's, as a
+    // read would have met it first.
+    if (error != kDosOk) return error == kDosDiskFull ? kCopyWriteError : kCopyReadError;
+    if (copied == 0) return kCopyDone;
+    CountWritten(op, copied);
   }
 }
 

@@ -188,6 +188,11 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle);
 int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle);
 int DosRead(DosHandle handle, void* buffer, size_t count, size_t& done);
 int DosWrite(DosHandle handle, const void* buffer, size_t count, size_t& done);
+// Copies up to count bytes from in's position to out's inside the host,
+// without passing them through the program; done 0 at the end of in.
+// kDosInvalidFunction when the host cannot copy between these two (another
+// file system, a kind of file it does not copy): read and write instead.
+int DosCopyRange(DosHandle in, DosHandle out, size_t count, size_t& done);
 int DosClose(DosHandle handle);
 int DosGetFileTime(DosHandle handle, uint32_t& packed);
 int DosSetFileTime(DosHandle handle, uint32_t packed);

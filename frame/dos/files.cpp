@@ -530,6 +530,21 @@ int DosWrite(DosHandle handle, const void* buffer, size_t count, size_t& done) {
   return WriteAll(handle, buffer, count, done);
 }
 
+int DosCopyRange(DosHandle in, DosHandle out, size_t count, size_t& done) {
+  done = 0;
+  for (;;) {
+    const ssize_t n = copy_file_range(in, nullptr, out, nullptr, count, 0);
+    if (n >= 0) {
+      done = static_cast<size_t>(n);
+      return kDosOk;
+    }
+    if (errno == EINTR) continue;
+    const bool unable = errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                        errno == EOPNOTSUPP || errno == EBADF || errno == ETXTBSY;
+    return unable ? kDosInvalidFunction : DosErrorFromErrno(errno);
+  }
+}
+
 int DosClose(DosHandle handle) {
   // After EINTR the descriptor is closed all the same on Linux.
   if (close(handle) != 0 && errno != EINTR) return DosErrorFromErrno(errno);

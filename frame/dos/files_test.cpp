@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -276,6 +277,34 @@ TEST_F(FilesTest, CreateWriteReadAndTimes) {
   DosClose(handle);
   EXPECT_EQ(ModeOf(Host("DIR/RO")) & 0222, 0u);
   EXPECT_EQ(ReadHostFile(Host("DIR/RO")), "abc");
+}
+
+// The host's copy goes a part at a time from both positions on, says 0 at
+// the end, and refuses what it cannot copy so that the caller reads and
+// writes instead.
+TEST_F(FilesTest, CopyRangeInParts) {
+  DosHandle in = -1, out = -1;
+  ASSERT_EQ(DosOpen("C:\\DIR\\FILE", kOpenRead, in), kDosOk);
+  ASSERT_EQ(DosCreate("C:\\DIR\\COPY", 0, out), kDosOk);
+  size_t done = 0;
+  ASSERT_EQ(DosCopyRange(in, out, 4, done), kDosOk);
+  EXPECT_EQ(done, 4u);
+  ASSERT_EQ(DosCopyRange(in, out, 100, done), kDosOk);
+  EXPECT_EQ(done, 3u);
+  ASSERT_EQ(DosCopyRange(in, out, 100, done), kDosOk);
+  EXPECT_EQ(done, 0u);
+  DosClose(in);
+  DosClose(out);
+  EXPECT_EQ(ReadAll("C:\\DIR\\COPY"), "content");
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  ASSERT_EQ(DosCreate("C:\\DIR\\COPY", 0, out), kDosOk);
+  EXPECT_EQ(DosCopyRange(pipeEnds[0], out, 100, done), kDosInvalidFunction);
+  EXPECT_EQ(done, 0u);
+  DosClose(out);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
 }
 
 TEST_F(FilesTest, OpenModes) {
