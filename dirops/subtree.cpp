@@ -9,6 +9,7 @@
 #include "screen/colors.h"
 #include "screen/dialogs.h"
 #include "screen/text.h"
+#include "tree/ahead_work.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
 #include "treeview/tree_draw.h"
@@ -57,20 +58,6 @@ bool IsAtOrBelow(std::string_view path, std::string_view dir) {
   std::string prefix(dir);
   if (prefix.back() != '\\') prefix += '\\';
   return path.substr(0, prefix.size()) == prefix;
-}
-
-// A read-only file is deleted too, as DOS deletes it through a control block.
-bool DeleteFileEntry(const std::string& path, uint8_t attr) {
-  if (attr & kAttrReadOnly) DosSetAttr(path, static_cast<uint8_t>(attr & ~kAttrReadOnly));
-  return DosDelete(path) == kDosOk;
-}
-
-bool DeleteEntry(const std::string& dir, const FoundEntry& e) {
-  if (e.name == "." || e.name == "..") return true;
-  const std::string path = EntryPath(dir, e.name);
-  if ((e.attr & kAttrDirectory) == 0) return DeleteFileEntry(path, e.attr);
-  if (e.attr & kAttrOtherVolume) return false;  // another file system is never entered
-  return DeleteTreeOnDisk(path);
 }
 
 // Whether node's directory is still on disk.
@@ -181,23 +168,25 @@ uint64_t ClusterSizeOf(char letter) {
 uint64_t SubtreeBytes(const DirNode* node, uint64_t clusterSize) {
   const uint16_t level = node->level;
   std::string path = PathOfNode(node);
-  uint64_t bytes = 0;
+  std::vector<const DirNode*> nodes;
   for (DirNode* n = const_cast<DirNode*>(node); n && (n == node || n->level > level);
        NextInOutline(n, path))
-    bytes += FileBytesOf(path, clusterSize);
-  return bytes;
+    nodes.push_back(n);
+  // The directories are listed on the listing threads; the sum is the same
+  // in any order.
+  std::vector<uint64_t> bytes(nodes.size());
+  const auto sum = [&](size_t i) { bytes[i] = FileBytesOf(PathOfNode(nodes[i]), clusterSize); };
+  AheadWork* ahead = StartAheadWork(nodes.size(), nodes.size(), sum);
+  uint64_t total = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    AwaitWork(ahead, i, sum);
+    total += bytes[i];
+  }
+  StopAheadWork(ahead);
+  return total;
 }
 
-bool DeleteTreeOnDisk(const std::string& dir) {
-  std::vector<FoundEntry> entries;
-  bool complete = ListEntries(dir, kEveryEntry, entries);
-  for (const FoundEntry& e : entries) complete = DeleteEntry(dir, e) && complete;
-  if (dir.size() > 3) {
-    const int err = DosRemoveDir(dir);
-    complete = complete && (err == kDosOk || err == kDosPathNotFound || err == kDosFileNotFound);
-  }
-  return complete;
-}
+bool DeleteTreeOnDisk(const std::string& dir) { return DosDeleteTree(dir); }
 
 bool KillRefused(const DirNode* node, char letter) {
   return node == tree.treeRoot && IsHostRootDrive(letter);

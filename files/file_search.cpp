@@ -1,5 +1,7 @@
 #include "files/file_search.h"
 
+#include <vector>
+
 #include "files/file_window.h"
 #include "files/programs.h"
 #include "frame/core/globals.h"
@@ -11,6 +13,7 @@
 #include "screen/windows.h"
 #include "treeview/jump.h"
 #include "treeview/tree_draw.h"
+#include "tree/ahead_work.h"
 
 FileSearchState fileSearch;
 
@@ -42,6 +45,16 @@ bool FindInDirectory(const std::string& dir, std::string_view pattern, bool skip
   DosFindClose(rec);
   return found;
 }
+
+// Directories searched ahead of the one whose files are looked at, at
+// most: enough to keep every thread busy, few enough that a match found
+// early wastes little.
+constexpr size_t kSearchAhead = 4096;
+
+struct AheadMatch {
+  std::string name;  // the file found (going in: the one to go on after)
+  bool found = false;
+};
 
 // The name is asked with the last one offered again; false on Esc or an
 // empty name.
@@ -97,17 +110,37 @@ bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode
   // A name never holds a separator; the search would look into
   // subdirectories instead.
   if (pattern.empty() || pattern.find_first_of("\\/") != std::string_view::npos) return false;
-  bool skipping = !lastFound.empty();
+  std::vector<DirNode*> nodes;
   std::string path = PathOfNode(start);
   for (DirNode* node = start; node != nullptr; NextInOutline(node, path)) {
-    if (FindInDirectory(path, pattern, skipping, lastFound)) {
-      found = node;
-      return true;
-    }
-    if (node == stop) return false;
-    skipping = false;
+    nodes.push_back(node);
+    if (node == stop) break;
   }
-  return false;
+  // The directories are searched ahead, in this order, by the listing
+  // threads; the first match in the order is the one taken, as when they
+  // are searched one after the other.  Only the first directory goes on
+  // after the file found last.
+  std::vector<AheadMatch> matches(kSearchAhead + 1);
+  const std::string after = lastFound;
+  const auto search = [&](size_t i) {
+    AheadMatch& match = matches[i % matches.size()];
+    match.name = i == 0 ? after : std::string();
+    match.found = FindInDirectory(PathOfNode(nodes[i]), pattern, i == 0 && !after.empty(),
+                                  match.name);
+  };
+  AheadWork* ahead = StartAheadWork(nodes.size(), kSearchAhead, search);
+  bool any = false;
+  for (size_t i = 0; i < nodes.size() && !any; ++i) {
+    AwaitWork(ahead, i, search);
+    const AheadMatch& match = matches[i % matches.size()];
+    if (match.found) {
+      lastFound = match.name;
+      found = nodes[i];
+      any = true;
+    }
+  }
+  StopAheadWork(ahead);
+  return any;
 }
 
 DirNode* LookForFile() {

@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "frame/core/globals.h"
 #include "frame/core/settings.h"
 #include "frame/dos/dos.h"
 #include "screen/console.h"
 #include "screen/screen.h"
+#include "tree/scan.h"
+#include "tree/tree_testing.h"
 #include "treeview/view_testing.h"
 
 namespace {
@@ -283,6 +287,59 @@ TEST_F(FoundFileWindowTest, CtrlDStartsTheShellInTheWindowsDirectory) {
   std::string current;
   DosGetCurrentDir(0, current);
   EXPECT_EQ(current, "C:\\");
+}
+
+}  // namespace
+
+namespace {
+
+// Directories searched ahead on threads: the matches, in the order Ctrl-L
+// reaches them, are those of the search on one thread.
+struct ThreadedFileSearch : ::testing::Test {
+  tree_testing::TreeDrive drive;
+  ThreadedFileSearch() {
+    std::vector<std::string> dirs;
+    for (int i = 0; i < 300; ++i) {
+      const std::string name = "D" + std::to_string(1000 + i);
+      dirs.push_back(name + "/S");
+      drive.MakeFile(name + "/other.txt");
+    }
+    drive.MakeDirs(dirs);
+    for (const char* file : {"hit.txt", "D1010/hit.c", "D1010/S/HIT.TXT", "D1150/Hit.md",
+                             "D1299/S/hit.txt", "D1299/S/hit2.txt"})
+      drive.MakeFile(file);
+    EXPECT_TRUE(BuildTree(false));
+  }
+  ~ThreadedFileSearch() override { ::unsetenv("ZAV_SCAN_THREADS"); }
+
+  // Every match from the root on, each search going on after the last.
+  std::vector<std::string> MatchesWith(const char* threads, std::string_view pattern) {
+    ::setenv("ZAV_SCAN_THREADS", threads, 1);
+    std::vector<std::string> matches;
+    std::string last;
+    DirNode* from = tree.treeRoot;
+    DirNode* found = nullptr;
+    while (SearchFrom(from, nullptr, pattern, found, last)) {
+      matches.push_back(PathOfNode(found) + "\\" + last);
+      from = found;
+    }
+    return matches;
+  }
+};
+
+TEST_F(ThreadedFileSearch, SameMatchesInTheSameOrderOnAnyThreads) {
+  const std::vector<std::string> expected = {
+      "C:\\\\hit.txt",        "C:\\D1010\\hit.c",       "C:\\D1010\\S\\HIT.TXT",
+      "C:\\D1150\\Hit.md",    "C:\\D1299\\S\\hit.txt",  "C:\\D1299\\S\\hit2.txt"};
+  for (const char* threads : {"1", "2", "8"}) {
+    EXPECT_EQ(MatchesWith(threads, "HIT*.*"), expected) << threads << " threads";
+    EXPECT_TRUE(MatchesWith(threads, "none.zzz").empty());
+  }
+  // A stop: nothing after it is searched.
+  ::setenv("ZAV_SCAN_THREADS", "8", 1);
+  std::string last;
+  DirNode* found = nullptr;
+  EXPECT_FALSE(SearchFrom(tree.treeRoot->firstChild, FindNode("C:\\D1149"), "hit.md", found, last));
 }
 
 }  // namespace

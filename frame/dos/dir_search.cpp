@@ -158,7 +158,9 @@ bool GlobMatch(const uint32_t* pattern, size_t patternLength, const uint32_t* na
 // "*.TXT" matches "a.txt" and "b.tar.txt"; '?' is one character, not one byte.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   if (pattern == "*" || pattern == "*.*") return true;
-  std::vector<uint32_t> p, n;
+  // Kept between calls: a search matches every name of a directory, and
+  // the search threads each have their own.
+  static thread_local std::vector<uint32_t> p, n;
   DecodeFolded(pattern, p);
   DecodeFolded(name, n);
   if (GlobMatch(p.data(), p.size(), n.data(), n.size())) return true;

@@ -167,6 +167,14 @@ int DosDelete(std::string_view path);
 // dirPath, never on another volume.  failed counts the matching files the
 // host refused to delete.  Errors for dirPath as DosFindFirst.
 // chosen, when given, must also accept a name (the files the user chose).
+// Deletes everything inside dirPath, depth first, and dirPath itself unless
+// it is a drive's root, as DosDelete and DosRemoveDir would one by one:
+// never through a link (a link goes itself), never into another volume (a
+// directory on one stays), never a directory that is some drive's current
+// one; read-only files go too, names holding a backslash stay.  Each
+// directory is opened once and its files deleted relative to it.  True
+// when nothing was left behind (a dirPath that is not there counts as done).
+bool DosDeleteTree(std::string_view dirPath);
 int DosDeleteMatching(std::string_view dirPath, std::string_view pattern, int& deleted, int& failed,
                       const std::function<bool(std::string_view)>& chosen = {});
 // Whether the two paths name one entry (the same file under two drive

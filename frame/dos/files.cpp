@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/dos/dos.h"
@@ -372,6 +374,139 @@ int DosDeleteMatching(std::string_view dirPath, std::string_view pattern, int& d
   }
   closedir(folder);
   return kDosOk;
+}
+
+namespace {
+
+// Folders opened at once on the way down, at most; deeper ones are
+// reached by their paths again, one at a time.
+constexpr int kOpenFoldersDown = 64;
+
+struct TreeDeletion {
+  const VolumeId* root = nullptr;
+  std::vector<std::string> currentDirs;  // every drive's, as host paths
+};
+
+// The names in the open folder with their types as the folder gives them;
+// "." and ".." left out, and names holding a backslash (no DOS path
+// reaches them: they stay, and so does their folder).
+bool ReadNames(int fd, std::vector<std::pair<std::string, unsigned char>>& names, bool& skipped) {
+  alignas(dirent64) char buffer[16 * 1024];
+  for (;;) {
+    const ssize_t length = getdents64(fd, buffer, sizeof buffer);
+    if (length < 0 && errno == EINTR) continue;
+    if (length < 0) return false;
+    if (length == 0) return true;
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* item = reinterpret_cast<const dirent64*>(buffer + offset);
+      offset += item->d_reclen;
+      const std::string_view name = item->d_name;
+      if (name == "." || name == "..") continue;
+      if (name.find('\\') != std::string_view::npos) {
+        skipped = true;
+        continue;
+      }
+      names.emplace_back(name, item->d_type);
+    }
+  }
+}
+
+bool IsCurrentDirOfSome(const TreeDeletion& d, const std::string& host) {
+  return std::find(d.currentDirs.begin(), d.currentDirs.end(), host) != d.currentDirs.end();
+}
+
+bool DeleteInside(const TreeDeletion& d, int fd, const std::string& dosPath,
+                  const std::string& host, int depth);
+
+// A subdirectory of the open folder: its insides, then itself, as
+// DosRemoveDir removes it.  st: its own record.
+bool DeleteSubdir(const TreeDeletion& d, int fd, const std::string& name, const EntryStat& st,
+                  const std::string& dosPath, const std::string& host, int depth) {
+  if (OnOtherVolume(st, *d.root)) return false;  // another file system is never entered
+  const std::string childDos = dosPath + (dosPath.back() == '\\' ? "" : "\\") + name;
+  const std::string childHost = host + (host.back() == '/' ? "" : "/") + name;
+  // Deep down, the folder is reached by its path again (which removes it
+  // too), so that open folders never run out.
+  if (depth >= kOpenFoldersDown) return DosDeleteTree(childDos);
+  const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (child < 0 && errno == ENOENT) return true;  // gone meanwhile
+  if (child < 0 && (errno == EMFILE || errno == ENFILE)) return DosDeleteTree(childDos);
+  bool complete = false;
+  if (child >= 0) {
+    // The folder opened must be the one looked at, not one swapped in since.
+    EntryStat opened;
+    if (StatEntryAt(child, "", false, opened) && opened.st.st_dev == st.st.st_dev &&
+        opened.st.st_ino == st.st.st_ino && !OnOtherVolume(opened, *d.root))
+      complete = DeleteInside(d, child, childDos, childHost, depth + 1);
+    close(child);
+  }
+  if (IsCurrentDirOfSome(d, childHost)) return false;
+  if (unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return complete;
+  return false;
+}
+
+// A file, link or special file of the open folder; a read-only one that
+// the host refuses to delete is made writable and tried again, as clearing
+// its attribute first does.  One gone meanwhile counts as deleted.
+bool DeleteNonDirectory(int fd, const std::string& name) {
+  if (unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) return true;
+  struct stat st;
+  if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR) != 0) return false;
+  fchmodat(fd, name.c_str(), (st.st_mode & 07777) | S_IWUSR, 0);
+  return unlinkat(fd, name.c_str(), 0) == 0;
+}
+
+bool DeleteInside(const TreeDeletion& d, int fd, const std::string& dosPath,
+                  const std::string& host, int depth) {
+  std::vector<std::pair<std::string, unsigned char>> names;
+  bool skipped = false;
+  bool complete = ReadNames(fd, names, skipped) && !skipped;
+  for (const auto& [name, type] : names) {
+    // The type the folder gives saves a look at each file; a directory
+    // behind a file's name is found when its deletion fails.
+    if (type != DT_DIR && type != DT_UNKNOWN) {
+      if (unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) continue;
+      if (errno != EISDIR && errno != EPERM) {
+        complete = DeleteNonDirectory(fd, name) && complete;
+        continue;
+      }
+    }
+    EntryStat st;
+    if (!StatEntryAt(fd, name.c_str(), false, st)) continue;  // gone meanwhile
+    if (S_ISDIR(st.st.st_mode)) {
+      complete = DeleteSubdir(d, fd, name, st, dosPath, host, depth) && complete;
+    } else {
+      complete = DeleteNonDirectory(fd, name) && complete;
+    }
+  }
+  return complete;
+}
+
+}  // namespace
+
+bool DosDeleteTree(std::string_view dirPath) {
+  HostPath target;
+  int err = ResolvePath(dirPath, target, false);
+  if (err == kDosPathNotFound || err == kDosFileNotFound) return true;  // not there
+  if (err != kDosOk) return false;
+  TreeDeletion d;
+  d.root = &FindDriveState(target.drive)->rootVolume;
+  for (const DriveMapping& mapping : DosDrives()) {
+    HostPath current;
+    if (ResolvePath(FindDriveState(mapping.letter)->currentDir, current, false) == kDosOk)
+      d.currentDirs.push_back(current.host);
+  }
+  int fd = -1;
+  err = OpenFolderForDeleting(target.dosPath, fd);
+  bool complete = err == kDosOk || err == kDosPathNotFound || err == kDosFileNotFound;
+  if (err == kDosOk) {
+    complete = DeleteInside(d, fd, target.dosPath, target.host, 0);
+    close(fd);
+  }
+  if (target.isRoot) return complete;
+  err = DosRemoveDir(target.dosPath);
+  return complete && (err == kDosOk || err == kDosPathNotFound || err == kDosFileNotFound);
 }
 
 bool DosSameEntry(std::string_view a, std::string_view b) {

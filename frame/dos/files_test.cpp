@@ -307,6 +307,34 @@ TEST_F(FilesTest, CopyRangeInParts) {
   close(pipeEnds[1]);
 }
 
+// A tree deeper than the folders kept open on the way down goes all the
+// same, read-only files and links included (what a link points to stays);
+// a drive's current directory inside stays with its ancestors.
+TEST_F(FilesTest, DeleteTreeDepthFirstAtAnyDepth) {
+  std::string deep = "TREE";
+  for (int i = 0; i < 70; ++i) {
+    deep += "/L" + std::to_string(i);
+    MakeFile(deep + "/f");
+  }
+  MakeFile("TREE/L0/ro");
+  ASSERT_EQ(chmod(Host("TREE/L0/ro").c_str(), 0444), 0);
+  ASSERT_EQ(symlink(Host("DIR").c_str(), Host("TREE/L0/L1/dirlink").c_str()), 0);
+  ASSERT_EQ(symlink(Host("DIR/FILE").c_str(), Host("TREE/filelink").c_str()), 0);
+  EXPECT_TRUE(DosDeleteTree("C:\\TREE"));
+  EXPECT_FALSE(Exists(Host("TREE")));
+  EXPECT_EQ(ReadHostFile(Host("DIR/FILE")), "content");
+  EXPECT_TRUE(DosDeleteTree("C:\\TREE"));  // not there: nothing left behind
+
+  MakeFile("KEEP/IN/USE/f");
+  MakeFile("KEEP/OTHER/f");
+  ASSERT_EQ(DosChangeDir("C:\\KEEP\\IN"), kDosOk);
+  EXPECT_FALSE(DosDeleteTree("C:\\KEEP"));
+  EXPECT_TRUE(Exists(Host("KEEP/IN")));
+  EXPECT_FALSE(Exists(Host("KEEP/IN/USE")));
+  EXPECT_FALSE(Exists(Host("KEEP/OTHER")));
+  ASSERT_EQ(DosChangeDir("C:\\"), kDosOk);
+}
+
 TEST_F(FilesTest, OpenModes) {
   DosHandle handle = -1;
   ASSERT_EQ(DosOpen("C:\\DIR\\FILE", kOpenReadWrite, handle), kDosOk);
