@@ -176,21 +176,18 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 
 // ---- Directory search ------------------------------------------------------
 
-namespace {
-
-bool IsDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// Whether a DOS path can reach the entry name of the folder where: it has
-// a DOS name (given in dosName), and both its DOS and its host path keep
-// within the host's limit.  An entry that fails is left out, subtree and
-// all: it could be shown but never entered, changed or deleted.
 bool Reachable(const HostPath& where, std::string_view name, std::string& dosName) {
   if (!DosNameOf(name, dosName)) return false;
   const size_t separator = where.isRoot ? 0 : 1;
   return where.dosPath.size() + separator + dosName.size() <= kMaxPathBytes &&
          where.host.size() + (where.host == "/" ? 0 : 1) + name.size() <= kMaxPathBytes;
+}
+
+
+namespace {
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }

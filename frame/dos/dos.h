@@ -171,7 +171,7 @@ int DosDelete(std::string_view path);
 // it is a drive's root, as DosDelete and DosRemoveDir would one by one:
 // never through a link (a link goes itself), never into another volume (a
 // directory on one stays), never a directory that is some drive's current
-// one; read-only files go too, names holding a backslash stay.  Each
+// one; read-only files go too, entries no DOS path reaches stay.  Each
 // directory is opened once and its files deleted relative to it.  True
 // when nothing was left behind (a dirPath that is not there counts as done).
 bool DosDeleteTree(std::string_view dirPath);

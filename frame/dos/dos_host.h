@@ -99,6 +99,11 @@ constexpr std::string_view kHostBackslashStandIn = "\xE2\xA7\xB5";
 // The DOS name of a host name; false when it has none (a real "⧵", or a
 // DOS form longer than kMaxNameBytes).
 bool DosNameOf(std::string_view hostName, std::string& dosName);
+// Whether a DOS path can reach the entry name of the folder where: it has
+// a DOS name (given in dosName), and both its DOS and its host path keep
+// within the host's limit.  An entry that fails is left out, subtree and
+// all: it could be shown but never entered, changed or deleted.
+bool Reachable(const HostPath& where, std::string_view name, std::string& dosName);
 
 // The error for ENOENT on host: 2 when its directory exists, else 3.
 int MissingEntryError(const std::string& host);

@@ -387,11 +387,21 @@ struct TreeDeletion {
   std::vector<std::string> currentDirs;  // every drive's, as host paths
 };
 
-// The names in the open folder with their types as the folder gives them;
-// "." and ".." left out, and names holding a backslash (no DOS path
-// reaches them: they stay, and so does their folder).
-bool ReadNames(int fd, std::vector<std::pair<std::string, unsigned char>>& names, bool& skipped) {
+// One entry of an open folder: its host name, DOS name and type as the
+// folder gives it.
+struct FolderEntry {
+  std::string name;
+  std::string dosName;
+  unsigned char type;
+};
+
+// The entries of the open folder where, "." and ".." left out, and those
+// no DOS path reaches (a listing leaves them out: they stay, and so does
+// their folder).
+bool ReadEntries(int fd, const HostPath& where, std::vector<FolderEntry>& entries,
+                 bool& unreachable) {
   alignas(dirent64) char buffer[16 * 1024];
+  std::string dosName;
   for (;;) {
     const ssize_t length = getdents64(fd, buffer, sizeof buffer);
     if (length < 0 && errno == EINTR) continue;
@@ -402,11 +412,11 @@ bool ReadNames(int fd, std::vector<std::pair<std::string, unsigned char>>& names
       offset += item->d_reclen;
       const std::string_view name = item->d_name;
       if (name == "." || name == "..") continue;
-      if (name.find('\\') != std::string_view::npos) {
-        skipped = true;
+      if (!Reachable(where, name, dosName)) {
+        unreachable = true;
         continue;
       }
-      names.emplace_back(name, item->d_type);
+      entries.push_back({std::string(name), dosName, item->d_type});
     }
   }
 }
@@ -415,33 +425,40 @@ bool IsCurrentDirOfSome(const TreeDeletion& d, const std::string& host) {
   return std::find(d.currentDirs.begin(), d.currentDirs.end(), host) != d.currentDirs.end();
 }
 
-bool DeleteInside(const TreeDeletion& d, int fd, const std::string& dosPath,
-                  const std::string& host, int depth);
+HostPath ChildOf(const HostPath& where, const FolderEntry& entry) {
+  HostPath child;
+  child.drive = where.drive;
+  child.dosPath = where.dosPath + (where.isRoot ? "" : "\\") + entry.dosName;
+  child.host = where.host + (where.host == "/" ? "" : "/") + entry.name;
+  return child;
+}
+
+bool DeleteInside(const TreeDeletion& d, int fd, const HostPath& where, int depth);
 
 // A subdirectory of the open folder: its insides, then itself, as
 // DosRemoveDir removes it.  st: its own record.
-bool DeleteSubdir(const TreeDeletion& d, int fd, const std::string& name, const EntryStat& st,
-                  const std::string& dosPath, const std::string& host, int depth) {
+bool DeleteSubdir(const TreeDeletion& d, int fd, const FolderEntry& entry, const EntryStat& st,
+                  const HostPath& where, int depth) {
   if (OnOtherVolume(st, *d.root)) return false;  // another file system is never entered
-  const std::string childDos = dosPath + (dosPath.back() == '\\' ? "" : "\\") + name;
-  const std::string childHost = host + (host.back() == '/' ? "" : "/") + name;
+  const HostPath child = ChildOf(where, entry);
   // Deep down, the folder is reached by its path again (which removes it
   // too), so that open folders never run out.
-  if (depth >= kOpenFoldersDown) return DosDeleteTree(childDos);
-  const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (child < 0 && errno == ENOENT) return true;  // gone meanwhile
-  if (child < 0 && (errno == EMFILE || errno == ENFILE)) return DosDeleteTree(childDos);
+  if (depth >= kOpenFoldersDown) return DosDeleteTree(child.dosPath);
+  const char* name = entry.name.c_str();
+  const int folder = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0 && errno == ENOENT) return true;  // gone meanwhile
+  if (folder < 0 && (errno == EMFILE || errno == ENFILE)) return DosDeleteTree(child.dosPath);
   bool complete = false;
-  if (child >= 0) {
+  if (folder >= 0) {
     // The folder opened must be the one looked at, not one swapped in since.
     EntryStat opened;
-    if (StatEntryAt(child, "", false, opened) && opened.st.st_dev == st.st.st_dev &&
+    if (StatEntryAt(folder, "", false, opened) && opened.st.st_dev == st.st.st_dev &&
         opened.st.st_ino == st.st.st_ino && !OnOtherVolume(opened, *d.root))
-      complete = DeleteInside(d, child, childDos, childHost, depth + 1);
-    close(child);
+      complete = DeleteInside(d, folder, child, depth + 1);
+    close(folder);
   }
-  if (IsCurrentDirOfSome(d, childHost)) return false;
-  if (unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return complete;
+  if (IsCurrentDirOfSome(d, child.host)) return false;
+  if (unlinkat(fd, name, AT_REMOVEDIR) == 0 || errno == ENOENT) return complete;
   return false;
 }
 
@@ -457,27 +474,27 @@ bool DeleteNonDirectory(int fd, const std::string& name) {
   return unlinkat(fd, name.c_str(), 0) == 0;
 }
 
-bool DeleteInside(const TreeDeletion& d, int fd, const std::string& dosPath,
-                  const std::string& host, int depth) {
-  std::vector<std::pair<std::string, unsigned char>> names;
-  bool skipped = false;
-  bool complete = ReadNames(fd, names, skipped) && !skipped;
-  for (const auto& [name, type] : names) {
+bool DeleteInside(const TreeDeletion& d, int fd, const HostPath& where, int depth) {
+  std::vector<FolderEntry> entries;
+  bool unreachable = false;
+  bool complete = ReadEntries(fd, where, entries, unreachable) && !unreachable;
+  for (const FolderEntry& entry : entries) {
+    const char* name = entry.name.c_str();
     // The type the folder gives saves a look at each file; a directory
     // behind a file's name is found when its deletion fails.
-    if (type != DT_DIR && type != DT_UNKNOWN) {
-      if (unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) continue;
+    if (entry.type != DT_DIR && entry.type != DT_UNKNOWN) {
+      if (unlinkat(fd, name, 0) == 0 || errno == ENOENT) continue;
       if (errno != EISDIR && errno != EPERM) {
-        complete = DeleteNonDirectory(fd, name) && complete;
+        complete = DeleteNonDirectory(fd, entry.name) && complete;
         continue;
       }
     }
     EntryStat st;
-    if (!StatEntryAt(fd, name.c_str(), false, st)) continue;  // gone meanwhile
+    if (!StatEntryAt(fd, name, false, st)) continue;  // gone meanwhile
     if (S_ISDIR(st.st.st_mode)) {
-      complete = DeleteSubdir(d, fd, name, st, dosPath, host, depth) && complete;
+      complete = DeleteSubdir(d, fd, entry, st, where, depth) && complete;
     } else {
-      complete = DeleteNonDirectory(fd, name) && complete;
+      complete = DeleteNonDirectory(fd, entry.name) && complete;
     }
   }
   return complete;
@@ -501,7 +518,7 @@ bool DosDeleteTree(std::string_view dirPath) {
   err = OpenFolderForDeleting(target.dosPath, fd);
   bool complete = err == kDosOk || err == kDosPathNotFound || err == kDosFileNotFound;
   if (err == kDosOk) {
-    complete = DeleteInside(d, fd, target.dosPath, target.host, 0);
+    complete = DeleteInside(d, fd, target, 0);
     close(fd);
   }
   if (target.isRoot) return complete;
