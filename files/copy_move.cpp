@@ -53,6 +53,14 @@ void ReturnCursorTo(std::string path) {
   DrawCursorNode(true);
 }
 
+// A signal to end stops the copy between two parts; the caller removes
+// the part copied.
+bool EndSignalled(int& error) {
+  if (DosEndSignal() == 0) return false;
+  error = kDosGeneralFailure;
+  return true;
+}
+
 void CountWritten(FileOperation& op, size_t written) {
   if (!op.countsBytes) return;
   op.done += static_cast<int64_t>(written);
@@ -65,11 +73,7 @@ CopyResult CopyThroughBuffer(DosHandle in, DosHandle out, FileOperation& op, int
   // buffer then: an empty one would read nothing and copy nothing.
   if (op.buffer.empty()) op.buffer.resize(kFallbackBufferBytes);
   for (;;) {
-    // A signal to end stops the copy here; the caller removes the part.
-    if (DosEndSignal() != 0) {
-      error = kDosGeneralFailure;
-      return kCopyWriteError;
-    }
+    if (EndSignalled(error)) return kCopyWriteError;
     size_t got = 0, written = 0;
     error = DosRead(in, op.buffer.data(), op.buffer.size(), got);
     if (error != kDosOk) return kCopyReadError;
@@ -89,6 +93,7 @@ CopyResult CopyThroughBuffer(DosHandle in, DosHandle out, FileOperation& op, int
 CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& error) {
   const size_t part = op.buffer.empty() ? kFallbackBufferBytes : op.buffer.size();
   for (bool first = true;; first = false) {
+    if (EndSignalled(error)) return kCopyWriteError;
     size_t copied = 0;
     error = DosCopyRange(in, out, part, copied);
     if (first && (error == kDosInvalidFunction || (error == kDosOk && copied == 0)))
