@@ -8,32 +8,13 @@
 set -u
 zav_bin=$1
 shell_dir=$2
-command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
-
-work=$(mktemp -d /tmp/zav-cli-XXXXXX)
-socket="zav-cli-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
-}
-trap cleanup EXIT
+. "$(dirname "$0")/harness.sh" command-line cli
 
 root="$work/drive"
 outside="$work/outside"  # on no drive
 mkdir -p "$root/alpha/beta" "$root/gamma" "$root/disk2/sub" "$outside" "$work/cache"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 screen() { tmux -L "$socket" capture-pane -p -J -t cli; }  # wrapped lines joined
 
-# wait_for TEXT [TENTHS]: polls the pane until TEXT shows (10 s unless told).
-wait_for() {
-  for _ in $(seq "${2:-100}"); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen while waiting for '$1':"; screen
-  return 1
-}
 shows() { screen | grep -qF -- "$1"; }
 # answer_no: N to the question about saving, if it comes.
 answer_no() { sleep 0.5; if shows "[Y/N]"; then keys n; fi; }
@@ -49,8 +30,6 @@ start() {
   sleep 0.3
   send "source $shell_dir/zav.sh; cd $root; clear"
 }
-send() { tmux -L "$socket" send-keys -t cli -l -- "$1"; tmux -L "$socket" send-keys -t cli Enter; }
-keys() { tmux -L "$socket" send-keys -t cli "$@"; }
 
 # expect_pwd DIR WHAT: the shell now stands in DIR.
 expect_pwd() {
@@ -154,5 +133,4 @@ status=$?
 grep -qF "at least 80 columns and 24 lines; found none" "$work/err" ||
   fail "no terminal: message '$(cat "$work/err")'"
 
-[ $failures -eq 0 ] && echo "all command-line checks passed"
-exit $((failures > 0))
+finish "command-line"

@@ -5,34 +5,14 @@
 # Usage: file_window_test.sh ZAV_BINARY
 set -u
 zav_bin=$1
-command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
-
-work=$(mktemp -d /tmp/zav-e2e-XXXXXX)
-socket="zav-e2e-files-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
-}
-trap cleanup EXIT
+. "$(dirname "$0")/harness.sh" file-window
 
 root="$work/drive"
 mkdir -p "$root/dst" "$root/src" "$work/cache"
 printf 'first file\n' > "$root/src/a file.txt"
 printf 'second file\n' > "$root/src/b.txt"
 touch -d '2001-02-03 04:05:06' "$root/src/a file.txt"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# wait_for TEXT: polls the pane until TEXT shows (10 s at most).
-wait_for() {
-  for _ in $(seq 100); do
-    tmux -L "$socket" capture-pane -p -t e2e | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen while waiting for '$1':"; tmux -L "$socket" capture-pane -p -t e2e
-  return 1
-}
-keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
 
 env="env -i HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES=C=$root XDG_CACHE_HOME=$work/cache"
 tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 -c "$root/src" "$env $zav_bin; sleep 30"
@@ -61,5 +41,4 @@ sleep 0.5
 [ -e "$root/dst/b.txt" ] && fail "an untagged file was copied"
 [ -e "$root/src/a file.txt" ] || fail "the source is gone"
 
-[ $failures -eq 0 ] && echo "all end-to-end checks passed"
-exit $((failures > 0))
+finish "end-to-end"

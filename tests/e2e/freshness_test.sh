@@ -8,32 +8,11 @@
 set -u
 zav_bin=$1
 shell_dir=$2
-command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
-
-work=$(mktemp -d /tmp/zav-e2e-XXXXXX)
-socket="zav-fresh-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
-}
-trap cleanup EXIT
+. "$(dirname "$0")/harness.sh" freshness
 
 root="$work/drive"
 mkdir -p "$root/alpha/beta" "$root/gamma" "$root/repo/.git/objects" "$work/cache"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-screen() { tmux -L "$socket" capture-pane -p -t e2e; }
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen while waiting for '$1':"; screen
-  return 1
-}
-send() { tmux -L "$socket" send-keys -t e2e -l -- "$1"; tmux -L "$socket" send-keys -t e2e Enter; }
-keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
 answer() {  # answer FILE: waits for the shell to write FILE, prints it
   for _ in $(seq 50); do [ -s "$1" ] && break; sleep 0.1; done
   cat "$1" 2>/dev/null
@@ -80,5 +59,4 @@ send "clear; cd $root; zav fresh; echo \"status \$? \$PWD\" > $work/s6"
 [ "$(answer "$work/s6")" = "status 0 $root/gamma/fresh" ] || fail "the saved tree lacks it: $(cat "$work/s6" 2>/dev/null)"
 screen | grep -qF "Rescanning" && fail "the saved tree needed a rescan"
 
-[ $failures -eq 0 ] && echo "all end-to-end checks passed"
-exit $((failures > 0))
+finish "end-to-end"

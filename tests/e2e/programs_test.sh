@@ -7,32 +7,12 @@
 set -u
 zav_bin=$1
 shell_dir=$2
-command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
-
-work=$(mktemp -d /tmp/zav-e2e-XXXXXX)
-socket="zav-e2e-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
-}
-trap cleanup EXIT
+. "$(dirname "$0")/harness.sh" programs
 
 root="$work/drive"
 mkdir -p "$root/alpha/beta" "$root/gamma/delta" "$work/cache"
 touch "$root/alpha/beta/Notes.TXT" "$root/gamma/notes.txt"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-screen() { tmux -L "$socket" capture-pane -p -t e2e; }
-# wait_for TEXT: polls the pane until TEXT shows (10 s at most).
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen while waiting for '$1':"; screen
-  return 1
-}
 
 # start [EXTRA_ENV]: a fresh bash (100 x 30) with the function loaded, in $root.
 start() {
@@ -42,8 +22,6 @@ start() {
   sleep 0.3
   send "source $shell_dir/zav.sh; cd $root; clear"
 }
-send() { tmux -L "$socket" send-keys -t e2e -l -- "$1"; tmux -L "$socket" send-keys -t e2e Enter; }
-keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
 
 expect_pwd() {
   rm -f "$work/pwd"
@@ -165,5 +143,4 @@ keys x
 wait_for "Orvex Change Directory" || fail "missing shell: the key did not come back"
 keys Escape
 
-[ $failures -eq 0 ] && echo "all end-to-end checks passed"
-exit $((failures > 0))
+finish "end-to-end"

@@ -5,31 +5,12 @@
 set -u
 zav_bin=$1
 shell_dir=$2
-command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
-
-work=$(mktemp -d /tmp/zav-e2e-XXXXXX)
-socket="zav-e2e-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
-}
-trap cleanup EXIT
+. "$(dirname "$0")/harness.sh" shell-functions
 
 root="$work/drive"
 mkdir -p "$root/alpha/beta" "$root/gamma/delta" "$root/Src/zav" "$work/cache" "$root/with space" \
   "$root/gamma/webserv" "$root/gamma/swim"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# wait_for TEXT: polls the pane until TEXT shows (10 s at most).
-wait_for() {
-  for _ in $(seq 100); do
-    tmux -L "$socket" capture-pane -p -t e2e | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen while waiting for '$1':"; tmux -L "$socket" capture-pane -p -t e2e
-  return 1
-}
 
 # start SHELL: a fresh session running that shell with the function loaded.
 start() {
@@ -47,8 +28,6 @@ start() {
     send "source $shell_dir/zav.sh; cd $root"
   fi
 }
-send() { tmux -L "$socket" send-keys -t e2e -l -- "$1"; tmux -L "$socket" send-keys -t e2e Enter; }
-keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
 
 # expect_pwd DIR WHAT: the shell now stands in DIR.
 expect_pwd() {
@@ -139,5 +118,4 @@ send "zav /?"
 wait_for "Options accepted:" || fail "usage note not shown"
 expect_pwd "$root/gamma" "usage note"
 
-[ $failures -eq 0 ] && echo "all end-to-end checks passed"
-exit $((failures > 0))
+finish "end-to-end"

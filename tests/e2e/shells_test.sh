@@ -11,17 +11,7 @@
 # Usage: shells_test.sh ZAV_BINARY
 set -u
 built=$1
-command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
-
-work=$(mktemp -d /tmp/zav-shells-XXXXXX)
-socket="zav-shells-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/harness.sh" shells sh
 
 # The program, "installed" where no PATH leads.
 bindir="$work/opt/my \"tools\"/it's here"
@@ -49,17 +39,6 @@ env_vars=(HOME="$work" TERM=xterm-256color PATH="$PATH" "ZAV_DRIVES=C=$root"
 env -i "${env_vars[@]}" "$zav_bin" /B alpha >/dev/null 2>&1
 
 screen() { tmux -L "$socket" capture-pane -p -J -t sh; }
-# wait_for TEXT: polls the pane until TEXT shows (10 s at most).
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen while waiting for '$1':"; screen
-  return 1
-}
-send() { tmux -L "$socket" send-keys -t sh -l -- "$1"; tmux -L "$socket" send-keys -t sh Enter; }
-keys() { tmux -L "$socket" send-keys -t sh "$@"; }
 
 # start SHELL...: a fresh session running that shell, the function loaded,
 # standing in $root.
@@ -203,5 +182,4 @@ grep -q "To cd there" "$work/out" && fail "the hint went to a file"
 grep -q "Changing to" "$work/out" || fail "the jump said nothing: $(cat "$work/out")"
 
 echo "shells tested:$tested"
-[ $failures -eq 0 ] && echo "all shell checks passed"
-exit $((failures > 0))
+finish "shell"
