@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -119,4 +122,60 @@ PendingEndSignal::PendingEndSignal(int signal) {
 PendingEndSignal::~PendingEndSignal() {
   DosReleaseEndSignals();
   DosForgetEndSignal();
+}
+
+namespace {
+
+std::string ContentHash(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "unreadable";
+  return std::to_string(std::hash<std::string>{}(std::string(std::istreambuf_iterator<char>(in), {})));
+}
+
+std::string EntryDigest(const std::string& path, const struct stat& st) {
+  std::string kind = S_ISDIR(st.st_mode) ? "dir" : S_ISLNK(st.st_mode) ? "link" : S_ISREG(st.st_mode) ? "file" : "other";
+  std::string digest = kind + " mode " + std::to_string(st.st_mode & 07777);
+  if (S_ISREG(st.st_mode)) digest += " size " + std::to_string(st.st_size) + " hash " + ContentHash(path);
+  if (S_ISLNK(st.st_mode)) digest += " -> " + fs::read_symlink(path).string();
+  return digest;
+}
+
+void DigestInto(const std::string& folder, const std::string& relative,
+                const std::vector<std::string>& skipped, FolderDigest& digest) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    digest[relative + "/"] = "unlistable";
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "/" + name;
+    if (std::find(skipped.begin(), skipped.end(), path) != skipped.end()) continue;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    digest[relative + "/" + name] = EntryDigest(path, st);
+    if (S_ISDIR(st.st_mode)) DigestInto(path, relative + "/" + name, skipped, digest);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+FolderDigest DigestFolder(const std::string& folder, const std::vector<std::string>& skipped) {
+  FolderDigest digest;
+  DigestInto(folder, "", skipped, digest);
+  return digest;
+}
+
+std::string DigestChanges(const FolderDigest& before, const FolderDigest& after) {
+  std::string changes;
+  for (const auto& [path, what] : before) {
+    auto now = after.find(path);
+    if (now == after.end()) changes += "- " + path + ": " + what + "\n";
+    else if (now->second != what) changes += "~ " + path + ": " + what + " => " + now->second + "\n";
+  }
+  for (const auto& [path, what] : after)
+    if (before.count(path) == 0) changes += "+ " + path + ": " + what + "\n";
+  return changes;
 }

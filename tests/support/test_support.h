@@ -1,6 +1,7 @@
 // Test support: a temporary drive, and a trap for the end of the program.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,3 +72,13 @@ struct PendingEndSignal {
   PendingEndSignal(const PendingEndSignal&) = delete;
   PendingEndSignal& operator=(const PendingEndSignal&) = delete;
 };
+
+// What lies in a folder, entry by entry, walked without following links:
+// each entry's path relative to the folder with its type, size, mode, link
+// target and a hash of its contents.  The subtrees named in skipped (host
+// paths) are left out.  Compare two with DigestChanges.
+using FolderDigest = std::map<std::string, std::string>;
+FolderDigest DigestFolder(const std::string& folder, const std::vector<std::string>& skipped = {});
+// The entries that differ between two digests, one a line ("-" gone, "+"
+// new, "~" changed); "" when none.
+std::string DigestChanges(const FolderDigest& before, const FolderDigest& after);
