@@ -90,6 +90,34 @@ TEST_F(RunModesTest, EnterOnADirectoryRemovedMeanwhileKeepsTheUserInTheTree) {
   EXPECT_EQ(drive.console, "");
 }
 
+TEST_F(RunModesTest, EnterOnADirectoryRenamedOrShutMeanwhileKeepsTheUserInTheTree) {
+  AsOrdinaryUser ordinary;  // a shut folder is one for root too
+  for (const char* fault : {"renamed", "shut"}) {
+    SCOPED_TRACE(fault);
+    drive.MakeDirs({"GONE/INSIDE"});
+    session.treeDrive = "C:";
+    session.workPath = "C:\\";
+    EXPECT_TRUE(BuildTree(false));
+    SaveTree();
+    if (std::string(fault) == "renamed") {
+      fs::rename(drive.HostPath("GONE"), drive.HostPath("ELSEWHERE"));
+    } else {
+      fs::permissions(drive.HostPath("GONE"), fs::perms::none);
+    }
+    HeadlessQueueText("GO");
+    HeadlessQueueKey(kKeyEnter);  // fails: diagnostic, message, back in the tree
+    HeadlessQueueKeyAt(kKeyEsc, NowMs() + 60000);
+    const int beeps = HeadlessBeeps();
+    EXPECT_EQ(RunProgram({}), -1);
+    EXPECT_EQ(HeadlessBeeps(), beeps + 1);  // the message
+    EXPECT_EQ(CurrentDir(), "C:\\");
+    EXPECT_TRUE(fs::is_directory(drive.HostPath(std::string(fault) == "renamed" ? "ELSEWHERE/INSIDE" : "GONE")));
+    std::error_code ignored;  // GONE is there only when shut
+    fs::permissions(drive.HostPath("GONE"), fs::perms::owner_all, ignored);
+    fs::remove_all(drive.HostPath("GONE"), ignored);
+  }
+}
+
 TEST_F(RunModesTest, TheBrowseLaysTheOutlineOutAtTheWidthOfW) {
   ::setenv("ZAV", "W:24", 1);
   HeadlessQueueKey(kKeyEsc);

@@ -262,6 +262,28 @@ TEST_F(StructureFile, FailedWriteIsToldAndLeavesTheOldFile) {
   EXPECT_EQ(HeadlessBeeps(), 1) << "the browse beeps and shows the message";
 }
 
+TEST_F(StructureFile, AFullDiskIsToldAndLeavesTheOldFileAndNoTemporaryOne) {
+  const std::string folder = std::filesystem::path(HostFilePath()).parent_path();
+  std::filesystem::create_directories(folder);
+  TmpfsMount small(folder, "16k");
+  if (!small.made) GTEST_SKIP() << "cannot mount a small file system here";
+  DosSetDriveMap("C=" + drive.root);  // the namespace numbers its mounts afresh
+  WriteFileBytes(kExample);
+  std::vector<std::string> rows;
+  for (int i = 0; i < 400; ++i) rows.push_back(std::string(200, 'd') + std::to_string(i));
+  BuildOutline(rows);
+  SaveTree();
+  browseActive = true;
+  SaveTree();
+  browseActive = false;
+  EXPECT_EQ(FileBytes(), kExample);
+  EXPECT_EQ(drive.errors, "Unable to save structure\n");
+  EXPECT_EQ(HeadlessBeeps(), 1) << "the browse beeps and shows the message";
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+  EXPECT_EQ(left.size(), 1u) << "only the old file stays: " << testing::PrintToString(left);
+}
+
 TEST_F(StructureFile, SaveWhereTheCacheCannotBeMadeIsTold) {
   // The cache's folder is a file: no structure file can be written.
   std::filesystem::create_directories(drive.cache);

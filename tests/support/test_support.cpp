@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
 #include <csignal>
@@ -124,6 +126,15 @@ PendingEndSignal::~PendingEndSignal() {
   DosForgetEndSignal();
 }
 
+TmpfsMount::TmpfsMount(const std::string& to, const std::string& size) : target(to) {
+  made = OwnMountNamespace() &&
+         ::mount("tmpfs", to.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
+TmpfsMount::~TmpfsMount() {
+  if (made) ::umount2(target.c_str(), MNT_DETACH);
+}
+
 namespace {
 
 std::string ContentHash(const std::string& path) {
@@ -178,4 +189,31 @@ std::string DigestChanges(const FolderDigest& before, const FolderDigest& after)
   for (const auto& [path, what] : after)
     if (before.count(path) == 0) changes += "+ " + path + ": " + what + "\n";
   return changes;
+}
+
+namespace {
+
+// The thread's effective capabilities with the two that pass over file
+// permissions on or off; false when the host refuses.
+bool SetPermissionOverride(bool on) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    const uint32_t bit = 1u << (cap % 32);
+    if (on) {
+      data[cap / 32].effective |= data[cap / 32].permitted & bit;
+    } else {
+      data[cap / 32].effective &= ~bit;
+    }
+  }
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+AsOrdinaryUser::AsOrdinaryUser() { dropped = ::geteuid() == 0 && SetPermissionOverride(false); }
+
+AsOrdinaryUser::~AsOrdinaryUser() {
+  if (dropped) SetPermissionOverride(true);
 }

@@ -73,6 +73,21 @@ struct PendingEndSignal {
   PendingEndSignal& operator=(const PendingEndSignal&) = delete;
 };
 
+// A small file system of its own (a tmpfs of size bytes, "64k") mounted on
+// the folder to, in the test's mount namespace as BindMount does; made is
+// false where the host does not allow it (skip then).
+class TmpfsMount {
+ public:
+  TmpfsMount(const std::string& to, const std::string& size);
+  ~TmpfsMount();
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+  bool made = false;
+
+ private:
+  std::string target;
+};
+
 // What lies in a folder, entry by entry, walked without following links:
 // each entry's path relative to the folder with its type, size, mode, link
 // target and a hash of its contents.  The subtrees named in skipped (host
@@ -82,3 +97,18 @@ FolderDigest DigestFolder(const std::string& folder, const std::vector<std::stri
 // The entries that differ between two digests, one a line ("-" gone, "+"
 // new, "~" changed); "" when none.
 std::string DigestChanges(const FolderDigest& before, const FolderDigest& after);
+
+// For the object's life the calling thread is held to permissions as an
+// ordinary user is: the superuser's power to read, search and write past
+// them is set aside (and given back at the end), so that a test of an
+// unreadable folder runs as root too.  Threads started meanwhile inherit it.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser();
+  ~AsOrdinaryUser();
+  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+ private:
+  bool dropped = false;
+};
