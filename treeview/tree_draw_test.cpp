@@ -304,6 +304,58 @@ TEST(TreeDrawTest, DeepTreesKeepTheirVerticalLines) {
   EXPECT_EQ(view.firstCol, 1);
 }
 
+// Whether the cursor's name is on the screen where the drawing says, and a
+// full redraw would show the same.
+void ExpectCursorShown(const std::string& after) {
+  SCOPED_TRACE(after);
+  int row = 0, col = 0;
+  ASSERT_TRUE(NodeNamePosition(tree.cursorNode, row, col));
+  EXPECT_EQ(ReadScreen(static_cast<int>(NodeName(tree.cursorNode).size()), row, col),
+            NodeName(tree.cursorNode));
+  ExpectSameAsFullRedraw();
+}
+
+TEST(TreeDrawTest, ATreeThreeHundredLevelsDeepIsWalkedSideways) {
+  // L1 .. L300 on line 1, with a sibling below every hundredth level.
+  std::vector<std::string> rows;
+  for (int level = 1; level <= 300; ++level) {
+    rows.push_back(Spaces(static_cast<size_t>(level - 1)) + "L" + std::to_string(level));
+  }
+  for (int level : {300, 200, 100}) rows.push_back(Spaces(static_cast<size_t>(level - 1)) + "S" + std::to_string(level));
+  TreeScreen screen(rows);
+  ASSERT_EQ(tree.lastNode->level, 100);
+  ExpectCursorShown("the start");
+  screen.Run({ExtendedKey(kScanEnd)});
+  EXPECT_EQ(NodeName(tree.cursorNode), "S100");
+  ExpectCursorShown("End");
+  // Down the chain to its end, one level at a time, and back.
+  screen.StartAt("");
+  for (int level = 1; level <= 300; ++level) {
+    screen.Run({ExtendedKey(kScanRight)});
+    ASSERT_EQ(tree.cursorNode->level, level);
+    if (level % 25 == 0) ExpectCursorShown("Right to level " + std::to_string(level));
+  }
+  ExpectCursorShown("the deepest");
+  EXPECT_GT(view.firstCol, 4000);
+  EXPECT_EQ(ReadScreen(76, 22, 2), "~" + TextRight(session.workPath, 75));  // its path's end
+  screen.Run({ExtendedKey(kScanDown)});
+  EXPECT_EQ(NodeName(tree.cursorNode), "S300");
+  ExpectCursorShown("Down to S300");
+  for (int step = 0; step < 320; ++step) screen.Run({ExtendedKey(kScanLeft)});
+  EXPECT_EQ(tree.cursorNode, tree.treeRoot);
+  ExpectCursorShown("Left to the top");
+  const std::pair<uint8_t, const char*> moves[] = {
+      {kScanRight, "Right"}, {kScanPgDn, "PgDn"}, {kScanPgUp, "PgUp"}, {kScanEnd, "End"},
+      {kScanUp, "Up"},       {kScanUp, "Up"},     {kScanDown, "Down"}, {kScanPgUp, "PgUp"}};
+  for (const auto& [scan, name] : moves) {
+    screen.Run({ExtendedKey(scan)});
+    ExpectCursorShown(name);
+  }
+  screen.Run({ExtendedKey(kScanHome)});
+  EXPECT_EQ(view.firstCol, 1);
+  EXPECT_EQ(CheckLayout(), "");
+}
+
 TEST(TreeDrawTest, StatusFieldsKeepTheirWidths) {
   TreeScreen screen(kSmallTree);
   MoveCursorTo(Node("UTIL\\A"));
