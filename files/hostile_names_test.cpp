@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <clocale>
 #include <cwchar>
@@ -14,6 +17,7 @@
 #include "files/file_search.h"
 #include "files/files_testing.h"
 #include "files/programs.h"
+#include "frame/core/settings.h"
 #include "screen/screen_internal.h"
 #include "tests/support/hostile_names.h"
 
@@ -287,6 +291,120 @@ TEST_F(HostileNamesTest, FileSearchAndTheBrowserGetTheNameAsItIs) {
     const std::string expected = (n.host[0] == '-' ? "./" : "") + n.host + "\n";
     EXPECT_EQ(ReadHost(log), expected);
   }
+}
+
+// A stand-in program that records how it was called: its own name, its
+// arguments and its directory, each ended by a NUL byte, into log.
+std::string Recorder(const std::string& log) {
+  return "#!/bin/sh\nfor a in \"$0\" \"$@\" \"cwd=$(pwd)\"; do printf '%s\\0' \"$a\"; done > " +
+         QuoteForShell(log) + "\n";
+}
+
+// The fields a recorder wrote, and the log emptied for the next call.
+std::vector<std::string> Recorded(const std::string& log) {
+  const std::string text = ReadHost(log);
+  std::vector<std::string> fields;
+  for (size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
+    fields.push_back(text.substr(start, end - start));
+  fs::remove(log);
+  return fields;
+}
+
+struct HostileProgramsTest : HostileNamesTest {
+  std::string bin, log;
+  std::string savedComspec;
+  bool hadComspec = false;
+
+  // BROWSER and EDITOR from the settings and COMSPEC are recorders that
+  // run nothing else; every file of SRC is a recorder too, for X.
+  void SetUp() override {
+    HostileNamesTest::SetUp();
+    bin = s.base + "/bin";
+    log = s.base + "/called";
+    fs::create_directories(bin);
+    for (const char* program : {"viewer", "editor", "shell"}) {
+      std::ofstream(bin + "/" + program) << Recorder(log);
+      ::chmod((bin + "/" + program).c_str(), 0755);
+    }
+    for (const auto& n : names) {
+      std::ofstream(s.HostPath("SRC/" + n.host)) << Recorder(log);
+      ::chmod(s.HostPath("SRC/" + n.host).c_str(), 0755);
+    }
+    InstallTreeCommands(kSearchCommands);  // Ctrl-D of the tree
+    if (const char* comspec = std::getenv("COMSPEC")) savedComspec = comspec, hadComspec = true;
+    ::setenv("ZAV", ("BROWSER:" + bin + "/viewer %;EDITOR:" + bin + "/editor %").c_str(), 1);
+    ReadSettings();
+  }
+  void TearDown() override {
+    if (hadComspec) ::setenv("COMSPEC", savedComspec.c_str(), 1); else ::unsetenv("COMSPEC");
+    ::unsetenv("ZAV");
+    HostileNamesTest::TearDown();
+  }
+  // The file window's table on SRC, its choice on the hostile name.
+  void ChooseInSrc(const std::string& host) {
+    s.ListDir("SRC");
+    for (int i = 1; i <= static_cast<int>(FileCount()); ++i)
+      if (FileAt(i).name == Shown(host)) files.choice = i;
+    ASSERT_EQ(FileAt(files.choice).name, Shown(host));
+  }
+  std::string Cwd(const std::string& relative) const {
+    return "cwd=" + fs::canonical(s.HostPath(relative)).string();
+  }
+};
+
+TEST_F(HostileProgramsTest, ViewEditAndExecuteHandTheNameAsOneArgumentAndRunNothingFromIt) {
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.what);
+    const std::string word = (n.host[0] == '-' ? "./" : "") + n.host;
+    ChooseInSrc(n.host);
+    ViewHighlightedFile();
+    EXPECT_EQ(Recorded(log), (std::vector<std::string>{bin + "/viewer", word, Cwd("SRC")}));
+    ChooseInSrc(n.host);
+    EditHighlightedFile();
+    EXPECT_EQ(Recorded(log), (std::vector<std::string>{bin + "/editor", word, Cwd("SRC")}));
+    // X: the file itself runs, with the parameters as the user typed them.
+    ChooseInSrc(n.host);
+    HeadlessQueueText("one 'two words'");
+    HeadlessQueueKey(kKeyEnter);
+    HeadlessQueueKey(U'k');  // "Hit any key"
+    ExecuteHighlightedFile();
+    EXPECT_EQ(Recorded(log), (std::vector<std::string>{"./" + n.host, "one", "two words", Cwd("SRC")}));
+  }
+}
+
+TEST_F(HostileProgramsTest, CtrlDStartsTheShellInTheNamedDirectoryWithNothingOfTheName) {
+  ::setenv("COMSPEC", (bin + "/shell").c_str(), 1);
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.what);
+    s.StartAt("H\\" + Shown(n.host));
+    DosChangeDir("C:\\");
+    session.startDir = "C:\\";
+    s.Run({CtrlKey('D')});
+    EXPECT_EQ(Recorded(log), (std::vector<std::string>{bin + "/shell", Cwd("H/" + n.host)}));
+    EXPECT_EQ(ControlCellOnScreen(), "");
+  }
+  // From the file window too.
+  ChooseInSrc(names.front().host);
+  ShellFromFileWindow();
+  EXPECT_EQ(Recorded(log), (std::vector<std::string>{bin + "/shell", Cwd("SRC")}));
+}
+
+// F9 with each name that can be typed: the cursor goes to SRC, the one
+// directory that holds the file, and the screen shows no control byte.
+TEST_F(HostileNamesTest, F9FindsEachTypeableName) {
+  InstallTreeCommands(kSearchCommands);
+  for (const auto& n : names) {
+    if (!n.typeable || n.host.front() == ' ') continue;  // (a field trims blanks)
+    SCOPED_TRACE(n.what);
+    s.StartAt("DST");
+    HeadlessQueueKey(ExtendedKey(kScanF9));
+    HeadlessQueueKey(kClear);
+    dirops_testing::DiskScreen::QueueTyped(n.host);
+    HeadlessQueueKey(kKeyEsc);  // the file window on the match
+    s.Run({});
+    EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\SRC") << s.Seen();
+  }
+  for (const std::string& screen : HeadlessRecordedScreens()) EXPECT_EQ(ControlByteIn(screen), "");
 }
 
 }  // namespace

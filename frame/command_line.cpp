@@ -43,15 +43,40 @@ void TakeName(std::string name) {
   session.argHostPath.clear();
 }
 
+// A host path, a drive with or without a name, or a name; arg is raw in
+// capitals.
+void TakeArgument(const std::string& raw, const std::string& arg) {
+  if (IsHostPath(raw)) {
+    session.argName.clear();
+    session.argHostPath = raw;  // as typed: host names keep their case
+  } else if (arg.size() >= 2 && arg[1] == ':') {
+    session.argDrive = arg[0];
+    if (arg.size() > 2) TakeName(arg.substr(2));
+  } else if (!arg.empty()) {
+    TakeName(arg);
+  }
+}
+
 }  // namespace
 
 void ParseCommandLine(const std::vector<std::string>& args) {
   session.runMode = kModeUndecided;
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& raw = args[i];
     // Arguments keep their full length: a long name cut short would jump to
     // the wrong directory or miss the file.
     std::string arg = UpperCase(raw);
+    // "--" ends the options, as for every tool of the host: a name after it
+    // may start with "-" ("zav /F -- -rf").
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded) {
+      TakeArgument(raw, arg);
+      continue;
+    }
     // The long options every command-line tool of the host knows.
     if (arg == "--HELP" || arg == "--VERSION") {
       session.runMode = arg == "--HELP" ? kModeUsage : kModeVersion;
@@ -68,17 +93,11 @@ void ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (IsOption(arg)) {
       if (!ReadOption(arg)) return;
-    } else if (IsHostPath(raw)) {
-      session.argName.clear();
-      session.argHostPath = raw;  // as typed: host names keep their case
     } else if (arg == "?") {
       session.runMode = kModeUsage;
       return;
-    } else if (arg.size() >= 2 && arg[1] == ':') {
-      session.argDrive = arg[0];
-      if (arg.size() > 2) TakeName(arg.substr(2));
-    } else if (!arg.empty()) {
-      TakeName(arg);
+    } else {
+      TakeArgument(raw, arg);
     }
   }
   if (session.runMode == kModeUndecided) {

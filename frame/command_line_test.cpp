@@ -75,7 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--help", "/B"}, kModeUsage, ' ', "", false, true},
         CommandLineCase{{"/n", "--version", "src"}, kModeVersion, ' ', "", false, false},
         CommandLineCase{{"--HELP"}, kModeUsage, ' ', "", false, true},
-        CommandLineCase{{"--helpme"}, kModeBrowse, ' ', "", false, true}));
+        CommandLineCase{{"--helpme"}, kModeBrowse, ' ', "", false, true},
+        // "--" ends the options: what follows is a name, a drive or a path.
+        CommandLineCase{{"/F", "--", "-rf"}, kModeFileSearch, ' ', "-RF", false, true},
+        CommandLineCase{{"--", "--help"}, kModeJump, ' ', "--HELP", false, true},
+        CommandLineCase{{"/n", "--", "?"}, kModeJump, ' ', "?", false, false},
+        CommandLineCase{{"--", "d:-x"}, kModeJump, 'D', "-X", false, true},
+        CommandLineCase{{"--", "../-src"}, kModeJump, ' ', "", false, true, "../-src"},
+        CommandLineCase{{"--", "--"}, kModeJump, ' ', "--", false, true}));
 
 TEST(ProgramName, IsTheExecutablesNameWithoutFolderOrExtension) {
   EXPECT_EQ(ProgramNameFrom("/usr/local/bin/zav"), "zav");
