@@ -57,18 +57,41 @@ void FlushKeys() {
   if (resized) PushKey(kKeyResize);
 }
 
+namespace {
+
+// Whether a key other than a change of the terminal's size waits; the
+// changes read meanwhile are noted in resized.
+bool TypedKeyWaiting(bool& resized) {
+  while (KeyWaiting()) {
+    const KeyWord key = ReadKeyWord();
+    if (key != kKeyResize) {
+      PushKey(key);
+      return true;
+    }
+    resized = true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void WaitKey(int tenths, bool flush) {
+  // A change of the terminal's size ends no wait (the screen stays as it
+  // was, whole again when the terminal grows back); it is kept for the
+  // screen's owner.
+  bool resized = false;
   if (tenths <= 0) {
-    while (!KeyWaiting()) WaitForKey(100);
+    while (!TypedKeyWaiting(resized)) WaitForKey(100);
   } else {
     // Whole steps: a key already waiting still ends the wait only at the
     // end of the next step.
     for (int step = 0; step < tenths; ++step) {
       Pause(100);
-      if (KeyWaiting()) break;
+      if (TypedKeyWaiting(resized)) break;
     }
   }
   if (flush) FlushKeys();
+  if (resized) PushKey(kKeyResize);
 }
 
 char ReadYesNo() {

@@ -89,6 +89,21 @@ TEST_F(DialogsTest, WaitKeyZeroWaitsForAKey) {
   EXPECT_FALSE(KeyWaiting());
 }
 
+// The help and the messages stay up while the terminal changes size (it
+// may be shrunk below 80 x 24 and back); the change is kept for the owner.
+TEST_F(DialogsTest, WaitKeyOutlastsAResizeAndKeepsItForTheScreensOwner) {
+  for (int tenths : {0, 30}) {
+    const uint64_t start = NowMs();
+    HeadlessQueueKeyAt(kKeyResize, start + 100);
+    HeadlessQueueKeyAt('q', start + 1000);
+    WaitKey(tenths, false);
+    EXPECT_GE(NowMs() - start, 1000u) << tenths;
+    EXPECT_EQ(KeyChar(ReadKeyWord()), U'q') << tenths;
+    EXPECT_EQ(ReadKeyWord(), kKeyResize) << tenths;
+    EXPECT_FALSE(KeyWaiting()) << tenths;
+  }
+}
+
 TEST_F(DialogsTest, FlushKeysEmptiesTheBuffer) {
   HeadlessQueueText("abc");
   HeadlessQueueKey(ExtendedKey(kScanUp));

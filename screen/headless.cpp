@@ -116,7 +116,7 @@ void HeadlessQueueText(std::string_view text) {
 int HeadlessBeeps() { return beeps; }
 
 void HeadlessResize(int rows, int cols) {
-  ApplyTerminalSize(rows, cols);
+  ResizeTerminal(rows, cols);
   // The resize has happened now: its key comes before the keys still to be
   // typed.
   script.push_front({kKeyResize, clockMs});

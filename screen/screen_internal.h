@@ -14,6 +14,10 @@
 // The message for a terminal smaller than 80 x 24, with the size found
 // (rows 0: there is no terminal at all).
 std::string TerminalTooSmall(int rows, int cols);
+// What a terminal shows while it is smaller than 80 x 24 during the full
+// screen: the size needed and found, in lines of at most cols characters
+// (words kept whole where they fit), and at most rows of them.
+std::vector<std::string> TooSmallNotice(int rows, int cols);
 
 // ---- Back end in use -------------------------------------------------------
 enum BackEnd : uint8_t { kBackEndHeadless, kBackEndTerminal };
@@ -28,6 +32,11 @@ extern CursorState screenCursor;
 // never smaller than 80 x 24, so a too small terminal only cuts drawing off.
 // Cells keep their place where the old and new screens overlap.
 void ApplyTerminalSize(int rows, int cols);
+// The terminal changed size meanwhile: as ApplyTerminalSize, except that a
+// terminal smaller than 80 x 24 leaves the screen as it is (the terminal
+// shows a notice of the size needed instead), so the screen is whole again
+// when the terminal grows back.
+void ResizeTerminal(int rows, int cols);
 // Blank cells in 07h, cursor at (1, 1) visible, the full height selected.
 void ResetVirtualScreen(int rows, int cols);
 
@@ -99,3 +108,10 @@ TerminalStyle StyleOfAttribute(uint8_t attr, TerminalColourMode mode);
 // The character a terminal cell shows for ch: control characters as their
 // code page 437 glyphs, and anything not exactly one column wide as '?'.
 char32_t TerminalGlyph(char32_t ch, int width);
+// For a terminal whose locale is not UTF-8: the key of the line-drawing
+// character that stands for ch (terminfo's acsc letters: 'q' for a
+// horizontal line, 'l' for an upper-left corner...; double lines as
+// single ones), or 0 when it has none.
+char LineDrawingKey(char32_t ch);
+// ... and the ASCII character shown for any other character beyond ASCII.
+char AsciiStandIn(char32_t ch);

@@ -38,6 +38,7 @@ FILE* cursesFile = nullptr;
 bool active = false;     // between ScreenBegin and ScreenEnd
 bool suspended = false;  // showing the user's screen meanwhile
 TerminalColourMode colourMode = kTerminalMono;
+bool utf8Terminal = true;  // the locale's character set is UTF-8
 
 // What the terminal shows, to send only the cells that changed.
 std::vector<Cell> sentCells;
@@ -104,16 +105,14 @@ void InstallResizeHandler() {
   resizeHandlerInstalled = true;
 }
 
-// ncursesw writes UTF-8 only under a UTF-8 locale.  The environment's
-// locale is taken; a plain "C" locale (common in containers whose terminal
-// does speak UTF-8) is upgraded to C.UTF-8.
+// The locale tells what the terminal shows: under a UTF-8 one every
+// character goes out as UTF-8; under any other (C, POSIX, a Latin-1 one)
+// boxes come from the terminal's line-drawing set and the rest of what is
+// beyond ASCII as ASCII stand-ins, so the terminal never gets bytes it
+// cannot show.
 void ChooseLocale() {
   setlocale(LC_CTYPE, "");
-  const std::string codeset = nl_langinfo(CODESET);
-  if (codeset == "UTF-8") return;
-  const char* name = setlocale(LC_CTYPE, nullptr);
-  if (name != nullptr && (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0))
-    setlocale(LC_CTYPE, "C.UTF-8");
+  utf8Terminal = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 void BeginRawInput() {
@@ -163,6 +162,14 @@ void ResetPairs() {
   nextPair = 1;
 }
 
+// A cell beyond ASCII on a terminal without UTF-8: a line-drawing
+// character or an ASCII stand-in.
+void DrawNarrowCell(int row, int col, char32_t ch, attr_t attrs, short pair) {
+  const char key = LineDrawingKey(ch);
+  const chtype glyph = key != 0 ? NCURSES_ACS(key) : static_cast<chtype>(AsciiStandIn(ch));
+  mvwaddch(stdscr, row - 1, col - 1, glyph | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+}
+
 void DrawCell(int row, int col, const Cell& cell) {
   const TerminalStyle style = StyleOfAttribute(cell.attr, colourMode);
   attr_t attrs = A_NORMAL;
@@ -172,6 +179,10 @@ void DrawCell(int row, int col, const Cell& cell) {
   if (style.reverse) attrs |= A_REVERSE;
   const short pair = colourMode == kTerminalMono ? 0 : PairOf(style.fg, style.bg);
   const char32_t ch = cell.ch;
+  if (!utf8Terminal && TerminalGlyph(ch, 1) >= 0x80) {
+    DrawNarrowCell(row, col, TerminalGlyph(ch, 1), attrs, pair);
+    return;
+  }
   const int width = ch < 0x20 ? 1 : wcwidth(static_cast<wchar_t>(ch));
   const wchar_t text[2] = {static_cast<wchar_t>(TerminalGlyph(ch, width)), 0};
   cchar_t out;
@@ -192,6 +203,30 @@ void SendCursor(int rows, int cols) {
   if (show) wmove(stdscr, cursor.row - 1, cursor.col - 1);
 }
 
+// Whether the terminal is now smaller than the screen can be: it then shows
+// the notice instead of a cut screen, and typed keys are dropped (the user
+// cannot see what they would do).
+bool TerminalTooSmallNow() {
+  return active && (terminalRows < kMinScreenRows || terminalCols < kMinScreenCols);
+}
+
+void ShowTooSmallNotice() {
+  werase(stdscr);
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  const std::vector<std::string> lines = TooSmallNotice(rows, cols);
+  const int top = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int left = std::max(0, (cols - static_cast<int>(lines[i].size())) / 2);
+    mvwaddnstr(stdscr, top + static_cast<int>(i), left, lines[i].c_str(), cols - left);
+  }
+  curs_set(0);
+  cursorShown = 0;
+  repaintAll = true;  // the whole screen comes back when the terminal grows
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
 // ---- Resizing -------------------------------------------------------------
 
 // The terminal changed size: everything follows, and the program hears of
@@ -204,7 +239,7 @@ void TakeNewSize() {
     resizeterm(rows, cols);
     repaintAll = true;
   }
-  ApplyTerminalSize(rows, cols);
+  ResizeTerminal(rows, cols);
   if (active) typedKeys.push_back(kKeyResize);
 }
 
@@ -266,7 +301,7 @@ void DecodeInput() {
       if (used == 0) used = inputBytes.size();  // cannot happen; never loop
     }
     inputBytes.erase(0, used);
-    if (key != 0) typedKeys.push_back(key);
+    if (key != 0 && !TerminalTooSmallNow()) typedKeys.push_back(key);
   }
 }
 
@@ -402,6 +437,10 @@ bool TerminalColoursAvailable() {
 
 void TerminalFlush() {
   if (!active || suspended) return;
+  if (TerminalTooSmallNow()) {
+    ShowTooSmallNotice();
+    return;
+  }
   if (sentCells.size() != screenCells.size() || sentCols != screenCols) repaintAll = true;
   if (repaintAll) {
     werase(stdscr);  // rows below a shortened screen stay blank
@@ -463,7 +502,7 @@ void TerminalShowUserScreen() {
   int rows = 0, cols = 0;
   if (QueryTerminalSize(rows, cols) && (rows != LINES || cols != COLS)) {
     resizeterm(rows, cols);
-    ApplyTerminalSize(rows, cols);
+    ResizeTerminal(rows, cols);
     resized = true;
   }
   if (resized) typedKeys.push_back(kKeyResize);

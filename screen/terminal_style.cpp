@@ -1,6 +1,8 @@
 // How DOS attribute bytes and characters are shown on a terminal.  A DOS
 // attribute holds the foreground in bits 0-3 (bit 3 bright), the background
 // in bits 4-6 and blinking in bit 7.
+#include <string_view>
+
 #include "screen/screen_internal.h"
 
 namespace {
@@ -43,4 +45,46 @@ char32_t TerminalGlyph(char32_t ch, int width) {
   // shown as a one-column stand-in so the screen's geometry holds.
   if (width != 1) return U'?';
   return ch;
+}
+
+namespace {
+
+// Each box-drawing character by the arms it has; single, double and mixed
+// lines of one shape share a line-drawing character.
+struct LineShape {
+  std::u32string_view chars;
+  char key;
+};
+constexpr LineShape kLineShapes[] = {
+    {U"─═", 'q'},     {U"│║", 'x'},     {U"┌╔╒╓", 'l'}, {U"┐╗╕╖", 'k'},
+    {U"└╚╘╙", 'm'}, {U"┘╝╛╜", 'j'}, {U"├╠╞╟", 't'}, {U"┤╣╡╢", 'u'},
+    {U"┬╦╤╥", 'w'}, {U"┴╩╧╨", 'v'}, {U"┼╬╪╫", 'n'}, {U"░", 'h'},
+    {U"▒▓", 'a'},     {U"█▄▀▌▐■", '0'}, {U"·∙•", '~'},   {U"°", 'f'},
+    {U"±", 'g'},      {U"≤", 'y'},      {U"≥", 'z'},     {U"π", '{'},
+    {U"£", '}'},      {U"←◄", ','},     {U"→►", '+'},    {U"↑▲", '-'},
+    {U"↓▼", '.'},     {U"♦", '`'},
+};
+
+struct StandIn {
+  char32_t ch;
+  char ascii;
+};
+constexpr StandIn kStandIns[] = {
+    {U'√', '*'}, {U'«', '<'}, {U'»', '>'}, {U'÷', '/'}, {U'≈', '~'},
+    {U'≡', '='}, {U'\u00A0', ' '}, {U'¬', '-'}, {U'↕', '|'}, {U'↔', '-'},
+};
+
+}  // namespace
+
+char LineDrawingKey(char32_t ch) {
+  for (const LineShape& shape : kLineShapes)
+    if (shape.chars.find(ch) != std::u32string_view::npos) return shape.key;
+  return 0;
+}
+
+char AsciiStandIn(char32_t ch) {
+  if (ch < 0x80) return static_cast<char>(ch);
+  for (const StandIn& s : kStandIns)
+    if (s.ch == ch) return s.ascii;
+  return '?';
 }

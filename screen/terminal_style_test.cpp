@@ -80,4 +80,29 @@ TEST(TerminalGlyph, KeepsColumnsInPlace) {
   EXPECT_EQ(TerminalGlyph(0x7F, -1), U'⌂');
 }
 
+// Without UTF-8 every box of code page 437 is drawn from the terminal's
+// line-drawing set, by its shape; everything else beyond ASCII is one
+// ASCII character, so no byte the terminal cannot show is ever sent.
+TEST(LineDrawingKey, EveryBoxHasItsShapeAndTheRestAnAsciiStandIn) {
+  const std::pair<char32_t, char> shapes[] = {
+      {U'─', 'q'}, {U'═', 'q'}, {U'│', 'x'}, {U'║', 'x'}, {U'┌', 'l'}, {U'╔', 'l'},
+      {U'╒', 'l'}, {U'┐', 'k'}, {U'╛', 'j'}, {U'╘', 'm'}, {U'├', 't'}, {U'╡', 'u'},
+      {U'┬', 'w'}, {U'╧', 'v'}, {U'┼', 'n'}, {U'▒', 'a'}, {U'█', '0'}, {U'↑', '-'},
+  };
+  for (auto [ch, key] : shapes) EXPECT_EQ(LineDrawingKey(ch), key) << static_cast<uint32_t>(ch);
+  for (int byte = 1; byte < 256; ++byte) {
+    const char32_t ch = Cp437ToUnicode(static_cast<uint8_t>(byte));
+    if (ch < 0x80) continue;
+    if (ch >= U'\u2500' && ch <= U'\u259F') {
+      EXPECT_NE(LineDrawingKey(ch), 0) << "byte " << byte;
+    } else if (LineDrawingKey(ch) == 0) {
+      EXPECT_LT(static_cast<unsigned char>(AsciiStandIn(ch)), 0x80u) << "byte " << byte;
+    }
+  }
+  EXPECT_EQ(AsciiStandIn(U'√'), '*');
+  EXPECT_EQ(AsciiStandIn(U'é'), '?');
+  EXPECT_EQ(AsciiStandIn(U'a'), 'a');
+  EXPECT_EQ(LineDrawingKey(U'a'), 0);
+}
+
 }  // namespace

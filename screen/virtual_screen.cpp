@@ -59,6 +59,15 @@ void ApplyTerminalSize(int rows, int cols) {
   ResizeCells(std::max(wanted, kMinScreenRows), std::max(cols, kMinScreenCols));
 }
 
+void ResizeTerminal(int rows, int cols) {
+  if (rows >= kMinScreenRows && cols >= kMinScreenCols) {
+    ApplyTerminalSize(rows, cols);
+    return;
+  }
+  terminalRows = rows;
+  terminalCols = cols;
+}
+
 void SetScreenLines(int rows) {
   selectedLines = rows >= terminalRows ? 0 : rows;
   ApplyTerminalSize(terminalRows, terminalCols);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/screen.h"
+#include "screen/screen_internal.h"
 
 namespace {
 
@@ -196,11 +197,38 @@ TEST(ScreenGeometry, ResizeKeepsTheSelectedLinesOrFollowsTheFullHeight) {
   HeadlessResize(45, 100);  // and comes back when it fits again
   EXPECT_EQ(screenRows, 35);
 
-  HeadlessResize(20, 70);  // too small: the screen stays 80 x 24
-  EXPECT_EQ(screenRows, 24);
-  EXPECT_EQ(screenCols, 80);
-  EXPECT_EQ(terminalRows, 20);
-  EXPECT_EQ(terminalCols, 70);
+  // Too small (the terminal shows the size needed meanwhile): the screen
+  // keeps its size and every cell, whole again when the terminal grows back.
+  WriteAt("right edge", 35, 91, 0x1F);
+  for (auto [rows, cols] : {std::pair{20, 70}, {30, 79}, {23, 120}}) {
+    HeadlessResize(rows, cols);
+    EXPECT_EQ(screenRows, 35);
+    EXPECT_EQ(screenCols, 100);
+    EXPECT_EQ(terminalRows, rows);
+    EXPECT_EQ(terminalCols, cols);
+  }
+  HeadlessResize(45, 100);
+  EXPECT_EQ(ReadScreen(10, 35, 91), "right edge");
+  EXPECT_EQ(ReadScreen(4, 1, 1), "kept");
+}
+
+TEST(ScreenGeometry, TheNoticeOfATooSmallTerminalFitsItAndTellsTheSizeNeeded) {
+  for (auto [rows, cols] : {std::pair{20, 79}, {23, 200}, {10, 30}, {3, 12}, {1, 5}}) {
+    const std::vector<std::string> lines = TooSmallNotice(rows, cols);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LE(lines.size(), static_cast<size_t>(rows));
+    std::string all;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), static_cast<size_t>(cols)) << line;
+      all += line + " ";
+    }
+    if (rows >= 5) {
+      EXPECT_NE(all.find("at least 80 columns and 24 lines; found " + std::to_string(cols) +
+                         " columns and " + std::to_string(rows) + " lines."),
+                std::string::npos)
+          << all;
+    }
+  }
 }
 
 TEST(Cp437, GlyphsOfTheControlRangeAndTheUpperHalf) {

@@ -42,7 +42,7 @@ keys() { tmux -L "$socket" send-keys -t sig "$@"; }
 start() {
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.3
   rm -f "$work/pid" "$work/status"
-  local env="env -i HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES=C=$root XDG_CACHE_HOME=$work/cache"
+  local env="env -i LANG=C.UTF-8 HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES=C=$root XDG_CACHE_HOME=$work/cache"
   cat > "$work/run" <<RUN
 cd "$root/src"
 sh -c 'echo \$\$ > "$work/pid"; exec $env "$zav_bin" $*'
