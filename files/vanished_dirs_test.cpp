@@ -21,18 +21,19 @@ using files_testing::ReadHost;
 constexpr KeyWord kF6 = ExtendedKey(kScanF6), kF8 = ExtendedKey(kScanF8);
 constexpr KeyWord kCtrlK = CtrlKey('K');
 
-enum class Fault { kRemoved, kRenamed, kUnreadable };
+enum class Fault { kRemoved, kRenamed, kUnreadable, kLinkedOut };
 
 const char* NameOf(Fault fault) {
   switch (fault) {
     case Fault::kRemoved: return "removed";
     case Fault::kRenamed: return "renamed";
     case Fault::kUnreadable: return "unreadable";
+    case Fault::kLinkedOut: return "linked_out";
   }
   return "";
 }
 
-constexpr Fault kFaults[] = {Fault::kRemoved, Fault::kRenamed, Fault::kUnreadable};
+constexpr Fault kFaults[] = {Fault::kRemoved, Fault::kRenamed, Fault::kUnreadable, Fault::kLinkedOut};
 
 struct VanishedDirsTest : ::testing::TestWithParam<Fault> {
   FileScreen s{{"DST", "SRC/SUB", "WORK"}};
@@ -52,13 +53,28 @@ struct VanishedDirsTest : ::testing::TestWithParam<Fault> {
       case Fault::kRemoved: fs::remove_all(host); break;
       case Fault::kRenamed: fs::rename(host, host + ".moved"); break;
       case Fault::kUnreadable: ::chmod(host.c_str(), 0); break;
+      case Fault::kLinkedOut:  // moved away, a link to a folder outside in its place
+        fs::rename(host, host + ".moved");
+        fs::create_directory_symlink(Outside(), host);
+        break;
     }
+  }
+  // A folder outside the drive with a file and a folder of the names used.
+  std::string Outside() const {
+    const std::string outside = s.base + "/outside";
+    if (!fs::exists(outside)) {
+      fs::create_directories(outside + "/SUB");
+      std::ofstream(outside + "/f") << "outside";
+      std::ofstream(outside + "/SUB/g") << "outside too";
+    }
+    return outside;
   }
   // Where the directory's contents are after the fault ("" when gone).
   std::string Holder(const std::string& relative) const {
     switch (GetParam()) {
       case Fault::kRemoved: return "";
-      case Fault::kRenamed: return s.HostPath(relative + ".moved");
+      case Fault::kRenamed:
+      case Fault::kLinkedOut: return s.HostPath(relative + ".moved");
       case Fault::kUnreadable: return s.HostPath(relative);
     }
     return "";
@@ -146,7 +162,9 @@ TEST_P(VanishedDirsTest, ACopyOrMoveOutOfItFailsAloudAndLosesNothing) {
     EXPECT_TRUE(s.Saw(letter == 'C' ? "Not copied: f (" : "Not moved: f (")) << s.Seen();
     EXPECT_FALSE(HostExists(s.HostPath("DST/f")));
     // The directory back as it was, the file in it, for the next letter.
-    if (GetParam() == Fault::kRenamed) fs::rename(Holder("SRC"), s.HostPath("SRC"));
+    if (GetParam() == Fault::kLinkedOut) fs::remove(s.HostPath("SRC"));
+    if (GetParam() == Fault::kRenamed || GetParam() == Fault::kLinkedOut)
+      fs::rename(Holder("SRC"), s.HostPath("SRC"));
     if (GetParam() == Fault::kUnreadable) ::chmod(s.HostPath("SRC").c_str(), 0755);
     if (GetParam() == Fault::kRemoved) {
       s.MakeFile("SRC/f", "kept");

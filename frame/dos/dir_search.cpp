@@ -268,7 +268,7 @@ void AddDotEntries(int fd, std::string_view pattern, std::vector<FoundEntry>& ou
 int ListMatching(const HostPath& where, std::string_view pattern, uint8_t mask,
                  std::vector<FoundEntry>& out) {
   int fd = -1;
-  int err = OpenDirectory(where.host, fd);
+  int err = OpenDirectoryNoLinks(where, fd);
   if (err != kDosOk) return err;
   const VolumeId root = FindDriveState(where.drive)->rootVolume;
   std::vector<FoundEntry> entries;
@@ -356,10 +356,14 @@ int DosDirTime(std::string_view dirPath, int64_t& nanoseconds) {
   HostPath where;
   int err = ResolvePath(dirPath, where, false);
   if (err != kDosOk) return err;
-  EntryStat st;
-  if (!StatPath(where.host, false, st)) return DosErrorFromErrno(errno, true);
-  if (!S_ISDIR(st.st.st_mode)) return kDosPathNotFound;
-  nanoseconds = NanosecondsOf(st.st.st_mtim);
+  int fd = -1;
+  err = OpenDirectoryNoLinks(where, fd);
+  if (err != kDosOk) return err;
+  struct stat st;
+  const bool known = fstat(fd, &st) == 0;
+  close(fd);
+  if (!known) return DosErrorFromErrno(errno, true);
+  nanoseconds = NanosecondsOf(st.st_mtim);
   return kDosOk;
 }
 

@@ -105,6 +105,11 @@ bool DosNameOf(std::string_view hostName, std::string& dosName);
 // all: it could be shown but never entered, changed or deleted.
 bool Reachable(const HostPath& where, std::string_view name, std::string& dosName);
 
+// Opens the directory of where for reading by walking down from its drive's
+// root, following no symbolic link on the way or at its end: a link is a
+// file here, so a listing through one, swapped in after the scan, would
+// show what lies outside the tree (3 then).
+int OpenDirectoryNoLinks(const HostPath& where, int& fd);
 // The error for ENOENT on host: 2 when its directory exists, else 3.
 int MissingEntryError(const std::string& host);
 

@@ -155,6 +155,21 @@ int OpenRegularForWriting(const EntryPlace& place, int flags, mode_t mode, int& 
 
 }  // namespace
 
+int OpenDirectoryNoLinks(const HostPath& where, int& fd) {
+  if (where.isRoot) {
+    fd = open(where.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
+  }
+  EntryPlace place;
+  const int err = OpenEntryPlace(where, false, place);
+  if (err != kDosOk) return err;
+  fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int failure = errno;
+  ClosePlace(place);
+  if (fd >= 0) return kDosOk;
+  return failure == ELOOP ? kDosPathNotFound : DosErrorFromErrno(failure, true);
+}
+
 // ---- Directories -------------------------------------------------------------
 
 int DosMakeDir(std::string_view path) {
@@ -235,12 +250,23 @@ int DosRename(std::string_view oldPath, std::string_view newPath) {
 
 // ---- Attributes and deletion ---------------------------------------------------
 
+// The entry itself, reached through no link (as every change reaches it).
 int DosGetAttr(std::string_view path, uint8_t& attr) {
   HostPath target;
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
   EntryStat st;
-  if (!StatPath(target.host, false, st)) return EntryError(errno, target);
+  if (target.isRoot || target.structureFile) {
+    if (!StatPath(target.host, false, st)) return EntryError(errno, target);
+  } else {
+    EntryPlace place;
+    err = OpenEntryPlace(target, false, place);
+    if (err != kDosOk) return err;
+    const bool found = StatEntryAt(place.folder, place.name.c_str(), false, st);
+    const int failure = errno;
+    ClosePlace(place);
+    if (!found) return EntryError(failure, target);
+  }
   if (target.isRoot) {
     attr = kAttrDirectory;
     return kDosOk;
@@ -622,7 +648,20 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle) {
     if (err == kDosOk) handle = fd;
     return err;
   }
-  int fd = open(target.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  int fd = -1;
+  if (target.structureFile || target.isRoot) {
+    fd = open(target.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } else {
+    // No link on the way: a folder swapped for a link after the listing
+    // would hand over a file from outside the tree.
+    EntryPlace place;
+    err = OpenEntryPlace(target, false, place);
+    if (err != kDosOk) return err;
+    fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int failure = errno;
+    ClosePlace(place);
+    errno = failure;
+  }
   if (fd < 0) return EntryError(errno, target);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -131,10 +131,13 @@ TEST_F(FilesTest, LinksAreNeverFollowedIntoDeletion) {
 
 // A link is a file, so a path through one names nothing: no change goes
 // through it, also when a stale tree still holds a directory there.
-TEST_F(FilesTest, NoChangeGoesThroughALinkOnTheWay) {
+TEST_F(FilesTest, NothingGoesThroughALinkOnTheWay) {
   MakeDirs({"FULL/SUB"});
   ASSERT_EQ(symlink(Host("FULL").c_str(), Host("LINK").c_str()), 0);
   DosHandle handle = -1;
+  uint8_t attr = 0;
+  int64_t time = 0;
+  SearchRec rec;
   struct Case {
     const char* what;
     int err;
@@ -150,6 +153,14 @@ TEST_F(FilesTest, NoChangeGoesThroughALinkOnTheWay) {
       {"set the attributes", DosSetAttr("C:\\LINK\\X", kAttrReadOnly)},
       {"rename out of it", DosRename("C:\\LINK\\X", "C:\\DIR\\X")},
       {"rename into it", DosRename("C:\\DIR\\FILE", "C:\\LINK\\FILE")},
+      // Nor does a look: a folder swapped for a link after the scan would
+      // show and hand over what lies outside the tree.
+      {"open for reading", DosOpen("C:\\LINK\\X", kOpenRead, handle)},
+      {"the attributes", DosGetAttr("C:\\LINK\\X", attr)},
+      {"the list", DosFindFirst("C:\\LINK\\*.*", 0x3F, rec)},
+      {"the list of a folder below", DosFindFirst("C:\\LINK\\SUB\\*.*", 0x3F, rec)},
+      {"the time of the link", DosDirTime("C:\\LINK", time)},
+      {"the time of a folder below", DosDirTime("C:\\LINK\\SUB", time)},
   };
   for (const Case& c : cases) EXPECT_EQ(c.err, kDosPathNotFound) << c.what;
   EXPECT_TRUE(Exists(Host("FULL/X")));
@@ -158,7 +169,7 @@ TEST_F(FilesTest, NoChangeGoesThroughALinkOnTheWay) {
   EXPECT_FALSE(Exists(Host("FULL/FILE")));
   EXPECT_EQ(ReadHostFile(Host("FULL/X")), "");
   EXPECT_EQ(ModeOf(Host("FULL/X")) & S_IWUSR, static_cast<mode_t>(S_IWUSR));
-  EXPECT_EQ(ReadAll("C:\\LINK\\X"), "");  // reading still goes through
+  EXPECT_EQ(ReadAll("C:\\FULL\\X"), "");
 }
 
 TEST_F(FilesTest, WritingNeverGoesThroughTheLinkItself) {
