@@ -14,6 +14,9 @@
 //                          Ctrl-K on C:\DIR, answered Y then N (the tree scanned)
 //   zav_bench copy ROOT    C in the file window of C:\src on its one file,
 //                          to C:\dst chosen on the tree (the tree scanned)
+//   zav_bench place ROOT PERMILLE
+//                          the host path of the directory that far down the
+//                          outline (the tree from the structure file)
 //   zav_bench idle ROOT    nothing: the process's own peak memory
 //   zav_bench run[-quiet] PROGRAM ARGS...
 //                          runs a program (quiet: without its output) and
@@ -349,6 +352,17 @@ void CopyBench() {
   browseActive = false;
 }
 
+// The directory permille thousandths of the way down the outline.
+void PlaceBench(long permille) {
+  Build(true);
+  const long target = static_cast<long>(tree.nodeCount) * permille / 1000;
+  const DirNode* node = tree.treeRoot;
+  for (long i = 0; i < target && node->next; ++i) node = node->next;
+  std::string host;
+  if (DosToHostPath(PathOfNode(node), host) != kDosOk) std::exit(1);
+  std::printf("%s\n", host.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -388,6 +402,9 @@ int main(int argc, char** argv) {
     KillBench(std::string("C:\\") + argv[3]);
   } else if (what == "copy") {
     CopyBench();
+  } else if (what == "place" && argc > 3) {
+    PlaceBench(std::strtol(argv[3], nullptr, 10));
+    return 0;
   } else if (what != "idle") {
     std::fprintf(stderr, "zav_bench: unknown measurement %s\n", argv[1]);
     return 2;
