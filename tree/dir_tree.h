@@ -31,7 +31,13 @@ struct DirNode {
   uint8_t attr;          // DOS attribute byte as found (10h set)
 };
 
-std::string_view NodeName(const DirNode* node);
+// The start of the name arena, where every name lies (tree/node_pool.cpp);
+// NodeName is inline because the jump and the outline walks ask it for
+// every directory.
+extern char* nameArena;
+inline std::string_view NodeName(const DirNode* node) {
+  return {nameArena + node->nameOffset, node->nameLength};
+}
 // Gives node a new name (copied into the arena); false without memory.
 bool SetNodeName(DirNode* node, std::string_view name);
 

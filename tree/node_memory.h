@@ -9,8 +9,8 @@
 
 #include "tree/dir_tree.h"
 
-// The start of the arena; names are nameArena + nameOffset.
-extern char* nameArena;
+// nameArena (tree/dir_tree.h) is the start of the arena; names are
+// nameArena + nameOffset.
 
 inline std::string_view NameInArena(const DirNode* node) {
   return {nameArena + node->nameOffset, node->nameLength};

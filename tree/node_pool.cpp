@@ -205,7 +205,6 @@ size_t TreeMemoryBytes() {
   return nodes.chunkBytesTotal + nodes.chunks.capacity() * sizeof(DirNode*) + names.used;
 }
 
-std::string_view NodeName(const DirNode* node) { return NameInArena(node); }
 
 bool SetNodeName(DirNode* node, std::string_view name) {
   size_t length = CutLength(name, kMaxNameLength);
