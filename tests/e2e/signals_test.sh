@@ -8,33 +8,11 @@
 # Usage: signals_test.sh ZAV_BINARY
 set -u
 zav_bin=$(realpath "$1")
-command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
-
-work=$(mktemp -d /tmp/zav-signals-XXXXXX)
-socket="zav-signals-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null && sleep 0.3
-  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
-}
-trap cleanup EXIT
+. "$(dirname "$0")/harness.sh" signals sig
 
 root="$work/drive"
 mkdir -p "$root/src" "$root/dst" "$work/cache"
 printf 'small\n' > "$root/src/small.txt"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen() { tmux -L "$socket" capture-pane -p -t sig; }
-
-# wait_for TEXT: polls the pane until TEXT shows (10 s at most).
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen while waiting for '$1':"; screen
-  return 1
-}
-keys() { tmux -L "$socket" send-keys -t sig "$@"; }
 
 # start: ZAV in a fresh terminal, standing in $root/src; its process id in
 # $work/pid.  A plain sh follows it (no line editor to change the modes),
@@ -49,7 +27,7 @@ sh -c 'echo \$\$ > "$work/pid"; exec $env "$zav_bin" $*'
 echo "status=\$?" > "$work/status"
 sleep 60
 RUN
-  tmux -L "$socket" -f /dev/null new-session -d -s sig -x 100 -y 30 "sh $work/run"
+  tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x 100 -y 30 "sh $work/run"
   wait_for "F8 View" >/dev/null
 }
 
@@ -61,10 +39,10 @@ ended() {
   [ "$(cat "$work/status" 2>/dev/null)" = "status=$((128 + number))" ] ||
     fail "$what: ended with '$(cat "$work/status" 2>/dev/null)', not by SIG$2"
   local tty modes
-  tty=$(tmux -L "$socket" display -p -t sig '#{pane_tty}')
+  tty=$(tmux -L "$socket" display -p -t "$session" '#{pane_tty}')
   modes=$(stty -a -F "$tty" | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon|isig)' | sort | tr '\n' ' ')
   [ "$modes" = "echo icanon isig " ] || fail "$what: the terminal's modes are '$modes'"
-  [ "$(tmux -L "$socket" display -p -t sig '#{alternate_on}')" = 0 ] ||
+  [ "$(tmux -L "$socket" display -p -t "$session" '#{alternate_on}')" = 0 ] ||
     fail "$what: the alternate screen is still on"
 }
 
@@ -139,5 +117,4 @@ for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the terminal closed: ZAV still runs"
 grep -q "fresh2" "$cache" 2>/dev/null || fail "the terminal closed: the structure file lacks the change"
 
-[ $failures -eq 0 ] && echo "all signal checks passed"
-exit $((failures > 0))
+finish signal

@@ -10,33 +10,14 @@
 # Usage: terminal_test.sh ZAV_BINARY
 set -u
 zav_bin=$(realpath "$1")
-command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
-
-work=$(mktemp -d /tmp/zav-terminal-XXXXXX)
-socket="zav-terminal-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
-}
-trap cleanup EXIT
+. "$(dirname "$0")/harness.sh" terminal term
 
 root="$work/drive"
 mkdir -p "$root/src/inner" "$root/dst" "$work/cache"
 printf 'small\n' > "$root/src/small.txt"
 printf 'accent\n' > "$root/src/caf$(printf '\303\251').txt"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen() { tmux -L "$socket" capture-pane -p -t term; }
-wait_for() {
-  for _ in $(seq "${2:-100}"); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen while waiting for '$1':"; screen
-  return 1
-}
-keys() { tmux -L "$socket" send-keys -t term "$@"; }
-size() { tmux -L "$socket" resize-window -t term -x "$1" -y "$2"; }
+
+size() { tmux -L "$socket" resize-window -t "$session" -x "$1" -y "$2"; }
 
 # start VARIABLE=VALUE...: ZAV at 100 x 30 in $root/src with these variables;
 # everything the pane is sent goes to $work/raw.
@@ -44,11 +25,11 @@ start() {
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.3
   rm -f "$work/raw"
   local env="env -i HOME=$work PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES=C=$root XDG_CACHE_HOME=$work/cache $*"
-  tmux -L "$socket" -f /dev/null new-session -d -s term -x 100 -y 30 \
+  tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x 100 -y 30 \
     "cd $root/src; sleep 0.5; $env $zav_bin; sleep 60"
   tmux -L "$socket" set-option -g status off
   size 100 30
-  tmux -L "$socket" pipe-pane -o -t term "cat > $work/raw"
+  tmux -L "$socket" pipe-pane -o -t "$session" "cat > $work/raw"
   wait_for "F8 View" >/dev/null || fail "$*: no browse screen"
 }
 
@@ -101,7 +82,7 @@ for locale in LANG=C LANG=POSIX "LANG=C.UTF-8 LC_ALL=C"; do
   start $locale TERM=xterm-256color
   show_all "$locale"
   LC_ALL=C grep -q '[^ -~[:cntrl:]]' "$work/raw" && fail "$locale: bytes beyond ASCII were sent"
-  tmux -L "$socket" capture-pane -e -p -t term | grep -q $'\x0e' ||
+  tmux -L "$socket" capture-pane -e -p -t "$session" | grep -q $'\x0e' ||
     fail "$locale: the boxes are not from the line-drawing set"
 done
 start LANG=C.UTF-8 TERM=xterm-256color
@@ -127,5 +108,4 @@ done
 start LANG=C.UTF-8 TERM=xterm-256color
 [ -n "$(colours_sent)" ] || fail "xterm-256color: no colours at all"
 
-[ $failures -eq 0 ] && echo "all terminal checks passed"
-exit $((failures > 0))
+finish terminal
