@@ -23,9 +23,11 @@ std::string EnvOr(std::string_view name, std::string_view fallback) {
 size_t FindKey(const std::string& text, const std::string& key) {
   std::string upperText = UpperCase(text);
   std::string upperKey = UpperCase(key);
-  // Upper-casing keeps byte offsets only for text whose capitals are as long
-  // as its small letters; fall back to a scan by offsets otherwise.
-  if (upperText.size() == text.size()) return upperText.find(upperKey);
+  // Upper-casing keeps byte offsets only for text and key whose capitals are
+  // as long as their small letters ("ı" is shorter as "I"); fall back to a
+  // scan by offsets otherwise.
+  if (upperText.size() == text.size() && upperKey.size() == key.size())
+    return upperText.find(upperKey);
   for (size_t i = 0; i + key.size() <= text.size(); ++i) {
     if (SameIgnoringCase(std::string_view(text).substr(i, key.size()), key)) return i;
   }

@@ -69,6 +69,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Commands hold 255 characters.
         SettingsCase{"BROWSER:" + kLong, kLong.substr(0, 255), "", "", "", 0}));
 
+// A key or a text whose capitals are shorter or longer than its small
+// letters ("ı" and "I", "ſ" and "S", "ß" and "SS") is matched by offsets in
+// the text itself: the item found is taken out whole, nothing past the text.
+TEST(ExtractSetting, KeysWhoseCapitalsChangeLength) {
+  struct Case {
+    std::string key, text, value, rest;
+  } cases[] = {{"ı", "I", "", "I"},
+               {"ıx:", "Ix:1;H:2", "", "Ix:1;H:2"},
+               {"ſ:", "s:1;H:2", "", "s:1;H:2"},
+               {"ß:", "ẞ:1;H:2", "", "ẞ:1;H:2"},
+               {"H:", "ıſß;h:2;x", "2", "ıſß;x"},
+               {"é:", "É:1", "1", ""}};
+  for (const Case& c : cases) {
+    std::string text = c.text, value;
+    ExtractSetting(c.key, text, value, 16);
+    EXPECT_EQ(value, c.value) << c.key << " in " << c.text;
+    EXPECT_EQ(text, c.rest) << c.key << " in " << c.text;
+  }
+}
+
 // Every character a host name can hold, but the separators and the
 // control keys (which are commands).
 TEST(NameChars, EveryNameCharacterButTheSeparators) {
