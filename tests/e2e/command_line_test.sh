@@ -31,17 +31,6 @@ start() {
   send "source $shell_dir/zav.sh; cd $root; clear"
 }
 
-# expect_pwd DIR WHAT: the shell now stands in DIR.
-expect_pwd() {
-  rm -f "$work/pwd"
-  for _ in 1 2 3 4 5; do
-    send "pwd > $work/pwd"
-    for _ in $(seq 20); do [ -s "$work/pwd" ] && break 2; sleep 0.1; done
-  done
-  local got; got=$(cat "$work/pwd" 2>/dev/null)
-  [ "$got" = "$1" ] || fail "$2: shell in '$got', expected '$1'"
-}
-
 # run COMMAND: runs it in the shell, then shows its status as "status=N".
 run() { send "clear; $1; echo status=\$?"; }
 

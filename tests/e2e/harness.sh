@@ -31,6 +31,25 @@ wait_for() {
 send() { tmux -L "$socket" send-keys -t "$session" -l -- "$1"; tmux -L "$socket" send-keys -t "$session" Enter; }
 keys() { tmux -L "$socket" send-keys -t "$session" "$@"; }
 
+# expect_pwd DIR WHAT: the shell in the pane now stands in DIR, compared
+# byte for byte (a name may end in a newline).  Keys typed while the program
+# is still ending are discarded with its type-ahead, so it asks again until
+# the shell answers.
+expect_pwd() {
+  rm -f "$work/pwd"
+  for _ in 1 2 3 4 5; do
+    send "printf %s \"\$PWD\" > $work/pwd"
+    for _ in $(seq 20); do [ -e "$work/pwd" ] && break 2; sleep 0.1; done
+  done
+  sleep 0.1
+  local got; got=$(cat "$work/pwd" 2>/dev/null; printf x)
+  got=${got%x}
+  if [ "$got" != "$1" ]; then
+    fail "$2: shell in '$got', expected '$1'"
+    screen
+  fi
+}
+
 # finish WHAT: the test's verdict.
 finish() {
   [ "$failures" -eq 0 ] && echo "all $1 checks passed"

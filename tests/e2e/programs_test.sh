@@ -23,19 +23,6 @@ start() {
   send "source $shell_dir/zav.sh; cd $root; clear"
 }
 
-expect_pwd() {
-  rm -f "$work/pwd"
-  for _ in 1 2 3 4 5; do
-    send "pwd > $work/pwd"
-    for _ in $(seq 20); do [ -s "$work/pwd" ] && break 2; sleep 0.1; done
-  done
-  local got; got=$(cat "$work/pwd" 2>/dev/null)
-  if [ "$got" != "$1" ]; then
-    fail "$2: shell in '$got', expected '$1'"
-    screen
-  fi
-}
-
 # ---- /F -------------------------------------------------------------------------
 start
 send "zav /F notes.txt"

@@ -29,22 +29,6 @@ start() {
   fi
 }
 
-# expect_pwd DIR WHAT: the shell now stands in DIR.
-expect_pwd() {
-  rm -f "$work/pwd"
-  # Keys typed while the program is still ending are discarded with its
-  # type-ahead, so ask again until the shell answers.
-  for _ in 1 2 3 4 5; do
-    send "pwd > $work/pwd"
-    for _ in $(seq 20); do [ -s "$work/pwd" ] && break 2; sleep 0.1; done
-  done
-  local got; got=$(cat "$work/pwd" 2>/dev/null)
-  if [ "$got" != "$1" ]; then
-    fail "$2: shell in '$got', expected '$1'"
-    tmux -L "$socket" capture-pane -p -t e2e
-  fi
-}
-
 for sh in bash zsh fish; do
   command -v $sh >/dev/null || { echo "skipping $sh (not installed)"; continue; }
   start $sh

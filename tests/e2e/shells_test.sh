@@ -58,24 +58,6 @@ start() {
   fi
 }
 
-# expect_pwd DIR WHAT: the shell now stands in DIR, byte for byte.
-expect_pwd() {
-  rm -f "$work/pwd"
-  # Keys typed while the program is still ending are discarded with its
-  # type-ahead, so ask again until the shell answers.
-  for _ in 1 2 3 4 5; do
-    send "printf %s \"\$PWD\" > $work/pwd"
-    for _ in $(seq 20); do [ -e "$work/pwd" ] && break 2; sleep 0.1; done
-  done
-  sleep 0.1
-  local got; got=$(cat "$work/pwd" 2>/dev/null; printf x)
-  got=${got%x}
-  if [ "$got" != "$1" ]; then
-    fail "$shell: $2: shell in '$got', expected '$1'"
-    screen
-  fi
-}
-
 # expect_status N WHAT: the last command ended with status N.
 expect_status() {
   rm -f "$work/status"
@@ -111,7 +93,7 @@ for shell in bash zsh fish dash busybox ksh; do
   keys b e
   wait_for "C:\\alpha\\beta" || fail "$shell: browse: the prefix did not move the cursor"
   keys Enter
-  expect_pwd "$root/alpha/beta" "browse, prefix and Enter"
+  expect_pwd "$root/alpha/beta" "$shell: browse, prefix and Enter"
   expect_status 0 "browse, Enter"
 
   # Esc leaves the shell where it was.
@@ -122,37 +104,37 @@ for shell in bash zsh fish dash busybox ksh; do
   keys Escape
   # Esc alone, not the start of a key sequence with what the shell is sent.
   sleep 0.5
-  expect_pwd "$root/alpha/beta" "browse, Esc"
+  expect_pwd "$root/alpha/beta" "$shell: browse, Esc"
   expect_status 0 "browse, Esc"
 
   # A jump by name, also to a name with quotes and a space.
   send "clear; zav gam"
   wait_for "Changing to C:\\gamma" || fail "$shell: zav gam said nothing"
-  expect_pwd "$root/gamma" "zav gam"
+  expect_pwd "$root/gamma" "$shell: zav gam"
   send "clear; zav '*s \"quo'"
   wait_for "Changing to C:\\it's \"quoted\"" || fail "$shell: the jump to a quoted name said nothing"
-  expect_pwd "$quoted" "jump to a name with quotes"
+  expect_pwd "$quoted" "$shell: jump to a name with quotes"
 
   # A directory whose name ends in a newline.
   send "clear; zav trailing"
   wait_for "Changing to C:\\trailing" || fail "$shell: the jump to a name ending in a newline said nothing"
-  expect_pwd "$newline" "jump to a name ending in a newline"
+  expect_pwd "$newline" "$shell: jump to a name ending in a newline"
 
   # A host path with spaces.
   send "clear; zav '$spaced'"
   wait_for "Changing to C:\\with space\\and more" || fail "$shell: the host path said nothing"
-  expect_pwd "$spaced" "host path with spaces"
+  expect_pwd "$spaced" "$shell: host path with spaces"
 
   # /F: the directory of a file, from the root.
   send "cd $root; clear; zav /F needle.txt"
   wait_for "Changing to C:\\with space\\and more" || fail "$shell: /F said nothing"
-  expect_pwd "$spaced" "/F needle.txt"
+  expect_pwd "$spaced" "$shell: /F needle.txt"
 
   # A failure: status 1, and the shell stays.
   send "clear; zav nothing-is-called-so"
   wait_for "Unable to change directory" || fail "$shell: a jump without a match said nothing"
   expect_status 1 "a jump without a match"
-  expect_pwd "$spaced" "a jump without a match"
+  expect_pwd "$spaced" "$shell: a jump without a match"
 
   # Every argument reaches the program as it was, and its status comes back.
   rm -f "$work/args"
@@ -163,7 +145,7 @@ for shell in bash zsh fish dash busybox ksh; do
   [ "$(cat "$work/args" 2>/dev/null)" = "$expected" ] ||
     fail "$shell: arguments reached the program as: $(cat "$work/args" 2>/dev/null)"
   if [ $shell = fish ]; then send "set -e ZAV_BIN"; else send "unset ZAV_BIN"; fi
-  expect_pwd "$spaced" "the stand-in program"
+  expect_pwd "$spaced" "$shell: the stand-in program"
 
   # The function leaves no helper variables behind.
   send "clear; echo vars=\${_zav_bin-}\${_zav_file-}\${_zav_dir-}:"
