@@ -182,6 +182,10 @@ TEST_F(LinksAndVolumesTest, MAndCCarryTheLinksAsLinks) {
       HeadlessQueueKey(U'D');
     }
     HeadlessQueueKey(kKeyEnter);
+    // A link shows as a system file: each move of one is confirmed, when the
+    // question is asked (the progress box takes keys typed ahead).
+    for (size_t i = 0; c.letter == 'M' && i < moved.size(); ++i)
+      HeadlessQueueKeyAt(U'Y', NowMs() + 500 * (i + 1));
     EXPECT_FALSE(TaggedOperation(c.letter, 1, static_cast<int>(FileCount())));
     EXPECT_EQ(DigestChanges(before, Around(chosen)), "");
     for (const std::string& name : moved) {

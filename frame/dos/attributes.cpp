@@ -10,10 +10,10 @@ uint8_t AttrFromStat(const EntryStat& entry, std::string_view name, const Volume
   if (S_ISDIR(st.st_mode)) {
     attr |= kAttrDirectory;
     if (OnOtherVolume(entry, root)) attr |= kAttrOtherVolume;
-  } else if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
-    attr |= kAttrArchive;  // a symbolic link is listed as a plain file
+  } else if (S_ISREG(st.st_mode)) {
+    attr |= kAttrArchive;
   } else {
-    attr |= kAttrSystem;   // devices, fifos, sockets
+    attr |= kAttrSystem;  // links, devices, fifos, sockets
   }
   // A link's own mode is always rwx: links are never read-only.
   if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) attr |= kAttrReadOnly;

@@ -239,7 +239,7 @@ bool MaskAllows(uint8_t attr, uint8_t mask) {
 bool TypeRulesOut(unsigned char type, const char* name, uint8_t mask) {
   if (name[0] == '.' && (mask & kAttrHidden) == 0) return true;
   if (type == DT_DIR) return (mask & kAttrDirectory) == 0;
-  if (type == DT_REG || type == DT_LNK || type == DT_UNKNOWN) return false;
+  if (type == DT_REG || type == DT_UNKNOWN) return false;
   return (mask & kAttrSystem) == 0;
 }
 

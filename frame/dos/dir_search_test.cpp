@@ -119,6 +119,7 @@ TEST_F(FindTest, MaskFollowsDos) {
   MakeFile(".hidden");
   MakeDirs({"sub", ".hdir"});
   ASSERT_EQ(mkfifo(Host("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("plain", Host("link").c_str()), 0);
   struct Case {
     uint8_t mask;
     Names names;
@@ -128,9 +129,9 @@ TEST_F(FindTest, MaskFollowsDos) {
       {kAttrReadOnly | kAttrArchive, {"plain"}},
       {kAttrHidden, {".hidden", "plain"}},
       {kAttrDirectory, {"plain", "sub"}},
-      {kAttrSystem, {"fifo", "plain"}},
+      {kAttrSystem, {"fifo", "link", "plain"}},
       {kAttrHidden | kAttrDirectory, {".hdir", ".hidden", "plain", "sub"}},
-      {0x3F, {".hdir", ".hidden", "fifo", "plain", "sub"}},
+      {0x3F, {".hdir", ".hidden", "fifo", "link", "plain", "sub"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NamesOf(SearchAll("C:\\*.*", c.mask)), c.names) << int(c.mask);
@@ -154,10 +155,10 @@ TEST_F(FindTest, Attributes) {
   const std::vector<std::pair<std::string, int>> expected = {
       {".hdir", kAttrDirectory | kAttrHidden},
       {".hid", kAttrArchive | kAttrHidden},
-      {"dangling", kAttrArchive},
+      {"dangling", kAttrSystem},
       {"dir", kAttrDirectory},
       {"fifo", kAttrSystem},
-      {"linkdir", kAttrArchive},  // a link to a directory is a file
+      {"linkdir", kAttrSystem},  // a link is neither a file nor a directory
       {"plain", kAttrArchive},
       {"ro", kAttrArchive | kAttrReadOnly},
       {"rodir", kAttrDirectory | kAttrReadOnly},
@@ -165,7 +166,7 @@ TEST_F(FindTest, Attributes) {
   EXPECT_EQ(found, expected);
   uint8_t attr = 0;
   ASSERT_EQ(DosGetAttr("C:\\linkdir", attr), kDosOk);
-  EXPECT_EQ(attr, kAttrArchive);
+  EXPECT_EQ(attr, kAttrSystem);
   ASSERT_EQ(DosGetAttr("C:\\rodir", attr), kDosOk);
   EXPECT_EQ(attr, kAttrDirectory | kAttrReadOnly);
 }
