@@ -214,6 +214,19 @@ TEST_F(Freshness, SkippedAndVanishedDirectoriesAreNotListed) {
   EXPECT_EQ(FindNode("C:\\GONE"), nullptr);
 }
 
+// The skip list is this start's, also for a tree read from the file.
+TEST_F(Freshness, ATreeFromTheFileFollowsTheSkipListOfThisStart) {
+  drive.MakeDirs({"web/node_modules", "repo/.git"});
+  SaveAndRestart();
+  SkipVariable set(std::string("node_modules"));
+  ASSERT_TRUE(BuildTree(true));
+  drive.MakeDirs({"web/node_modules/newpkg", "repo/.git/objects"});
+  BringUpToDate(FindNode("C:\\web\\node_modules"));
+  BringUpToDate(FindNode("C:\\repo\\.git"));
+  EXPECT_EQ(FindNode("C:\\web\\node_modules\\newpkg"), nullptr);
+  EXPECT_NE(FindNode("C:\\repo\\.git\\objects"), nullptr);
+}
+
 TEST_F(Freshness, SavedTimesAloneWhenOnlyTheyChanged) {
   drive.MakeDirs({"DOS", "UTIL"});
   SaveAndRestart();

@@ -209,7 +209,6 @@ bool BuildLevel(DirNode* first, int depth, ScanSource& source) {
 
 // False without memory.
 bool ScanDisk(DirNode* root, ScanProgress onReached) {
-  ReadSkipList();
   tree.scannedAt = NowNanoseconds();
   int64_t rootTime = 0;
   root->listedTime = DosDirTime(session.treeDrive + "\\", rootTime) == kDosOk
@@ -226,6 +225,9 @@ bool ScanDisk(DirNode* root, ScanProgress onReached) {
 
 bool BuildTree(bool fromFile, ScanProgress onReached) {
   FreeTree();
+  // The scan and the later looks at changed directories skip alike, whether
+  // the tree comes from the disk or from the file.
+  ReadSkipList();
   // A structure file that cannot be read is no tree of the drive (its root
   // alone would be taken for one and saved over it): the drive is scanned.
   if (fromFile && !OpenTreeFile()) fromFile = false;
