@@ -84,7 +84,7 @@ void RunJump() {
   DirNode* target = FindJumpTarget(session.jumpName, aborted);
   // A tree from the structure file may just not know the directory yet; a
   // parent is no name to look for.
-  if (!target && !aborted && !session.jumpName.empty() && session.jumpName != ".." && RescanAfterMiss())
+  if (!target && !aborted && !session.jumpName.empty() && session.jumpName != ".." && RescannedAfterMiss())
     target = FindJumpTarget(session.jumpName, aborted);
   if (!target) {
     if (!aborted) ReportJumpMiss(session.jumpName);
@@ -122,7 +122,7 @@ void RunFileSearch() {
   session.searchName = session.argName;
   DirNode* found = LookForFile();
   // A tree from the structure file may lack the file's directory.
-  if (!found && RescanAfterMiss()) found = LookForFile();
+  if (!found && RescannedAfterMiss()) found = LookForFile();
   if (!found) {
     ReportFileNotFound();
     EndProgram(1);

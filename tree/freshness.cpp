@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "frame/core/errors.h"
 #include "frame/core/globals.h"
 #include "frame/dos/dos.h"
 #include "screen/console.h"
@@ -131,17 +130,17 @@ bool BringUpToDate(DirNode* node) {
   return MatchChildren(node, found, node == tree.treeRoot ? path.size() - 1 : path.size());
 }
 
-bool RescanAfterMiss(ScanProgress onReached) {
-  if (!tree.treeRoot || !tree.treeFromFile) return false;
+RescanResult RescanAfterMiss(ScanProgress onReached) {
+  if (!tree.treeRoot || !tree.treeFromFile) return RescanResult::kMissStands;
   Window* status = nullptr;
   OpenStatus(status, "Rescanning " + session.treeDrive);
   const bool built = BuildTree(false, onReached);
   CloseStatus(status);
-  if (!built) EndForLackOfMemory();
+  if (!built) return RescanResult::kOutOfMemory;
   tree.cursorNode = FindInScannedTree(session.startDir);
   if (!tree.cursorNode) tree.cursorNode = tree.treeRoot;
   if (session.saveEnabled && !tree.treeSaved && tree.nodeCount > 1) SaveTree();
-  return true;
+  return RescanResult::kRescanned;
 }
 
 std::string TreeAgeText(int64_t now) {

@@ -18,12 +18,16 @@
 // leaves a subtree that goes, for node.
 bool BringUpToDate(DirNode* node);
 
+enum class RescanResult {
+  kMissStands,   // the tree was scanned in this run: nothing done
+  kRescanned,    // the drive was scanned again
+  kOutOfMemory,  // the scan ran out of memory, for the caller to report
+};
+
 // After a miss in a tree read from the structure file: "Rescanning C:", a
 // scan of the drive that tells onReached, the cursor on the start directory,
-// and the tree saved (unless /N).  False, and nothing done, when the tree
-// was scanned in this run: the miss stands.  Ends the program without
-// memory.
-bool RescanAfterMiss(ScanProgress onReached = nullptr);
+// and the tree saved (unless /N).
+[[nodiscard]] RescanResult RescanAfterMiss(ScanProgress onReached = nullptr);
 
 // "Tree of 3 days" when the tree came from the structure file and was
 // scanned more than a day before now (nanoseconds since 1970); else "".

@@ -247,7 +247,7 @@ TEST_F(Freshness, AMissRescansATreeFromTheFileOnce) {
   drive.MakeDirs({"DOS"});
   SaveAndRestart();
   drive.MakeDirs({"opt/newthing"});
-  EXPECT_TRUE(RescanAfterMiss());
+  EXPECT_EQ(RescanAfterMiss(), RescanResult::kRescanned);
   EXPECT_NE(drive.console.find("Rescanning C:"), std::string::npos);
   EXPECT_NE(FindNode("C:\\opt\\newthing"), nullptr);
   EXPECT_EQ(tree.cursorNode, tree.treeRoot);
@@ -256,8 +256,17 @@ TEST_F(Freshness, AMissRescansATreeFromTheFileOnce) {
   EXPECT_NE(FindNode("C:\\opt\\newthing"), nullptr);
   ASSERT_TRUE(BuildTree(false));
   drive.console.clear();
-  EXPECT_FALSE(RescanAfterMiss()) << "a tree scanned in this run stands";
+  EXPECT_EQ(RescanAfterMiss(), RescanResult::kMissStands) << "a tree scanned in this run stands";
   EXPECT_EQ(drive.console, "");
+}
+
+TEST_F(Freshness, ARescanOutOfMemoryHandsThatUp) {
+  drive.MakeDirs({"DOS", "UTIL/A"});
+  SaveAndRestart();
+  const Bytes before = FileBytes();
+  SetNodeLimit(2);
+  EXPECT_EQ(RescanAfterMiss(), RescanResult::kOutOfMemory);
+  EXPECT_EQ(FileBytes(), before) << "nothing saved";
 }
 
 TEST_F(Freshness, RescanKeepsNothingWithN) {
@@ -266,7 +275,7 @@ TEST_F(Freshness, RescanKeepsNothingWithN) {
   const Bytes before = FileBytes();
   drive.MakeDirs({"NEW"});
   session.saveEnabled = false;
-  EXPECT_TRUE(RescanAfterMiss());
+  EXPECT_EQ(RescanAfterMiss(), RescanResult::kRescanned);
   EXPECT_EQ(FileBytes(), before);
   session.saveEnabled = true;
 }

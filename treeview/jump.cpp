@@ -131,7 +131,7 @@ int ChoiceWindowWidth() {
 // it rather than as console lines beneath it.
 bool RescanBehindChoice() {
   const Kept<bool> onScreen(browseActive, true);
-  return RescanAfterMiss();
+  return RescannedAfterMiss();
 }
 
 // The choice window of the jump mode: the user picks one of the matches or
@@ -192,6 +192,12 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
 }
 
 }  // namespace
+
+bool RescannedAfterMiss() {
+  const RescanResult result = RescanAfterMiss();
+  if (result == RescanResult::kOutOfMemory) EndForLackOfMemory();
+  return result == RescanResult::kRescanned;
+}
 
 bool ApproxMatch(std::string_view text, std::string_view name) {
   return ApproxMatches(PreparePattern(MatchKind::kApprox, text), name);

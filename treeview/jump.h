@@ -25,6 +25,9 @@ DirNode* FindJumpTarget(std::string& name, bool& aborted);
 // A miss outside the tree screen: the diagnostic and "Unable to change
 // directory" (which ends the program).
 void ReportJumpMiss(std::string_view name);
+// RescanAfterMiss, its lack of memory reported as LoadTree's is (the end):
+// true when the drive was scanned again.
+bool RescannedAfterMiss();
 // Up to two passes over the outline: from start to the end, then from the
 // top up to start.
 bool FindByName(DirNode* start, DirNode*& target, std::string& name, bool& aborted);
