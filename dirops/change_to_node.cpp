@@ -1,16 +1,19 @@
 #include "dirops/change_to_node.h"
 
+#include <string>
+
 #include "frame/dos/dos.h"
 #include "frame/core/errors.h"
 #include "frame/core/globals.h"
 #include "screen/console.h"
 #include "screen/text.h"
 
-std::string promptText;
+namespace {
 
-void ReadPrompt() {
-  promptText = UpperCase(CutToBytes(DosGetEnv("PROMPT"), 255));
-}
+// The PROMPT the shell would show, in capitals; empty when absent.
+std::string PromptText() { return UpperCase(CutToBytes(DosGetEnv("PROMPT"), 255)); }
+
+}  // namespace
 
 void ChangeToNode(DirNode* target) {
   if (target == tree.cursorNode) {
@@ -28,9 +31,9 @@ void ChangeToNode(DirNode* target) {
     return;
   }
   session.directoryChosen = true;
-  ReadPrompt();
   // A prompt that shows the path ($P) already tells the user where they are.
-  bool promptShowsPath = promptText.find("$P") != std::string::npos &&
-                         promptText.find("$G") != std::string::npos;
+  const std::string prompt = PromptText();
+  const bool promptShowsPath = prompt.find("$P") != std::string::npos &&
+                               prompt.find("$G") != std::string::npos;
   if (!promptShowsPath) ConsoleWrite("Changing to " + session.workPath);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <unordered_set>
 
+#include "files/file_search.h"
 #include "frame/core/globals.h"
 #include "frame/core/settings.h"
 #include "frame/dos/dos.h"
@@ -308,6 +309,7 @@ std::string_view ExtensionPart(const FileEntry& entry) {
 
 void ResetFileState() {
   files = FileState{};
+  ResetFileSearch();
   view.selectFilter = kDefaultFilter;
 }
 

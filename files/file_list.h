@@ -64,7 +64,8 @@ struct FileState {
   FileProcedure pending = nullptr;  // the command whose key ended the list
 };
 extern FileState files;
-// Back to the state of a fresh start, the select filter included.
+// Back to the state of a fresh start, the select filter and the file
+// search's last match included.
 void ResetFileState();
 
 size_t FileCount();

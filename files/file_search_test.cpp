@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_list.h"
 #include "frame/core/globals.h"
 #include "frame/core/settings.h"
 #include "frame/dos/dos.h"
@@ -32,7 +33,7 @@ struct FileSearchTest : ::testing::Test {
                              "UTIL/A/Z.bat", "WIN/W.BAT"})
       screen.MakeFile(file);
     InstallTreeCommands(kSearchCommands);
-    ResetFileSearch();
+    ResetFileState();
     session.searchName.clear();
   }
   // F9 with the name typed (Esc: escapes the prompt instead).

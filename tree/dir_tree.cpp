@@ -10,6 +10,7 @@ DirTree tree;
 
 void ResetTree() {
   FreeTree();
+  SetNodeLimit(0);
   tree = {};
 }
 

@@ -43,6 +43,8 @@ bool SetNodeName(DirNode* node, std::string_view name);
 
 constexpr uint8_t kDefaultLevelWidth = 15;
 
+constexpr int kListingsBeforeThreads = 200;
+
 // The one tree there is at a time, of the drive in session.treeDrive.
 struct DirTree {
   DirNode* treeRoot = nullptr;
@@ -66,6 +68,10 @@ struct DirTree {
   int64_t structureFileTime = 0;
   // Structure files found read-only (reported once, never written again).
   std::vector<std::string> readOnlyFiles;
+  // The scan starts its threads once it has listed this many directories by
+  // itself: smaller trees are scanned before threads would pay off.  Tests
+  // lower it to have threads on small trees.
+  int listingsBeforeThreads = kListingsBeforeThreads;
 };
 extern DirTree tree;
 
@@ -76,7 +82,8 @@ inline int32_t ColumnOfLevel(int level) {
   return level == 0 ? 1 : tree.levelWidth * (level - 1) + 5;
 }
 inline int32_t NodeColumn(const DirNode* node) { return ColumnOfLevel(node->level); }
-// Frees the nodes and puts the state back as it was at start-up.
+// Frees the nodes and puts the state back as it was at start-up, the
+// node limit included.
 void ResetTree();
 
 constexpr int kMaxEditLevel = 39;  // AddChild gives no children below this

@@ -69,11 +69,8 @@ int ThreadsOfThisProcess() {
 struct ParallelScan : ::testing::Test {
   TreeDrive drive;
   // Threads from the first listing on, so that small trees have them too.
-  ParallelScan() { listingsBeforeThreads = 1; }
-  ~ParallelScan() override {
-    ::unsetenv("ZAV_SCAN_THREADS");
-    listingsBeforeThreads = kListingsBeforeThreads;
-  }
+  ParallelScan() { tree.listingsBeforeThreads = 1; }
+  ~ParallelScan() override { ::unsetenv("ZAV_SCAN_THREADS"); }
 
   // The tree scanned with the given number of threads, as a snapshot, with
   // the progress line as it is left.

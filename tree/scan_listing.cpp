@@ -27,8 +27,6 @@
 #include <new>
 #include <thread>
 
-int listingsBeforeThreads = kListingsBeforeThreads;
-
 namespace {
 
 enum ListingState : uint8_t { kQueued = 0, kTaken = 1, kListed = 2 };
@@ -322,7 +320,7 @@ void AwaitListing(ScanListing* listing) {
     if (state == kQueued && listing->state.compare_exchange_strong(state, kTaken)) {
       listing->listedByScan = true;
       ListTaken(listing, false);
-      if (++lister.listedHere == listingsBeforeThreads) StartThreads();
+      if (++lister.listedHere == tree.listingsBeforeThreads) StartThreads();
       return;
     }
     // A thread is making it: make the next queued one meanwhile.

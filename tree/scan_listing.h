@@ -54,11 +54,6 @@ void ReleaseListing(ScanListing*& slot);
 // scan or when one is abandoned.  No thread runs afterwards.
 void StopScanListing();
 
-// The scan starts its threads once it has listed this many directories by
-// itself: smaller trees are scanned before threads would pay off.  Tests
-// lower it to have threads on small trees.
-constexpr int kListingsBeforeThreads = 200;
-extern int listingsBeforeThreads;
 
 // Listing threads of a scan: ZAV_SCAN_THREADS when it holds a number from 1
 // on, else the number of processors.  1: the scan lists by itself.

@@ -111,15 +111,11 @@ inline void WriteFileBytes(const Bytes& bytes) {
 struct TreeDrive : TempDrive {
   TreeDrive() {
     ResetTree();
-    SetNodeLimit(0);
     session.treeDrive = "C:";
     session.startDir = "C:\\";
     session.workPath = "C:\\";
   }
-  ~TreeDrive() {
-    SetNodeLimit(0);
-    ResetTree();
-  }
+  ~TreeDrive() { ResetTree(); }
 };
 
 }  // namespace tree_testing

@@ -60,14 +60,6 @@ constexpr std::string_view kCountLabel = "Directories : ";
 constexpr int kAgeEndCol = 79;
 constexpr size_t kAgeCells = 20;
 
-// The view's rectangle as given (frame rows included), for ClearTreeView;
-// the screen width it was laid out for, so a resize keeps its right margin.
-struct ViewRect {
-  int left = 1, top = 2, right = 80, bottom = 20;
-};
-ViewRect viewRect;
-int viewScreenCols = 80;
-
 int ScreenRowOf(int32_t line) { return view.viewTop + 1 + static_cast<int>(line - view.firstLine); }
 int ScreenColOf(int32_t outlineCol) {
   return static_cast<int>(outlineCol - view.firstCol) + view.viewLeft + 1;
@@ -265,8 +257,8 @@ void DrawKeyBar() {
 // ---- The view -----------------------------------------------------------------
 
 void SetTreeView(int left, int top, int right, int bottom, bool framed) {
-  viewRect = {left, top, right, bottom};
-  viewScreenCols = screenCols;
+  view.viewRect = {left, top, right, bottom};
+  view.viewScreenCols = screenCols;
   view.viewTop = top - 1;
   view.pageRows = bottom - top + 1;
   view.viewFramed = framed;
@@ -292,7 +284,8 @@ void RedrawAfterEdit() {
 }
 
 void ClearTreeView() {
-  ScrollArea(true, 0, colors[kColorText], viewRect.left, viewRect.top, viewRect.right, viewRect.bottom);
+  const TreeView::Rect& rect = view.viewRect;
+  ScrollArea(true, 0, colors[kColorText], rect.left, rect.top, rect.right, rect.bottom);
 }
 
 DirNode* FirstNodeOfLine(int32_t line) {
@@ -487,9 +480,10 @@ void ToggleLines() {
 void FollowScreenSize() {
   // The view keeps its left edge and its distance from the right edge (the
   // track mode keeps a file list there).
-  const int rightMargin = viewScreenCols - viewRect.right;
-  const int right = std::max(viewRect.left + 2 * Slot(), screenCols - rightMargin);
-  RelayoutKeep(viewRect.left, viewRect.top, right, screenRows - 5, view.viewFramed);
+  const TreeView::Rect& rect = view.viewRect;
+  const int rightMargin = view.viewScreenCols - rect.right;
+  const int right = std::max(rect.left + 2 * Slot(), screenCols - rightMargin);
+  RelayoutKeep(rect.left, rect.top, right, screenRows - 5, view.viewFramed);
   RedrawScreen();
 }
 

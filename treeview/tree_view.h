@@ -42,6 +42,12 @@ struct TreeView {
   int32_t firstLine = 1, lastLine = 17;    // outline lines shown
   int32_t firstCol = 1, lastCol = 80;      // outline columns shown
   bool viewDirty = false;  // redraw the view before the cursor bar is drawn next
+  // The view's rectangle as given (frame rows included), for ClearTreeView;
+  // the screen width it was laid out for, so a resize keeps its right margin.
+  struct Rect {
+    int left = 1, top = 2, right = 80, bottom = 20;
+  } viewRect;
+  int viewScreenCols = 80;
   // The scan's progress on the path row: the directory reached last, and
   // when the row was last sent to the terminal.
   const DirNode* progressNode = nullptr;
