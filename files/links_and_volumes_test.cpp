@@ -20,6 +20,11 @@ using files_testing::ReadHost;
 
 constexpr KeyWord kCtrlK = CtrlKey('K');
 
+// Why the parts on a bind mount and a file system of its own did not run.
+constexpr const char* kNoVolumes =
+    "the bind mount and tmpfs parts did not run: this host refuses the mounts (needs root and "
+    "a mount namespace of its own)";
+
 // The links SRC holds beside its one plain file.
 const std::vector<std::string> kLinks{"toout", "tofile", "toroot", "self", "loopa", "loopb", "up"};
 
@@ -52,11 +57,15 @@ struct LinksAndVolumesTest : ::testing::Test {
     fs::create_directories(s.base + "/other");
     DosSetDriveMap("C=" + s.root + ";D=" + s.base + "/other");
     volumes = bind->made && s.MountTmpfs("SRC/TMP", "1m") && s.MountTmpfs("VOL", "1m");
-    if (volumes) WriteHost(s.HostPath("SRC/TMP/t.txt"), "on its own volume");
+    if (volumes)
+      WriteHost(s.HostPath("SRC/TMP/t.txt"), "on its own volume");
+    else
+      Unmount();  // all or none: a lone mount would change what each case expects
     s.Rescan();
     tree.treeSaved = true;  // nothing asks to save when F3 leaves the drive
   }
-  void TearDown() override {
+  void TearDown() override { Unmount(); }
+  void Unmount() {
     for (auto it = s.mounts.rbegin(); it != s.mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
     s.mounts.clear();
     bind.reset();
@@ -91,6 +100,48 @@ struct LinksAndVolumesTest : ::testing::Test {
     for (const std::string& name : names) paths.push_back(s.HostPath("SRC/" + name));
     return paths;
   }
+
+  // M or C of SRC's links to target (typed on the tree; "" is drive D:),
+  // whose host folder is targetHost: each arrives as the same link, and
+  // SRC is as it was again afterwards.
+  void CarryLinks(char letter, const std::string& target, const std::string& targetHost) {
+    SCOPED_TRACE(std::string(1, letter) + " to " + targetHost);
+    const std::vector<std::string> moved{"toout", "tofile", "toroot", "self", "loopa", "up"};
+    std::vector<std::string> chosen{targetHost};
+    if (letter == 'M') {
+      for (const std::string& path : InSrc(moved)) chosen.push_back(path);
+    }
+    // What each link holds, to be found again at the target.
+    std::map<std::string, std::string> targets;
+    for (const std::string& name : moved) targets[name] = fs::read_symlink(s.HostPath("SRC/" + name));
+    const FolderDigest before = Around(chosen);
+    ListAndTag(moved);
+    if (!target.empty()) {
+      HeadlessQueueKey(ExtendedKey(kScanHome));
+      HeadlessQueueText(target);
+    } else {
+      HeadlessQueueKey(ExtendedKey(kScanF3));
+      HeadlessQueueKey(U'D');
+    }
+    HeadlessQueueKey(kKeyEnter);
+    // A link shows as a system file: each move of one is confirmed, when the
+    // question is asked (the progress box takes keys typed ahead).
+    for (size_t i = 0; letter == 'M' && i < moved.size(); ++i)
+      HeadlessQueueKeyAt(U'Y', NowMs() + 500 * (i + 1));
+    EXPECT_FALSE(TaggedOperation(letter, 1, static_cast<int>(FileCount())));
+    EXPECT_EQ(DigestChanges(before, Around(chosen)), "");
+    for (const std::string& name : moved) {
+      const std::string at = targetHost + "/" + name;
+      ASSERT_TRUE(fs::is_symlink(at)) << name << "\n" << s.Seen();
+      EXPECT_EQ(fs::read_symlink(at), targets[name]) << name;
+      if (letter == 'M') {
+        EXPECT_FALSE(HostExists(s.HostPath("SRC/" + name))) << name;
+      }
+      // Back as they were for the next call.
+      fs::remove(at);
+      if (letter == 'M') fs::create_symlink(targets[name], s.HostPath("SRC/" + name));
+    }
+  }
 };
 
 // Every link of SRC is listed as a file of its own, the plain file beside.
@@ -117,16 +168,16 @@ TEST_F(LinksAndVolumesTest, CtrlKTakesTheSubtreeAndNothingBeyondItsLinksOrVolume
   EXPECT_FALSE(HostExists(s.HostPath("SRC/file.txt")));
   EXPECT_FALSE(HostExists(s.HostPath("SRC/sub")));
   for (const std::string& link : kLinks) EXPECT_FALSE(HostExists(s.HostPath("SRC/" + link))) << link;
-  if (volumes) {
-    // The mount points stay, and SRC with them: said so, not hidden.
-    EXPECT_TRUE(HostExists(s.HostPath("SRC/BIND/bound.txt")));
-    EXPECT_EQ(ReadHost(s.HostPath("SRC/TMP/t.txt")), "on its own volume");
-    EXPECT_TRUE(s.Saw("Some entries could not be deleted")) << s.Seen();
-    EXPECT_NE(FindNode("C:\\SRC"), nullptr);
-  } else {
-    EXPECT_FALSE(HostExists(s.HostPath("SRC")));
-  }
   EXPECT_EQ(CheckLayout(), "");
+  if (!volumes) {
+    EXPECT_FALSE(HostExists(s.HostPath("SRC")));
+    GTEST_SKIP() << kNoVolumes;
+  }
+  // The mount points stay, and SRC with them: said so, not hidden.
+  EXPECT_TRUE(HostExists(s.HostPath("SRC/BIND/bound.txt")));
+  EXPECT_EQ(ReadHost(s.HostPath("SRC/TMP/t.txt")), "on its own volume");
+  EXPECT_TRUE(s.Saw("Some entries could not be deleted")) << s.Seen();
+  EXPECT_NE(FindNode("C:\\SRC"), nullptr);
 }
 
 TEST_F(LinksAndVolumesTest, DDeletesTheLinksThemselves) {
@@ -151,55 +202,15 @@ TEST_F(LinksAndVolumesTest, DDeletesTheLinksThemselves) {
 }
 
 TEST_F(LinksAndVolumesTest, MAndCCarryTheLinksAsLinks) {
-  struct Case {
-    char letter;
-    const char* target;  // typed on the tree; "" is another drive
-    std::string targetHost;
-  } cases[] = {
-      {'C', "DST", s.HostPath("DST")},
-      {'M', "DST", s.HostPath("DST")},
-      {'M', "VOL", s.HostPath("VOL")},  // another file system: a copy, then the delete
-      {'M', "", s.base + "/other"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(1, c.letter) + " to " + c.targetHost);
-    if (std::string(c.target) == "VOL" && !volumes) continue;
-    const std::vector<std::string> moved{"toout", "tofile", "toroot", "self", "loopa", "up"};
-    std::vector<std::string> chosen{c.targetHost};
-    if (c.letter == 'M') {
-      for (const std::string& path : InSrc(moved)) chosen.push_back(path);
-    }
-    // What each link holds, to be found again at the target.
-    std::map<std::string, std::string> targets;
-    for (const std::string& name : moved) targets[name] = fs::read_symlink(s.HostPath("SRC/" + name));
-    const FolderDigest before = Around(chosen);
-    ListAndTag(moved);
-    if (c.target[0]) {
-      HeadlessQueueKey(ExtendedKey(kScanHome));
-      HeadlessQueueText(c.target);
-    } else {
-      HeadlessQueueKey(ExtendedKey(kScanF3));
-      HeadlessQueueKey(U'D');
-    }
-    HeadlessQueueKey(kKeyEnter);
-    // A link shows as a system file: each move of one is confirmed, when the
-    // question is asked (the progress box takes keys typed ahead).
-    for (size_t i = 0; c.letter == 'M' && i < moved.size(); ++i)
-      HeadlessQueueKeyAt(U'Y', NowMs() + 500 * (i + 1));
-    EXPECT_FALSE(TaggedOperation(c.letter, 1, static_cast<int>(FileCount())));
-    EXPECT_EQ(DigestChanges(before, Around(chosen)), "");
-    for (const std::string& name : moved) {
-      const std::string at = c.targetHost + "/" + name;
-      ASSERT_TRUE(fs::is_symlink(at)) << name << "\n" << s.Seen();
-      EXPECT_EQ(fs::read_symlink(at), targets[name]) << name;
-      if (c.letter == 'M') {
-        EXPECT_FALSE(HostExists(s.HostPath("SRC/" + name))) << name;
-      }
-      // Back as they were for the next case.
-      fs::remove(at);
-      if (c.letter == 'M') fs::create_symlink(targets[name], s.HostPath("SRC/" + name));
-    }
-  }
+  CarryLinks('C', "DST", s.HostPath("DST"));
+  CarryLinks('M', "DST", s.HostPath("DST"));
+  CarryLinks('M', "", s.base + "/other");
+}
+
+// Onto another file system a move is a copy, then the delete.
+TEST_F(LinksAndVolumesTest, MCarriesTheLinksAsLinksOntoAnotherFileSystem) {
+  if (!volumes) GTEST_SKIP() << kNoVolumes;
+  CarryLinks('M', "VOL", s.HostPath("VOL"));
 }
 
 // A copy onto links of the same names, answered Y: the links are

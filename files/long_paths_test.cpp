@@ -1,6 +1,7 @@
-// F6, Ctrl-K and copies at the bottom of a chain of long names whose paths
-// come near the host's limit (about 4,000 bytes): each acts on the whole
-// path, never on a cut one, which would name an ancestor or a neighbour.
+// Enter, the jump by name, F6, Ctrl-K and copies at the bottom of a chain
+// of long names whose paths come near the host's limit (about 4,000
+// bytes), and of one 300 levels deep: each acts on the whole path, never
+// on a cut one, which would name an ancestor or a neighbour.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "files/copy_move.h"
 #include "files/files_testing.h"
 #include "tests/support/test_support.h"
+#include "treeview/jump.h"
 
 namespace {
 
@@ -19,16 +21,29 @@ using files_testing::ReadHost;
 
 constexpr KeyWord kF6 = ExtendedKey(kScanF6), kCtrlK = CtrlKey('K');
 
-struct LongPathsTest : ::testing::Test {
+struct ChainShape {
+  const char* what;
+  int levels;
+  size_t nameBytes;
+  size_t deepFileBytes;  // the DOS path of the file at the bottom is longer
+};
+const ChainShape kShapes[] = {
+    {"PathsNear4000Bytes", 20, 190, 3900},
+    {"ThreeHundredLevels", 297, 4, 1600},  // SUB, the deepest, on level 300
+};
+
+struct LongPathsTest : ::testing::TestWithParam<ChainShape> {
   FileScreen s{{"DST"}};
   std::string chain;  // the chain's host path relative to the root
 
-  // Levels of 190-byte names, each holding a file and a neighbour whose
-  // name the level's own starts with, down to about 3,800 bytes; below
-  // the last, BOTTOM with EMPTY, and FULL with a file and SUB.
+  // The shape's levels, each holding a file and a neighbour whose name the
+  // level's own starts with; below the last, BOTTOM with EMPTY, and FULL
+  // with a file and SUB.
   void SetUp() override {
-    for (char letter = 'a'; chain.size() < 3700; ++letter) {
-      const std::string name(190, letter);
+    const ChainShape& shape = GetParam();
+    for (int level = 1; level <= shape.levels; ++level) {
+      std::string name = "L" + std::to_string(level);
+      name.resize(shape.nameBytes, static_cast<char>('a' + level % 26));
       s.MakeFile(Joined(chain, name + "-neighbour/keep"), "neighbour");
       chain = Joined(chain, name);
       s.MakeFile(chain + "/keep", "ancestor");
@@ -36,8 +51,10 @@ struct LongPathsTest : ::testing::Test {
     s.MakeDirs({chain + "/BOTTOM/EMPTY", chain + "/BOTTOM/FULL/SUB"});
     s.MakeFile(chain + "/BOTTOM/FULL/" + std::string(120, 'f'), "deep file");
     s.Rescan();
-    ASSERT_NE(FindNode(Dos(chain + "/BOTTOM/FULL/SUB")), nullptr);
-    ASSERT_GT(Dos(chain + "/BOTTOM/FULL/" + std::string(120, 'f')).size(), 3900u);
+    const DirNode* sub = FindNode(Dos(chain + "/BOTTOM/FULL/SUB"));
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->level, shape.levels + 3);
+    ASSERT_GT(Dos(chain + "/BOTTOM/FULL/" + std::string(120, 'f')).size(), shape.deepFileBytes);
   }
   void TearDown() override { DosChangeDir("C:\\"); }
 
@@ -60,19 +77,45 @@ struct LongPathsTest : ::testing::Test {
     PlaceCursorAt(Dos(relative));
     CursorPath();
   }
+  // Changes to the DOS path and tells whether the host then stands in
+  // exactly the folder relative.
+  void ExpectChangeReaches(const std::string& path, const std::string& relative) const {
+    ASSERT_EQ(DosChangeDir(path), kDosOk);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(cwd, fs::canonical(s.HostPath(relative)).string());
+  }
 };
 
-TEST_F(LongPathsTest, EnterAtTheBottomChangesToExactlyIt) {
+INSTANTIATE_TEST_SUITE_P(Chains, LongPathsTest, ::testing::ValuesIn(kShapes),
+                         [](const auto& shape) { return std::string(shape.param.what); });
+
+TEST_P(LongPathsTest, EnterAtTheBottomChangesToExactlyIt) {
   CursorOn(chain + "/BOTTOM/FULL/SUB");
   HeadlessQueueKey(kKeyEnter);
   ASSERT_EQ(TreeKeyLoop(), U'\r');
-  ASSERT_EQ(DosChangeDir(session.workPath), kDosOk);
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  EXPECT_EQ(cwd, fs::canonical(s.HostPath(chain + "/BOTTOM/FULL/SUB")).string());
+  ExpectChangeReaches(session.workPath, chain + "/BOTTOM/FULL/SUB");
 }
 
-TEST_F(LongPathsTest, F6RemovesExactlyTheDeepDirectory) {
+// On the tree screen the cursor goes there; the jump mode changes to it.
+TEST_P(LongPathsTest, AJumpByNameReachesExactlyTheBottom) {
+  const std::string sub = chain + "/BOTTOM/FULL/SUB";
+  for (const bool onTheTree : {true, false}) {
+    SCOPED_TRACE(onTheTree ? "on the tree screen" : "the jump mode");
+    CursorOn("DST");
+    const Kept<bool> mode(browseActive, onTheTree);
+    session.jumpName = "sub";
+    const DirNode* found = JumpToName(session.jumpName);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(PathOfNode(found), Dos(sub));
+    if (onTheTree) {
+      EXPECT_EQ(tree.cursorNode, found);
+    }
+    ExpectChangeReaches(PathOfNode(found), sub);
+  }
+}
+
+TEST_P(LongPathsTest, F6RemovesExactlyTheDeepDirectory) {
   const std::string empty = chain + "/BOTTOM/EMPTY";
   const FolderDigest before = Around({empty});
   CursorOn(empty);
@@ -88,7 +131,7 @@ TEST_F(LongPathsTest, F6RemovesExactlyTheDeepDirectory) {
   EXPECT_EQ(CheckLayout(), "");
 }
 
-TEST_F(LongPathsTest, CtrlKTakesExactlyTheDeepSubtree) {
+TEST_P(LongPathsTest, CtrlKTakesExactlyTheDeepSubtree) {
   const std::string full = chain + "/BOTTOM/FULL";
   const FolderDigest before = Around({full});
   CursorOn(full);
@@ -103,7 +146,7 @@ TEST_F(LongPathsTest, CtrlKTakesExactlyTheDeepSubtree) {
   EXPECT_EQ(CheckLayout(), "");
 }
 
-TEST_F(LongPathsTest, CopiesReachTheBottomAndComeBackWhole) {
+TEST_P(LongPathsTest, CopiesReachTheBottomAndComeBackWhole) {
   const std::string name(120, 'f');
   const std::string full = chain + "/BOTTOM/FULL";
   // Up from the bottom to DST.

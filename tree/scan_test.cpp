@@ -13,6 +13,7 @@
 #include "screen/console.h"
 #include "screen/screen.h"
 #include "screen/text.h"
+#include "tree/tree_edits.h"
 #include "tree/tree_testing.h"
 
 using namespace tree_testing;
@@ -143,6 +144,34 @@ TEST_F(Scan, DeepChain) {
   EXPECT_EQ(tree.lineCount, 1) << "a chain of first children is one line";
   EXPECT_EQ(tree.lastNode->level, 300);
   EXPECT_EQ(NodeColumn(tree.lastNode), 15 * 299 + 5);
+}
+
+// A jump or a file search keeps the tree it scanned; the next one reads it
+// from the file, 300 levels and all, and finds the same outline and bottom.
+TEST_F(Scan, ADeepChainComesBackFromTheFileAsItWasScanned) {
+  Chain chain(drive.root, 300, "level");
+  std::string above;  // the host path of levels 1 to 99, then to 199, to 299
+  for (int level = 1; level < 300; ++level) {
+    above += "level/";
+    if (level % 100 == 99) drive.MakeDirs({above + "side"});
+  }
+  session.startDir = "C:";
+  for (int level = 1; level <= 300; ++level) session.startDir += "\\level";
+  std::string scanned;
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "read from the file" : "scanned");
+    ASSERT_TRUE(LoadTree(nullptr));
+    EXPECT_EQ(tree.treeFromFile, fromFile);
+    EXPECT_TRUE(tree.treeSaved);
+    EXPECT_EQ(CheckLayout(), "");
+    EXPECT_EQ(tree.nodeCount, 304);
+    EXPECT_EQ(tree.lineCount, 4);
+    EXPECT_EQ(tree.cursorNode->level, 300);
+    EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
+    if (!fromFile) scanned = Describe();
+  }
+  EXPECT_EQ(Describe(), scanned);
+  EXPECT_EQ(drive.console.find("Smart update"), std::string::npos);
 }
 
 TEST_F(Scan, ChainBeyondThePathLimitEndsWithoutCrash) {

@@ -116,7 +116,8 @@ done
 
 # No terminal at all.
 (cd "$root" && env -i PATH="$PATH" HOME="$work" TERM=xterm ZAV_DRIVES="C=$root" \
-  XDG_CACHE_HOME="$work/cache" setsid -w "$zav_bin" </dev/null >"$work/out" 2>"$work/err")
+  XDG_CACHE_HOME="$work/cache" ASAN_OPTIONS="$ASAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS" \
+  setsid -w "$zav_bin" </dev/null >"$work/out" 2>"$work/err")
 status=$?
 [ $status -eq 1 ] || fail "no terminal: status $status"
 grep -qF "at least 80 columns and 24 lines; found none" "$work/err" ||

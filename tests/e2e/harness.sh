@@ -17,6 +17,13 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# A sanitized build writes its reports (a leak, undefined behaviour) into
+# $work/sanitizer.PID rather than onto a screen or stream a test may never
+# read; the options the caller set are kept, and a test that builds its own
+# environment passes both variables on.  finish fails on any report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$work/sanitizer"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$work/sanitizer"
+
 screen() { tmux -L "$socket" capture-pane -p -t "$session"; }
 # wait_for TEXT [TENTHS]: polls the pane until TEXT shows (10 s unless told).
 wait_for() {
@@ -50,8 +57,14 @@ expect_pwd() {
   fi
 }
 
-# finish WHAT: the test's verdict.
+# finish WHAT: the test's verdict, a sanitizer's report counted as a failure.
 finish() {
+  local report
+  for report in "$work"/sanitizer*; do
+    [ -e "$report" ] || continue
+    fail "sanitizer report $report:"
+    cat "$report"
+  done
   [ "$failures" -eq 0 ] && echo "all $1 checks passed"
   exit $((failures > 0))
 }
