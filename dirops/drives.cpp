@@ -68,9 +68,7 @@ char PickDrive(const DriveList& list) {
   PickOptions options;
   options.searchMode = true;
   options.searchSelects = true;
-  const PickColors pickColors{colors[kColorPickWindow], colors[kColorPickFrame],
-                              colors[kColorPickTitle],  colors[kColorPickBar],
-                              colors[kColorPickMarked], colors[kColorPickMarkedBar]};
+  const PickColors pickColors = PickColorsInForce();
   // A long drive map scrolls in a list that ends above the key bar.
   const int bottom = std::min(list.count + kListTop + 1, screenRows - 1);
   const Kept plainKeys(pickKeyReader, &ReadKeyWord);

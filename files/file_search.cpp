@@ -87,11 +87,19 @@ void NewFileSearch() {
   FileSearch();
 }
 
-void RepeatLastSearch() {
+void RepeatFileSearch() {
   view.repeatSearch = true;
-  if (view.lastSearchKind == 1) JumpToName(session.jumpName);
-  if (view.lastSearchKind == 2) FileSearch();
+  FileSearch();
   view.repeatSearch = false;
+}
+
+// Ctrl-L: the file search again when it ran last, else the view's repeat of
+// the jump by name.
+void RepeatLastSearch() {
+  if (view.lastSearchKind == SearchKind::kFile)
+    RepeatFileSearch();
+  else
+    RepeatLastJump();
 }
 
 constexpr TreeCommand kSearchFile{ExtendedKey(kScanF9), kBrowse, "Search", NewFileSearch};
@@ -183,7 +191,7 @@ void FileSearch() {
     fileSearch = FileSearchState{};
     if (!AskSearchName()) return;
   }
-  view.lastSearchKind = 2;
+  view.lastSearchKind = SearchKind::kFile;
   for (;;) {
     DirNode* found = SearchFileFromCursor();
     if (found == nullptr) return;

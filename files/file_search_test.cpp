@@ -76,7 +76,7 @@ struct FileSearchTest : ::testing::Test {
 TEST_F(FileSearchTest, MatchesInOutlineOrderAndRoundThroughTheRoot) {
   SearchFor("*.bat");
   EXPECT_EQ(Found(), "C:\\\\AUTOEXEC.BAT");
-  EXPECT_EQ(view.lastSearchKind, 2);
+  EXPECT_EQ(view.lastSearchKind, SearchKind::kFile);
   for (const char* next : {"C:\\UTIL\\X.BAT", "C:\\UTIL\\Y.BAT", "C:\\UTIL\\A\\Z.bat",
                            "C:\\WIN\\W.BAT", "C:\\\\AUTOEXEC.BAT", "C:\\UTIL\\X.BAT"}) {
     Repeat();
@@ -154,7 +154,7 @@ TEST_F(FileSearchTest, AfterTheCursorMovedCtrlLSearchesItsDirectoryInFull) {
   Repeat();
   EXPECT_EQ(Found(), "C:\\UTIL\\A\\Z.bat");
   StartAt("UTIL");
-  view.lastSearchKind = 1;  // a jump ran since: Ctrl-L repeats the jump
+  view.lastSearchKind = SearchKind::kName;  // a jump ran since: Ctrl-L repeats the jump
   session.jumpName = "WI";
   Repeat();
   EXPECT_EQ(CursorAt(), "C:\\WIN");

@@ -189,11 +189,6 @@ void ShowTagCounter(int index) {
   ShowFilePath(index);
 }
 
-PickColors FilePickColors() {
-  return {colors[kColorPickWindow], colors[kColorPickFrame],  colors[kColorPickTitle],
-          colors[kColorPickBar],    colors[kColorPickMarked], colors[kColorPickMarkedBar]};
-}
-
 // True when the list ended with a command key (files.pending) or Enter.
 bool PickFiles() {
   const int left = files.fileColumns == 2 ? 1 : FileWindowLeft();
@@ -204,7 +199,7 @@ bool PickFiles() {
   files.choice = std::clamp(files.choice, 1, ListCount());
   files.pending = nullptr;
   const auto line = [](int i) { return FormatFileLine(i); };
-  PickWindow(left, 3, screenCols, screenRows - 5, Title(), line, ListCount(), FilePickColors(),
+  PickWindow(left, 3, screenCols, screenRows - 5, Title(), line, ListCount(), PickColorsInForce(),
              files.choice, files.firstShown, options);
   return pickEndCommand == kPickSelected;
 }

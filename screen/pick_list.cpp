@@ -7,11 +7,17 @@
 #include <algorithm>
 #include <string>
 
+#include "screen/colors.h"
 #include "screen/text.h"
 
 PickEnd pickEndCommand = kPickEscaped;
 KeyWord pickLastKey = 0;
 KeyWord (*pickKeyReader)() = ReadKeyWord;
+
+PickColors PickColorsInForce() {
+  return {colors[kColorPickWindow], colors[kColorPickFrame],  colors[kColorPickTitle],
+          colors[kColorPickBar],    colors[kColorPickMarked], colors[kColorPickMarkedBar]};
+}
 
 namespace {
 

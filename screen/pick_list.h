@@ -14,6 +14,8 @@
 struct PickColors {
   uint8_t window, frame, title, bar, marked, markedBar;
 };
+// The six pick-list roles of the colour set in force.
+PickColors PickColorsInForce();
 
 enum PickEnd { kPickSelected, kPickEscaped, kPickOtherKey };
 extern PickEnd pickEndCommand;  // how the last PickList ended

@@ -147,8 +147,7 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
   if (WindowCreate(w, left, top, left + width - 1, top + 10, true, true, true, colors[kColorPickWindow],
                    colors[kColorPickFrame], colors[kColorPickTitle], " Orvex Change Directory ")) {
     WindowShow(w);
-    const PickColors colours{colors[kColorPickWindow], colors[kColorPickFrame], colors[kColorPickTitle],
-                             colors[kColorPickBar], colors[kColorPickMarked], colors[kColorPickMarkedBar]};
+    const PickColors colours = PickColorsInForce();
     for (;;) {
       ShowTypedName(top + 10, left + 2);
       const std::string saved = session.jumpName;
@@ -262,7 +261,7 @@ void ReportJumpMiss(std::string_view name) {
 DirNode* FindJumpTarget(std::string& name, bool& aborted) {
   aborted = false;
   if (name.empty()) return nullptr;
-  view.lastSearchKind = 1;
+  view.lastSearchKind = SearchKind::kName;
   view.jumpFound = true;
   if (name.front() == '\\') name.erase(0, 1);
   DirNode* target = nullptr;
@@ -306,5 +305,11 @@ void RepeatNameSearch() {
   view.repeatSearch = true;
   JumpToName(session.jumpName);
   CursorPath();
+  view.repeatSearch = false;
+}
+
+void RepeatLastJump() {
+  view.repeatSearch = true;
+  if (view.lastSearchKind == SearchKind::kName) JumpToName(session.jumpName);
   view.repeatSearch = false;
 }

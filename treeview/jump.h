@@ -47,3 +47,6 @@ std::string MatchItemText(int i);
 KeyWord PickerKeyHook();
 // Ctrl-L in the target choice and the track mode.
 void RepeatNameSearch();
+// Ctrl-L on the tree screen: the jump by name again, from after the cursor,
+// when it was the last search.
+void RepeatLastJump();

@@ -92,7 +92,7 @@ TEST_F(TypeAheadTest, CtrlLGoesOnToTheNextMatchAndWraps) {
   EXPECT_EQ(steps[3].cursor, "C:\\Src");
   EXPECT_EQ(steps[4].cursor, "C:\\TOOLS\\srcgen");
   EXPECT_EQ(steps[5].cursor, "C:\\src");  // wrapped to the first match
-  EXPECT_EQ(view.lastSearchKind, 1);
+  EXPECT_EQ(view.lastSearchKind, SearchKind::kName);
   EXPECT_FALSE(view.repeatSearch);
 }
 
@@ -168,7 +168,7 @@ TEST_F(TypeAheadTest, ALayerAboveTakesCtrlLOver) {
   static int repeats = 0;
   static constexpr TreeCommand kRepeat[] = {{CtrlKey('L'), kBrowse, "", [] { ++repeats; }}};
   InstallTreeCommands(kRepeat);
-  view.lastSearchKind = 2;
+  view.lastSearchKind = SearchKind::kFile;
   view.treeKeyHandler = BrowseKeys;
   Keys({CtrlKey('L')});
   EXPECT_EQ(repeats, 1);

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "frame/core/globals.h"
 #include "frame/core/screen_modes.h"
 #include "treeview/help.h"
 #include "treeview/jump.h"
@@ -28,12 +27,6 @@ void TabAsF8() {
   if (f8) f8->run();
 }
 
-void RepeatLastSearch() {
-  view.repeatSearch = true;
-  if (view.lastSearchKind == 1) JumpToName(session.jumpName);
-  view.repeatSearch = false;
-}
-
 constexpr KeyWord F(uint8_t scan) { return ExtendedKey(scan); }
 
 constexpr TreeCommand kBrowseHelp{F(kScanF1), kBrowse, "Help", BrowseHelp};
@@ -43,12 +36,12 @@ constexpr TreeCommand kRescan{F(kScanF2), kBrowse | kTarget, "Scan", Rescan};
 constexpr TreeCommand kToggleLines{F(kScanF10), kBrowse | kTarget, "Zoom", ToggleLines};
 constexpr TreeCommand kUserScreen{F(kScanAltF5), kBrowse | kTarget, "", ShowUserScreen};
 constexpr TreeCommand kTabAsF8{kKeyTab, kBrowse, "", TabAsF8};
-constexpr TreeCommand kRepeatLastSearch{CtrlKey('L'), kBrowse, "", RepeatLastSearch};
+constexpr TreeCommand kRepeatLastJump{CtrlKey('L'), kBrowse, "", RepeatLastJump};
 constexpr TreeCommand kRepeatNameSearch{CtrlKey('L'), kTarget | kTrack, "", RepeatNameSearch};
 
 constexpr TreeCommand kViewCommandList[] = {
-    kBrowseHelp, kTargetHelp,  kTrackHelp,       kRescan,          kToggleLines,
-    kUserScreen, kTabAsF8,     kRepeatLastSearch, kRepeatNameSearch,
+    kBrowseHelp, kTargetHelp, kTrackHelp,      kRescan,          kToggleLines,
+    kUserScreen, kTabAsF8,    kRepeatLastJump, kRepeatNameSearch,
 };
 
 }  // namespace

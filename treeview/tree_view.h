@@ -20,6 +20,10 @@ struct KeyBar {
 
 using TreeKeyHandler = void (*)(KeyWord key);
 
+// The search Ctrl-L repeats on the tree screen: none yet, the jump by name,
+// or the file search.
+enum class SearchKind : uint8_t { kNone, kName, kFile };
+
 // The choice window's own key reader (treeview/jump.h).
 KeyWord PickerKeyHook();
 
@@ -61,7 +65,7 @@ struct TreeView {
   // The jump by name.
   bool jumpFound = false;     // the last JumpToName found a directory
   bool repeatSearch = false;  // the search starts after the cursor node (Ctrl-L)
-  int lastSearchKind = 0;     // what Ctrl-L repeats: 1 jump by name, 2 file search
+  SearchKind lastSearchKind = SearchKind::kNone;  // what Ctrl-L repeats
   std::vector<DirNode*> matches;  // in outline order
   int matchCount = 0;
   // The key reader the choice window installs (tests wrap it to look at the
