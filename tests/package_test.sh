@@ -2,8 +2,9 @@
 # Installing: cmake --install with a prefix and DESTDIR puts every file in
 # its place (the program stripped in Release only), and the Debian package
 # from scripts/build-deb carries the project's version, the right
-# dependencies and the files in their Debian places, installs into a
-# scratch root with dpkg, and its zav runs there.
+# dependencies and the files in their Debian places (with the copyright
+# file and a changelog entry for the version), installs into a scratch
+# root with dpkg, and its zav runs there.
 # Usage: package_test.sh SOURCE_DIR BUILD_DIR BUILD_TYPE VERSION
 set -u
 source_dir=$1 build_dir=$2 build_type=$3 version=$4
@@ -17,6 +18,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 installed_files="bin/zav
 share/doc/zav/README.md
+share/doc/zav/copyright
 share/fish/vendor_functions.d/zav.fish
 share/man/man1/zav.1
 share/zav/zav.fish
@@ -27,7 +29,7 @@ share/zav/zav.sh"
 expect_install() {
   DESTDIR=$2 cmake --install "$1" --prefix /opt/zav >"$work/install.log" 2>&1 ||
     fail "cmake --install $1: $(cat "$work/install.log")"
-  got=$(cd "$2/opt/zav" 2>/dev/null && find . -type f | sed 's|^\./||' | sort)
+  got=$(cd "$2/opt/zav" 2>/dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   [ "$got" = "$installed_files" ] || fail "cmake --install $1 put: $got"
   file "$2/opt/zav/bin/zav" | grep -q ", $3" || fail "$1: the program is not $3: $(file "$2/opt/zav/bin/zav")"
   [ -x "$2/opt/zav/bin/zav" ] || fail "$1: the program is not executable"
@@ -53,9 +55,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libncursesw6 libstdc++6; do
   printf '%s' "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
-contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | LC_ALL=C sort)
 expected="./usr/bin/zav
 ./usr/share/doc/zav/README.md.gz
+./usr/share/doc/zav/changelog.Debian.gz
+./usr/share/doc/zav/copyright
 ./usr/share/fish/vendor_functions.d/zav.fish
 ./usr/share/man/man1/zav.1.gz
 ./usr/share/zav/zav.fish
@@ -73,6 +77,19 @@ dpkg --root="$root" --force-depends --force-not-root -i "$deb" >"$work/dpkg.log"
   fail "dpkg -i into a scratch root: $(cat "$work/dpkg.log")"
 dpkg --root="$root" -s zav 2>/dev/null | grep -q "^Status: install ok installed" ||
   fail "dpkg does not hold zav as installed in the scratch root"
+# The copyright file in the machine-readable format with LICENSE's holder,
+# and the changelog's entry for this version, gzipped with no name or time.
+doc=$root/usr/share/doc/zav
+holder=$(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")
+head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "copyright: no Format line: $(head -1 "$doc/copyright")"
+for field in "Upstream-Name: zav" "Files: *" "Copyright: $holder" "License: Expat"; do
+  grep -qxF "$field" "$doc/copyright" || fail "copyright lacks \"$field\""
+done
+entry=$(gzip -dc "$doc/changelog.Debian.gz" | head -1)
+[ "$entry" = "zav ($version) unstable; urgency=medium" ] || fail "changelog.Debian starts: $entry"
+header=$(head -c 8 "$doc/changelog.Debian.gz" | od -An -tx1 | tr -d ' \n')
+[ "$header" = 1f8b080000000000 ] || fail "changelog.Debian.gz keeps a name or a time: $header"
 # There, with the libraries it links and nothing else, when chroot may be
 # used; else with the host's libraries.
 run_zav() { "$root/usr/bin/zav" "$@"; }
