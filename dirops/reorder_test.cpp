@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "dirops/dirops_testing.h"
 #include "tree/tree_edits.h"
@@ -81,6 +83,51 @@ TEST_F(ReorderTest, EscLoadsTheTreeAsLastSaved) {
   EXPECT_TRUE(tree.treeSaved);
   EXPECT_EQ(CheckLayout(), "");
 }
+
+// Esc after several moves of Q, the tree read from the structure file
+// (which holds Q before P) or scanned when there is none.
+struct EscCase {
+  const char* name;
+  bool fromFile;
+  const char* loaded;  // the tree as loaded
+  std::vector<KeyWord> moves;
+  friend void PrintTo(const EscCase& c, std::ostream* os) { *os << c.name; }
+};
+
+struct ReorderEscTest : ReorderTest, ::testing::WithParamInterface<EscCase> {};
+
+// Every move since the tree was loaded is gone, the earlier ones kept with
+// Enter too; the cursor is on the start directory, not on the moved node.
+TEST_P(ReorderEscTest, SeveralMovesThenEscBringBackTheTreeAsLoaded) {
+  const EscCase& c = GetParam();
+  if (c.fromFile) {
+    Reorder("Q", {kUp}, kKeyEnter);
+    SaveTree();
+  }
+  ASSERT_EQ(tree_testing::Names(), c.loaded);
+  Reorder("P\\Y", {kUp}, kKeyEnter);  // kept with Enter, never saved
+  screen.StartAt("P\\X");
+  PlaceCursorAt("C:\\Q");
+  CursorPath();
+  const int beeps = HeadlessBeeps();
+  HeadlessQueueKey(kF7);
+  for (KeyWord k : c.moves) HeadlessQueueKey(k);
+  HeadlessQueueKey(kKeyEsc);
+  screen.Run({});
+  EXPECT_EQ(HeadlessBeeps(), beeps);  // every move was made
+  EXPECT_EQ(tree_testing::Names(), c.loaded);
+  EXPECT_EQ(tree.cursorNode, Node("P\\X"));
+  EXPECT_EQ(tree.cursorNode->color, colors[kColorStartDir]);
+  EXPECT_EQ(tree.treeSaved, c.fromFile);    // a scanned tree is not in the file yet
+  EXPECT_EQ(TreeFileExists(), c.fromFile);  // Esc writes no file
+  EXPECT_EQ(CheckLayout(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, ReorderEscTest,
+    ::testing::Values(EscCase{"FromTheFile", true, "C:\\ Q Q1 P X Y Y1 Y2", {kDown, kUp, kDown}},
+                      EscCase{"ByAScan", false, "C:\\ P X Y Y1 Y2 Q Q1", {kUp, kDown, kUp}}),
+    [](const auto& loads) { return std::string(loads.param.name); });
 
 TEST_F(ReorderTest, TheNewOrderLastsThroughTheFileAndTheSmartUpdate) {
   Reorder("Q", {kUp}, kKeyEnter);

@@ -61,9 +61,11 @@ bool EscTyped() {
 
 // ---- Delete, rename, attributes ---------------------------------------------
 
+// A file that went since the list was read is gone as asked: no failure,
+// as with the deletion of every listed file.
 void DeleteOne(FileOperation& op, std::string_view name) {
   const int err = DeleteFile(Joined(op.source, name));
-  if (err != kDosOk) NoteFailure(op, name, err);
+  if (err != kDosOk && err != kDosFileNotFound) NoteFailure(op, name, err);
   ++op.done;
 }
 

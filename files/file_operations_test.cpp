@@ -1,9 +1,18 @@
 #include "files/file_operations.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
 
 #include "files/files_testing.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -13,9 +22,10 @@ using files_testing::ReadHost;
 using files_testing::StatOf;
 
 // Text for the prompts of the operation: it comes after the operation
-// started, since keys typed ahead of the first file are dropped.
-void LaterText(std::string_view text) {
-  HeadlessQueueKeyAt(static_cast<unsigned char>(text[0]), NowMs() + 500);
+// started (or, later still, after its first file), since keys typed ahead
+// of a file are dropped.
+void LaterText(std::string_view text, uint64_t afterMs = 500) {
+  HeadlessQueueKeyAt(static_cast<unsigned char>(text[0]), NowMs() + afterMs);
   HeadlessQueueText(text.substr(1));
 }
 
@@ -26,6 +36,199 @@ int IndexOf(const std::string& name) {
 }
 
 int Count() { return static_cast<int>(FileCount()); }
+
+// For its life the file can be neither changed nor deleted, not even by
+// root; held is false where the host does not allow it (skip then).
+struct HeldFile {
+  explicit HeldFile(std::string file) : path(std::move(file)) { held = SetImmutable(true); }
+  ~HeldFile() {
+    if (held) SetImmutable(false);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool SetImmutable(bool on) const {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+  std::string path;
+  bool held = false;
+};
+
+// How the host keeps a file of SRC from its operation, done after the list
+// was read.
+enum class Refusal { kHeldFile, kShutFolder, kVanished };
+
+// SRC holding a, b and keep, listed by name; refused files stay as they
+// were, and nothing else on the drive changes.
+struct RefusalTest : ::testing::Test {
+  FileScreen s{{"SRC", "DST"}};
+  AsOrdinaryUser ordinary;  // a shut folder is one for root too
+  std::optional<HeldFile> heldFile;
+
+  void SetUp() override {
+    settings.sortOrder = "N";
+    for (const char* name : {"a", "b", "keep"}) s.MakeFile(std::string("SRC/") + name, name);
+    s.MakeFile("DST/other", "other");
+    s.ListDir("SRC");
+  }
+  void TearDown() override { DosChangeDir("C:\\"); }
+
+  // False when the host does not refuse this way here (the test skips).
+  bool Refuse(Refusal how) {
+    const std::string folder = s.HostPath("SRC");
+    switch (how) {
+      case Refusal::kHeldFile: return heldFile.emplace(folder + "/b").held;
+      case Refusal::kShutFolder:  // a folder root may still write to counts as not shut
+        return ::chmod(folder.c_str(), 0555) == 0 &&
+               ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0;
+      case Refusal::kVanished: return std::filesystem::remove(folder + "/b");
+    }
+    return false;
+  }
+  // The drive but for the files of SRC, which the tests look at by name.
+  FolderDigest Around() const {
+    return DigestFolder(s.base, {s.cache, s.HostPath("SRC/a"), s.HostPath("SRC/b"), s.HostPath("SRC/keep")});
+  }
+  // The files of SRC as the window lists them on reading again.
+  std::string ListedAgain() {
+    s.ListDir("SRC");
+    return files_testing::ListedNames();
+  }
+};
+
+struct DeleteCase {
+  const char* name;
+  Refusal refusal;
+  bool allTagged;    // keep tagged too: the one deletion of every listed file
+  const char* left;  // the files listed afterwards
+  bool told;         // "Some files could not be deleted" shown
+  friend void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// a and b tagged, or every file; b refused or gone, or all of SRC shut.
+constexpr DeleteCase kDeleteCases[] = {
+    {"HeldFile", Refusal::kHeldFile, false, "b keep", true},
+    {"HeldFileAllTagged", Refusal::kHeldFile, true, "b", true},
+    {"ShutFolder", Refusal::kShutFolder, false, "a b keep", true},
+    {"ShutFolderAllTagged", Refusal::kShutFolder, true, "a b keep", true},
+    {"VanishedFile", Refusal::kVanished, false, "keep", false},
+    {"VanishedFileAllTagged", Refusal::kVanished, true, "", false},
+};
+
+struct RefusedDeleteTest : RefusalTest, ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(RefusedDeleteTest, TheOthersGoAndOneMessageTellsOfTheRefused) {
+  const DeleteCase& c = GetParam();
+  if (c.allTagged) {
+    ReverseTags(Count());
+  } else {
+    FileScreen::Tag({"a", "b"});
+  }
+  if (!Refuse(c.refusal)) GTEST_SKIP() << "the host does not refuse that here";
+  const FolderDigest before = Around();
+  HeadlessQueueKey(U'Y');
+  EXPECT_FALSE(TaggedOperation('D', 1, Count()));
+  EXPECT_EQ(s.Saw("Some files could not be deleted"), c.told) << s.Seen();
+  EXPECT_EQ(ListedAgain(), c.left);
+  EXPECT_EQ(DigestChanges(before, Around()), "");
+  if (c.refusal == Refusal::kHeldFile) {
+    EXPECT_EQ(ReadHost(s.HostPath("SRC/b")), "b");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedDeleteTest, ::testing::ValuesIn(kDeleteCases),
+                         [](const auto& refusal) { return std::string(refusal.param.name); });
+
+struct RenameCase {
+  const char* name;
+  Refusal refusal;
+  bool bothTagged;      // b too, renamed after a
+  const char* message;  // shown at the end
+  const char* left;     // the files listed afterwards
+  friend void PrintTo(const RenameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// Each file given a new name (the highlighted a, or a and b); the refused
+// ones keep theirs.
+constexpr RenameCase kRenameCases[] = {
+    {"HeldFile", Refusal::kHeldFile, false, "Not renamed: b (access denied)", "a b keep"},
+    {"ShutFolder", Refusal::kShutFolder, false, "Not renamed: a (access denied)", "a b keep"},
+    {"ShutFolderBothTagged", Refusal::kShutFolder, true, "Not renamed: a (access denied) and 1 more",
+     "a b keep"},
+    {"VanishedFile", Refusal::kVanished, false, "Not renamed: b (file not found)", "a keep"},
+};
+
+struct RefusedRenameTest : RefusalTest, ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RefusedRenameTest, TheMessageNamesTheFileAndNothingChanges) {
+  const RenameCase& c = GetParam();
+  const bool onB = c.refusal != Refusal::kShutFolder;  // the refusal falls on b alone
+  if (c.bothTagged) FileScreen::Tag({"a", "b"});
+  if (!Refuse(c.refusal)) GTEST_SKIP() << "the host does not refuse that here";
+  const FolderDigest before = DigestFolder(s.base, {s.cache});
+  LaterText("new");
+  HeadlessQueueKey(kKeyEnter);
+  if (c.bothTagged) {
+    LaterText("newer", 1000);
+    HeadlessQueueKey(kKeyEnter);
+  }
+  EXPECT_FALSE(TaggedOperation('R', onB ? IndexOf("b") : IndexOf("a"), Count()));
+  EXPECT_TRUE(s.Saw(c.message)) << s.Seen();
+  EXPECT_EQ(ListedAgain(), c.left);
+  EXPECT_EQ(DigestChanges(before, DigestFolder(s.base, {s.cache})), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedRenameTest, ::testing::ValuesIn(kRenameCases),
+                         [](const auto& refusal) { return std::string(refusal.param.name); });
+
+// A name a folder has: the overwriting is confirmed, but a folder is never
+// deleted for a file, so the file keeps its name and the folder its files.
+TEST_F(RefusalTest, RenameOntoAFolderIsRefusedAfterTheQuestion) {
+  s.MakeFile("SRC/SUB/inside", "inside");
+  const FolderDigest before = DigestFolder(s.base, {s.cache});
+  LaterText("SUB");
+  HeadlessQueueKey(kKeyEnter);
+  HeadlessQueueKey(U'Y');
+  EXPECT_FALSE(TaggedOperation('R', IndexOf("a"), Count()));
+  EXPECT_TRUE(s.Saw("Confirm overwriting of ")) << s.Seen();
+  EXPECT_TRUE(s.Saw("Not renamed: a (access denied)")) << s.Seen();
+  EXPECT_EQ(DigestChanges(before, DigestFolder(s.base, {s.cache})), "");
+}
+
+// An answer refused, by the program or the host, brings the input back as
+// it was typed: End and A add to it (archive is kept as it is, so A
+// changes nothing), which is refused again until Esc.
+TEST_F(RefusalTest, ARefusedAttributeAnswerComesBackAsTyped) {
+  struct Case {
+    const char* typed;
+    std::optional<Refusal> refusal;
+  };
+  for (const Case& c : {Case{"H", {}}, Case{"S", {}}, Case{"D", {}}, Case{"V", {}}, Case{"RD", {}},
+                        Case{"R", Refusal::kHeldFile}, Case{"R", Refusal::kVanished}}) {
+    SCOPED_TRACE(c.typed);
+    HeadlessRecordScreens(true);  // this answer's screens only
+    s.ListDir("SRC");
+    if (c.refusal && !Refuse(*c.refusal)) continue;  // the host does not refuse that here
+    const FolderDigest before = DigestFolder(s.base, {s.cache});
+    LaterText(c.typed);
+    HeadlessQueueKey(kKeyEnter);
+    HeadlessQueueKey(ExtendedKey(kScanEnd));
+    HeadlessQueueKey(U'A');
+    HeadlessQueueKey(kKeyEnter);
+    HeadlessQueueKey(kKeyEsc);
+    EXPECT_FALSE(TaggedOperation('A', IndexOf("b"), Count()));
+    EXPECT_TRUE(s.Saw("Hit new attributes: " + std::string(c.typed) + "A")) << s.Seen();
+    EXPECT_FALSE(KeyWaiting());  // the Esc answered the input
+    EXPECT_EQ(DigestChanges(before, DigestFolder(s.base, {s.cache})), "");
+    heldFile.reset();
+  }
+}
 
 struct OperationTest : ::testing::Test {
   FileScreen s{{"SRC", "DST"}};
