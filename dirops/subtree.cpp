@@ -207,13 +207,14 @@ void SubtreeSize() {
 }
 
 void KillTree() {
-  if (!ConfirmKill()) return;
   DirNode* top = tree.cursorNode;
-  // The host's own "/" is never emptied, as its rm refuses it.
+  // The host's own "/" is never emptied, as its rm refuses it: said before
+  // any question, so no answer is asked for nothing.
   if (!top || KillRefused(top, TreeLetter())) {
     ReportError("Unable to delete directory");
     return;
   }
+  if (!ConfirmKill()) return;
   DrawCursorNode(false);
   const std::string oldPath = session.workPath;
   tree.treeSaved = false;

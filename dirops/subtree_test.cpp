@@ -206,6 +206,11 @@ TEST_F(SubtreeTest, TheHostsOwnRootIsRefused) {
   EXPECT_TRUE(KillRefused(tree.treeRoot, 'C'));
   EXPECT_FALSE(KillRefused(tree.treeRoot, 'D'));
   EXPECT_FALSE(KillRefused(Node("UTIL"), 'C'));
+  // Through the key: refused before either question (were it asked, "n"
+  // would still decline it).
+  Kill("", "nn");
+  EXPECT_TRUE(DiskScreen::Saw("Unable to delete directory")) << DiskScreen::Seen();
+  EXPECT_FALSE(DiskScreen::Saw("Kill tree at this point")) << DiskScreen::Seen();
 }
 
 TEST_F(SubtreeTest, WhatCannotGoStaysInTheTreeWithItsAncestors) {

@@ -14,6 +14,7 @@
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "tree/dir_tree.h"
+#include "tree/scan.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
 #include "treeview/tree_draw.h"
@@ -108,9 +109,11 @@ std::unordered_set<std::string> ChildNames(const DirNode* node) {
 
 // A subdirectory the tree does not know goes into it, unless it lies on
 // another volume below a directory that is itself on one (the scan never
-// enters another file system; a mount point shows as a leaf).
+// enters another file system; a mount point shows as a leaf), or its
+// directory is on the skip list (a leaf, as the scan leaves it).
 bool AddMissingDir(DirNode* dirNode, std::string_view dir, const FoundEntry& found) {
   if (dirNode && (dirNode->attr & kAttrOtherVolume) && (found.attr & kAttrOtherVolume)) return false;
+  if (dirNode && dirNode != tree.treeRoot && IsSkippedName(NodeName(dirNode))) return false;
   if (!dirNode) {
     std::string path(dir);
     AppendName(path, found.name);

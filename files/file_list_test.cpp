@@ -235,6 +235,17 @@ TEST(FileListRead, EveryFileIsListedAndNewDirectoriesJoinTheTree) {
   EXPECT_EQ(ReadFileList("C:\\NONE").count, 0u);
 }
 
+// A directory on the skip list (".git" unless ZAV_SKIP says otherwise)
+// stays a leaf: its subdirectories are listed, never added to the tree.
+TEST(FileListRead, ASkippedDirectoryKeepsItsSubdirectoriesOutOfTheTree) {
+  FileScreen s({"SRC/.git/objects"});
+  s.StartAt("SRC\\.git");
+  ASSERT_EQ(tree.cursorNode->firstChild, nullptr);
+  EXPECT_EQ(ReadFileList(session.workPath).count, 0u);
+  EXPECT_EQ(tree.cursorNode->firstChild, nullptr);
+  EXPECT_EQ(FindNode("C:\\SRC\\.git\\objects"), nullptr);
+}
+
 TEST(FileListRead, FilterEditedEmptyBecomesTheDefaultAndShows) {
   FileScreen s({"SRC"});
   HeadlessQueueKey(CtrlKey('Y'));  // clears the field

@@ -176,7 +176,7 @@ void ReportFileNotFound() {
   if (browseActive) {
     ShowMessage("File not found");
   } else {
-    PrintLine("File not found");
+    PrintErrorLine("File not found");  // the search failed: an error line
   }
 }
 

@@ -184,7 +184,8 @@ TEST_F(FileSearchTest, OutsideTheBrowseTheStatusAndTheMissAreConsoleLines) {
   session.searchName = "nothing";
   screen.console.clear();
   EXPECT_EQ(SearchFileFromCursor(), nullptr);
-  EXPECT_EQ(screen.console, "Searching file\nFile not found\n");
+  EXPECT_EQ(screen.console, "Searching file\n");
+  EXPECT_EQ(screen.errors, "File not found\n");
 }
 
 }  // namespace

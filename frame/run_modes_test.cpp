@@ -230,7 +230,8 @@ TEST_F(RunModesTest, AFileSearchThatMissesInATreeFromTheFileRescansOnce) {
   InitGlobals();
   EXPECT_EQ(RunProgram({"/F", "NONE.TXT"}), 1);
   EXPECT_EQ(drive.console, "Searching file\nRescanning C:\nReading structure on disk C:\nSaving structure\n"
-                           "Searching file\nFile not found\n");
+                           "Searching file\n");
+  EXPECT_EQ(drive.errors, "File not found\n");
 }
 
 // A directory on the skip list is a leaf, and still a target.
@@ -302,8 +303,8 @@ TEST_F(RunModesTest, AFileSearchWithoutMatchKeepsTheDirectory) {
   ASSERT_EQ(DosChangeDir("C:\\WIN"), 0);
   EXPECT_EQ(RunProgram({"-F", "nothing.txt"}), 1);
   EXPECT_EQ(CurrentDir(), "C:\\WIN");
-  EXPECT_EQ(drive.console,
-            "Reading structure on disk C:\nSaving structure\nSearching file\nFile not found\n");
+  EXPECT_EQ(drive.console, "Reading structure on disk C:\nSaving structure\nSearching file\n");
+  EXPECT_EQ(drive.errors, "File not found\n");
 }
 
 TEST_F(RunModesTest, ADriveThatDoesNotExistEndsTheProgram) {

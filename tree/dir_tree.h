@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/dos/dos.h"
+
 // The directory's modification time when its children were listed, in
 // nanoseconds since 1970; or one of these.
 constexpr int64_t kTimeUnknown = 0;     // read from a file without times
@@ -86,7 +88,10 @@ inline int32_t NodeColumn(const DirNode* node) { return ColumnOfLevel(node->leve
 // node limit included.
 void ResetTree();
 
-constexpr int kMaxEditLevel = 39;  // AddChild gives no children below this
+// AddChild gives no children below this level: the deepest a path can
+// reach ("C:", then a separator and at least one byte a level), so every
+// directory the scan can show may get one.
+constexpr int kMaxEditLevel = static_cast<int>((kMaxPathBytes - 2) / 2);
 
 // ---- Node memory ----------------------------------------------------------
 // A new node copied from the template, or nullptr when the limit is reached

@@ -134,6 +134,13 @@ std::vector<std::string> ChainRows(int levels) {
   return rows;
 }
 
+// A chain of one-byte names, the deepest a path can hold.
+std::vector<std::string> DeepestChainRows() {
+  std::vector<std::string> rows;
+  for (int i = 0; i < kMaxEditLevel; ++i) rows.push_back(std::string(i, ' ') + static_cast<char>('a' + i % 26));
+  return rows;
+}
+
 // Names the structure file could not carry, or that would be cut, never
 // enter the tree.
 TEST_F(Edits, AddChildRefusesNamesNoDirectoryCanHave) {
@@ -153,8 +160,8 @@ TEST_F(Edits, AddChildRefusesNamesNoDirectoryCanHave) {
 }
 
 TEST_F(Edits, LevelOverflow) {
-  BuildOutline(ChainRows(39));
-  ASSERT_EQ(tree.lastNode->level, 39);
+  BuildOutline(DeepestChainRows());
+  ASSERT_EQ(tree.lastNode->level, kMaxEditLevel);
   std::string before = Describe();
 
   DirNode* level38 = tree.lastNode->parent;
@@ -175,19 +182,27 @@ TEST_F(Edits, LevelOverflow) {
   EXPECT_NE(drive.errors.find("ZAV level overflow"), std::string::npos);
   EXPECT_EQ(Describe(), before);
 
-  ASSERT_TRUE(AddChild(level38, "SIDE"));
-  EXPECT_EQ(level38->level, 39);
+  ASSERT_TRUE(AddChild(level38, "S"));
+  EXPECT_EQ(level38->level, kMaxEditLevel);
   EXPECT_EQ(CheckLayout(), "");
 }
 
-TEST_F(Edits, ScannedTreesDeeperThanTheEditLimit) {
-  BuildOutline(ChainRows(60));
+// A tree as deep as host paths reach takes edits at its bottom, as a
+// shallow one does: a new child there, and a removal.
+TEST_F(Edits, DeepTreesTakeEditsAtTheBottom) {
+  BuildOutline(ChainRows(300));
   EXPECT_EQ(CheckLayout(), "");
-  EXPECT_EQ(tree.lastNode->level, 60);
+  DirNode* bottom = tree.lastNode;
+  ASSERT_TRUE(AddChild(bottom, "NEW"));
+  EXPECT_EQ(bottom->level, 301);
+  EXPECT_EQ(CheckLayout(), "");
+  tree.cursorNode = bottom;
+  RemoveCursorNode();
+  EXPECT_EQ(tree.lastNode->level, 300);
   tree.cursorNode = tree.lastNode;
   RemoveCursorNode();
   EXPECT_EQ(CheckLayout(), "");
-  EXPECT_EQ(tree.cursorNode->level, 59);
+  EXPECT_EQ(tree.cursorNode->level, 299);
 }
 
 // ---- LoadTree ---------------------------------------------------------------
