@@ -45,7 +45,7 @@ void WaitForAnyKey() {
 }
 
 // A terminal made too small meanwhile is waited for: the program's screen
-// needs 80 x 25.
+// needs 80 x 24.
 void ReturnToScreen() {
   std::string error;
   while (!ScreenBegin(error)) {

@@ -7,8 +7,10 @@ if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
 
-# zav_debian_changelog(<docdir>): changelog.Debian in docdir from its
-# template, its time stamp that of its entry.
+# zav_debian_changelog(<docdir>): the changelog in docdir from its
+# template, its time stamp that of its entry.  The package has no Debian
+# revision, so it is native and its changelog is "changelog", not
+# "changelog.Debian".
 function(zav_debian_changelog docdir)
   set(zav_maintainer ${CPACK_DEBIAN_PACKAGE_MAINTAINER})
   if(NOT zav_maintainer)
@@ -16,7 +18,7 @@ function(zav_debian_changelog docdir)
   endif()
   string(TIMESTAMP zav_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
   string(TIMESTAMP epoch "%s" UTC)
-  set(changelog ${docdir}/changelog.Debian)
+  set(changelog ${docdir}/changelog)
   configure_file(${CPACK_ZAV_CHANGELOG_TEMPLATE} ${changelog} @ONLY)
   execute_process(COMMAND touch -d @${epoch} ${changelog} RESULT_VARIABLE failed)
   if(failed)
@@ -33,7 +35,7 @@ endif()
 zav_debian_changelog(${docdir})
 file(GLOB_RECURSE docs
      ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/*.1
-     ${docdir}/README.md ${docdir}/changelog.Debian)
+     ${docdir}/README.md ${docdir}/changelog)
 foreach(doc ${docs})
   execute_process(COMMAND gzip -9nf ${doc} RESULT_VARIABLE failed)
   if(failed)

@@ -55,10 +55,12 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libncursesw6 libstdc++6; do
   printf '%s' "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "less, libarchive-tools" ] || fail "Recommends: $recommends"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | LC_ALL=C sort)
 expected="./usr/bin/zav
 ./usr/share/doc/zav/README.md.gz
-./usr/share/doc/zav/changelog.Debian.gz
+./usr/share/doc/zav/changelog.gz
 ./usr/share/doc/zav/copyright
 ./usr/share/fish/vendor_functions.d/zav.fish
 ./usr/share/man/man1/zav.1.gz
@@ -86,10 +88,10 @@ head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packagin
 for field in "Upstream-Name: zav" "Files: *" "Copyright: $holder" "License: Expat"; do
   grep -qxF "$field" "$doc/copyright" || fail "copyright lacks \"$field\""
 done
-entry=$(gzip -dc "$doc/changelog.Debian.gz" | head -1)
-[ "$entry" = "zav ($version) unstable; urgency=medium" ] || fail "changelog.Debian starts: $entry"
-header=$(head -c 8 "$doc/changelog.Debian.gz" | od -An -tx1 | tr -d ' \n')
-[ "$header" = 1f8b080000000000 ] || fail "changelog.Debian.gz keeps a name or a time: $header"
+entry=$(gzip -dc "$doc/changelog.gz" | head -1)
+[ "$entry" = "zav ($version) unstable; urgency=medium" ] || fail "changelog starts: $entry"
+header=$(head -c 8 "$doc/changelog.gz" | od -An -tx1 | tr -d ' \n')
+[ "$header" = 1f8b080000000000 ] || fail "changelog.gz keeps a name or a time: $header"
 # There, with the libraries it links and nothing else, when chroot may be
 # used; else with the host's libraries.
 run_zav() { "$root/usr/bin/zav" "$@"; }
