@@ -176,6 +176,7 @@ uint64_t SubtreeBytes(const DirNode* node, uint64_t clusterSize) {
   // in any order.
   std::vector<uint64_t> bytes(nodes.size());
   const auto sum = [&](size_t i) { bytes[i] = FileBytesOf(PathOfNode(nodes[i]), clusterSize); };
+  DosBeginListingRun();
   AheadWork* ahead = StartAheadWork(nodes.size(), nodes.size(), sum);
   uint64_t total = 0;
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -183,6 +184,7 @@ uint64_t SubtreeBytes(const DirNode* node, uint64_t clusterSize) {
     total += bytes[i];
   }
   StopAheadWork(ahead);
+  DosEndListingRun();
   return total;
 }
 

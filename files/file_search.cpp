@@ -136,6 +136,7 @@ bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode
     match.found = FindInDirectory(PathOfNode(nodes[i]), pattern, i == 0 && !after.empty(),
                                   match.name);
   };
+  DosBeginListingRun();
   AheadWork* ahead = StartAheadWork(nodes.size(), kSearchAhead, search);
   bool any = false;
   for (size_t i = 0; i < nodes.size() && !any; ++i) {
@@ -148,6 +149,7 @@ bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode
     }
   }
   StopAheadWork(ahead);
+  DosEndListingRun();
   return any;
 }
 

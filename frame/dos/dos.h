@@ -135,6 +135,22 @@ int DosFindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
 int DosFindNext(SearchRec& rec);
 void DosFindClose(SearchRec& rec);
 
+// A listing run: a traversal that lists many directories in outline order
+// (a file search, a subtree's size).  Between its start and end, each thread
+// keeps the folders it opened from the drive's root for its last listing and
+// reuses those the next path shares: opening each directory from the root
+// again is most of a traversal's cost.  Only listings (DosFindFirst,
+// DosListSubdirs, DosDirTime) use kept folders; every change walks fresh.
+// A kept folder is not checked again during the run, so the run sees the
+// folders above a listed directory as they were when first opened; the
+// listed directory itself is always opened anew, following no link.  The end
+// closes the caller's kept folders at once and retires every other thread's
+// (they close on their next listing or when the thread ends), so no folder
+// stays open between commands.  Runs do not nest: a start inside a run
+// starts a new one.
+void DosBeginListingRun();
+void DosEndListingRun();
+
 // The scan's fast listing: only the subdirectories of dirPath (a DOS path),
 // in the same order as a search, with "." and ".." skipped and names holding
 // a backslash left out.  attr as a search gives it (directory, read-only,

@@ -110,6 +110,9 @@ bool Reachable(const HostPath& where, std::string_view name, std::string& dosNam
 // file here, so a listing through one, swapped in after the scan, would
 // show what lies outside the tree (3 then).
 int OpenDirectoryNoLinks(const HostPath& where, int& fd);
+// Retires every thread's folders kept for a listing run (the drive map
+// changed: a kept root may no longer be its drive's).
+void ForgetKeptFolders();
 // The error for ENOENT on host: 2 when its directory exists, else 3.
 int MissingEntryError(const std::string& host);
 

@@ -255,6 +255,7 @@ void DosInit() {
 }
 
 void DosSetDriveMap(std::string_view map) {
+  ForgetKeptFolders();
   drivesReady = true;
   driveStates = {};
   ParseDriveMap(map);
