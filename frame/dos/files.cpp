@@ -88,6 +88,32 @@ void ClosePlace(EntryPlace& place) {
   place.folder = -1;
 }
 
+// The host names of the folders from the drive's root down to target's
+// entry, and the entry's own name in leaf.
+std::vector<std::string> FolderNamesOf(const HostPath& target, std::string& leaf) {
+  std::string_view rest = std::string_view(target.dosPath).substr(3);
+  std::vector<std::string> names;
+  for (size_t cut = rest.find('\\'); cut != std::string_view::npos; cut = rest.find('\\')) {
+    names.push_back(HostNameOf(rest.substr(0, cut)));
+    rest.remove_prefix(cut + 1);
+  }
+  leaf = HostNameOf(rest);
+  return names;
+}
+
+// The drive's root, as the folder the walks down start from.
+int OpenDriveRoot(const DriveState& drive, int& fd) {
+  fd = open(drive.hostRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
+}
+
+// Opens folder's subfolder name, following no symbolic link (a link gives
+// ENOTDIR).
+int OpenSubfolder(int folder, const std::string& name, int& next) {
+  next = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return next < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
+}
+
 // Opens the folder of target by walking down from the drive's root one
 // component at a time, following no symbolic link: a link is a file here,
 // so a path through one names nothing (3), also when a stale tree still
@@ -103,16 +129,13 @@ int OpenEntryPlace(const HostPath& target, bool sameVolume, EntryPlace& place) {
     return kDosOk;
   }
   const DriveState* drive = FindDriveState(target.drive);
-  int fd = open(drive->hostRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, true);
-  std::string_view rest = std::string_view(target.dosPath).substr(3);
-  for (size_t cut = rest.find('\\'); cut != std::string_view::npos; cut = rest.find('\\')) {
-    std::string component = HostNameOf(rest.substr(0, cut));
-    rest.remove_prefix(cut + 1);
-    int next = openat(fd, component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int failure = errno;
+  int fd = -1;
+  if (const int err = OpenDriveRoot(*drive, fd); err != kDosOk) return err;
+  for (const std::string& component : FolderNamesOf(target, place.name)) {
+    int next = -1;
+    const int err = OpenSubfolder(fd, component, next);
     close(fd);
-    if (next < 0) return DosErrorFromErrno(failure, true);  // a link gives ENOTDIR
+    if (err != kDosOk) return err;
     fd = next;
     EntryStat st;
     if (sameVolume && (!StatEntryAt(fd, "", false, st) || OnOtherVolume(st, drive->rootVolume))) {
@@ -121,7 +144,6 @@ int OpenEntryPlace(const HostPath& target, bool sameVolume, EntryPlace& place) {
     }
   }
   place.folder = fd;
-  place.name = HostNameOf(rest);
   return kDosOk;
 }
 
@@ -187,16 +209,6 @@ thread_local KeptFolders keptFolders;
 
 bool ListingRunOn(uint64_t generation) { return (generation & 1) != 0; }
 
-std::vector<std::string> FolderNamesOf(std::string_view rest, std::string& leaf) {
-  std::vector<std::string> names;
-  for (size_t cut = rest.find('\\'); cut != std::string_view::npos; cut = rest.find('\\')) {
-    names.push_back(HostNameOf(rest.substr(0, cut)));
-    rest.remove_prefix(cut + 1);
-  }
-  leaf = HostNameOf(rest);
-  return names;
-}
-
 size_t SharedFolderCount(const std::vector<std::string>& kept,
                          const std::vector<std::string>& wanted) {
   size_t shared = 0;
@@ -213,10 +225,10 @@ int KeepDriveRoot(KeptFolders& kept, char drive, uint64_t generation) {
     kept.drive = drive;
   }
   if (!kept.folders.empty()) return kDosOk;
-  const int root = open(FindDriveState(drive)->hostRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (root < 0) return DosErrorFromErrno(errno, true);
-  kept.folders.push_back(root);
-  return kDosOk;
+  int root = -1;
+  const int err = OpenDriveRoot(*FindDriveState(drive), root);
+  if (err == kDosOk) kept.folders.push_back(root);
+  return err;
 }
 
 // OpenEntryPlace for a listing during a run: the kept folders the path
@@ -227,13 +239,12 @@ int OpenKeptPlace(const HostPath& target, uint64_t generation, int& folder, std:
   KeptFolders& kept = keptFolders;
   const int err = KeepDriveRoot(kept, target.drive, generation);
   if (err != kDosOk) return err;
-  const std::vector<std::string> names =
-      FolderNamesOf(std::string_view(target.dosPath).substr(3), leaf);
+  const std::vector<std::string> names = FolderNamesOf(target, leaf);
   kept.KeepOnly(SharedFolderCount(kept.names, names) + 1);
   for (size_t i = kept.names.size(); i < names.size(); ++i) {
-    const int next = openat(kept.folders.back(), names[i].c_str(),
-                            O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) return DosErrorFromErrno(errno, true);  // a link gives ENOTDIR
+    int next = -1;
+    const int failed = OpenSubfolder(kept.folders.back(), names[i], next);
+    if (failed != kDosOk) return failed;
     kept.folders.push_back(next);
     kept.names.push_back(names[i]);
   }
