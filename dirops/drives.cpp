@@ -87,8 +87,6 @@ DriveList ListDrives() {
     if (!DosDriveExists(letter)) continue;
     DriveEntry& entry = list.entries[list.count++];
     entry.letter = letter;
-    int mapped = DosLogicalDriveMap(letter - 'A' + 1);
-    if (mapped > 0) entry.mappedLetter = static_cast<char>('A' + mapped - 1);
   }
   return list;
 }

@@ -8,8 +8,7 @@
 #include <string_view>
 
 struct DriveEntry {
-  char letter = ' ';        // upper case
-  char mappedLetter = ' ';  // the letter a shared diskette drive last served as
+  char letter = ' ';  // upper case
 };
 
 struct DriveList {

@@ -33,7 +33,6 @@ TEST_F(DrivesTest, ListsTheLettersOfTheMapInLetterOrder) {
   DosSetDriveMap("D=" + screen.base + "/d;A=" + screen.root + ";B=" + screen.base + "/e");
   const DriveList list = ListDrives();
   EXPECT_EQ(Letters(list), "ABD");  // no diskette letter is taken away
-  for (int i = 0; i < list.count; ++i) EXPECT_EQ(list.entries[static_cast<size_t>(i)].mappedLetter, ' ');
   EXPECT_EQ(DosCurrentDrive(), 'A');  // the working directory's drive stays current
 }
 

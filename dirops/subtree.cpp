@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint8_t kFilesMask = 0x2F;  // every entry but directories
-constexpr uint8_t kEveryEntry = 0x3F;
 constexpr uint64_t kFallbackCluster = 512;
 constexpr int kShowTenths = 400;
 

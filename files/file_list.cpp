@@ -27,7 +27,6 @@ constexpr uint8_t kListMask = 0x3F;  // every entry: files, hidden, system, dire
 constexpr uint8_t kPreviewAttr = 0x07;
 constexpr char32_t kTagMark = U'√';  // 251 in code page 437
 constexpr size_t kNameCells = 8, kExtensionCells = 3, kSizeCells = 9;
-constexpr size_t kNormalLine = 42, kZoomedLine = 38;
 
 // ---- Names ---------------------------------------------------------------
 

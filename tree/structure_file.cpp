@@ -85,8 +85,8 @@ inline uint64_t NameWord(const char* name, size_t length, size_t i) {
       dataEnd - name < static_cast<ptrdiff_t>(kWordChecked))
     return IsDamagedName(name, length);
   if (length <= 2 && name[0] == '.' && (length == 1 || name[1] == '.')) return true;
-  return HasBadByte(NameWord(name, length, 0)) | HasBadByte(NameWord(name, length, 1)) |
-         HasBadByte(NameWord(name, length, 2)) | HasBadByte(NameWord(name, length, 3));
+  return HasBadByte(NameWord(name, length, 0)) || HasBadByte(NameWord(name, length, 1)) ||
+         HasBadByte(NameWord(name, length, 2)) || HasBadByte(NameWord(name, length, 3));
 }
 
 // The reader stops for good: every later record is the end of its list.

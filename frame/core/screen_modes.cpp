@@ -59,14 +59,12 @@ void EnterFullScreen() {
   SelectTextMode();
   if (settings.lineRequest == 25) session.screenLines = kShortScreenRows;
   ApplyLineMode();
-  DosSetKeyRepeat(0, 8);
 }
 
 void LeaveFullScreen() {
   if (!fullScreen) return;
   fullScreen = false;
   ScreenEnd();
-  DosSetKeyRepeat(1, 0x0A);
 }
 
 bool FullScreenActive() { return fullScreen; }

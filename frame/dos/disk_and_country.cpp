@@ -1,7 +1,6 @@
 // Disk free space, country information, and the PC services that have no
 // host counterpart (drive map, diskettes, keyboard repeat, idle).
 #include <langinfo.h>
-#include <sched.h>
 #include <sys/statvfs.h>
 
 #include <cctype>
@@ -121,14 +120,3 @@ CountryInfo CountryFromFormats(const char* dateFormat, const char* timeFormat) {
 // month/day/year and a 24-hour clock.
 CountryInfo DosCountryInfo() { return CountryFromFormats(nl_langinfo(D_FMT), nl_langinfo(T_FMT)); }
 
-int DosLogicalDriveMap(int) { return 0; }
-int DosDisketteDrives() { return 0; }
-void DosSetKeyRepeat(int, int) {}
-
-// Called while no key waits: give the processor away for about a
-// millisecond instead of spinning.
-void DosIdle() {
-  sched_yield();
-  struct timespec pause = {0, 1000000};
-  nanosleep(&pause, nullptr);
-}

@@ -302,12 +302,6 @@ bool DosShellStartupSetsPrompt(InterpreterKind kind);
 // Whether path is a regular file its owner may execute.
 bool DosOwnerCanExecute(std::string_view path);
 
-// Logical-drive map and equipment word: no diskette drives on the host.
-int DosLogicalDriveMap(int drive);   // always 0
-int DosDisketteDrives();             // always 0
-void DosSetKeyRepeat(int delayCode, int rateCode);  // no-op on the host
-void DosIdle();                      // yields the processor briefly
-
 // Writes the current drive's current directory, as a host path, to the file
 // named by ZAV_CWD_FILE (if set).  Called once as the program ends.
 void DosWriteLastingDirectory();
