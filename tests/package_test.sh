@@ -4,7 +4,7 @@
 # from scripts/build-deb carries the project's version, the right
 # dependencies and the files in their Debian places (with the copyright
 # file and a changelog entry for the version), installs into a scratch
-# root with dpkg, and its zav runs there.
+# root with dpkg, and its zav runs there, built hardened.
 # Usage: package_test.sh SOURCE_DIR BUILD_DIR BUILD_TYPE VERSION
 set -u
 source_dir=$1 build_dir=$2 build_type=$3 version=$4
@@ -109,6 +109,16 @@ grep -q "^Usage: " "$work/usage" || fail "zav /? in the scratch root: $(cat "$wo
 if command -v man >/dev/null; then
   MANWIDTH=80 man -l "$root/usr/share/man/man1/zav.1.gz" 2>&1 | grep -q "^SHELL FUNCTION" ||
     fail "the installed manual page does not render"
+fi
+# Hardened as Debian's own packages are: immediate binding, read-only
+# relocations, fortified functions and stack protection.
+if command -v readelf >/dev/null; then
+  bin=$root/usr/bin/zav
+  readelf -d "$bin" | grep -q 'BIND_NOW' || fail "the packaged program is not linked with -z now"
+  readelf -lW "$bin" | grep -q 'GNU_RELRO' || fail "the packaged program has no read-only relocations"
+  symbols=$(readelf --dyn-syms -W "$bin")
+  printf '%s' "$symbols" | grep -q '__[a-z_]*_chk' || fail "the packaged program calls no fortified function"
+  printf '%s' "$symbols" | grep -q '__stack_chk_fail' || fail "the packaged program has no stack protection"
 fi
 # apt would install it on this machine: every dependency can be met.
 if command -v apt-get >/dev/null; then
