@@ -126,12 +126,11 @@ bool EditNodeName(const DirNode* node, std::string& name) {
   ScrollToCursor();
   int row = 0, col = 0;
   if (!NodeNamePosition(node, row, col)) return false;
-  const int savedWidth = editorOptions.fieldWidth;
-  editorOptions.fieldWidth = kNameField;
+  const Kept<int> width(editorOptions.fieldWidth, kNameField);
+  const Kept<bool> blanksKept(editorOptions.trimBlanks, false);  // a host name may begin or end with one
   bool escaped = false;
   ReadLine("", row, col, static_cast<int>(kMaxNameBytes), colors[kColorCursorBar],
            colors[kColorCursorBar], escaped, name);
-  editorOptions.fieldWidth = savedWidth;
   return !escaped;
 }
 
@@ -148,7 +147,8 @@ void RenameDirectory() {
   const std::string oldPath = session.workPath;
   const std::string oldName(NodeName(node));
   std::string name = oldName;
-  if (EditNodeName(node, name) && name != oldName) {
+  // Unchanged or emptied: nothing to do, and nothing to say.
+  if (EditNodeName(node, name) && name != oldName && !name.empty()) {
     if (RenameNode(node, oldPath, name)) {
       AfterRename(node, oldPath);
     } else {

@@ -100,6 +100,53 @@ TEST_F(DirEditTest, TheRootIsNeverRenamed) {
   EXPECT_EQ(NodeName(tree.treeRoot), "C:\\");
 }
 
+// Host names with blanks at either end, and one that is not UTF-8.
+struct HostNameEditTest : ::testing::Test {
+  DiskScreen screen{{" blank dir /inside", "caf\xE9/inside", "UTIL"}};
+  std::string Host(const std::string& relative) const { return screen.root + "/" + relative; }
+  // F4 on the directory name, the keys, then Enter.
+  void Rename(const std::string& name, const std::vector<KeyWord>& keys, std::string_view typed = "") {
+    screen.StartAt(name);
+    HeadlessRecordScreens(true);  // this rename's screens only
+    HeadlessQueueKey(kF4);
+    for (KeyWord k : keys) HeadlessQueueKey(k);
+    Type(typed);
+    screen.Run({});
+  }
+  static void Type(std::string_view text) { DiskScreen::QueueTyped(text); }
+};
+
+// Enter on the text as it came, or on an emptied one, changes nothing and
+// says nothing: the name the user did not touch is never cleaned.
+TEST_F(HostNameEditTest, AnUntouchedOrEmptiedNameRenamesNothing) {
+  for (const std::string name : {" blank dir ", "caf\xE9"}) {
+    for (const bool emptied : {false, true}) {
+      SCOPED_TRACE(testing::PrintToString(name) + (emptied ? " emptied" : ""));
+      Rename(name, emptied ? std::vector<KeyWord>{kClear} : std::vector<KeyWord>{});
+      EXPECT_FALSE(DiskScreen::Saw("Unable to rename directory")) << DiskScreen::Seen();
+      EXPECT_EQ(NodeName(tree.cursorNode), name);
+      EXPECT_TRUE(HostExists(Host(name + "/inside")));
+      EXPECT_TRUE(tree.treeSaved);
+      DosChangeDir("C:\\");
+    }
+  }
+}
+
+// Only what is typed changes: the blanks and the bytes around it stay.
+TEST_F(HostNameEditTest, AnEditedNameKeepsWhatWasNotTyped) {
+  Rename("caf\xE9", {ExtendedKey(kScanEnd)}, "Z");
+  EXPECT_TRUE(HostExists(Host("caf\xE9Z/inside")));
+  EXPECT_EQ(NodeName(tree.cursorNode), "caf\xE9Z");
+  Rename(" blank dir ", {ExtendedKey(kScanHome)}, "a");
+  EXPECT_TRUE(HostExists(Host("a blank dir /inside")));
+  screen.StartAt("UTIL");
+  HeadlessQueueKey(kF5);
+  Type(" new ");
+  screen.Run({});
+  EXPECT_TRUE(fs::is_directory(Host("UTIL/ new ")));
+  EXPECT_NE(FindNode("C:\\UTIL\\ new "), nullptr);
+}
+
 // ---- F5 ----------------------------------------------------------------------
 
 TEST_F(DirEditTest, CreateAddsTheLastChildWithTheTypedName) {

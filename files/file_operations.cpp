@@ -219,6 +219,7 @@ bool ConfirmReplace(FileOperation& op, std::string_view name, std::string_view s
 
 bool AskNewName(std::string& text) {
   const ReplacingInput input(kNameField);
+  editorOptions.trimBlanks = false;  // a host name may begin or end with one
   bool escaped = false;
   ReadLine("Hit new name: ", 12, CenteredLeft(26), static_cast<int>(kMaxNameBytes),
            colors[kColorQuestionBox], colors[kColorCursorBar], escaped, text);

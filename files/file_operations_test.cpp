@@ -312,6 +312,36 @@ TEST_F(OperationTest, RenameAsksBeforeReplacingAndRefusesPaths) {
   EXPECT_EQ(ReadHost(s.HostPath("SRC/b")), "first");
 }
 
+// The new name is the old one with only what was typed: End and Enter
+// rename nothing, End and Z add the Z alone, also to a name with blanks at
+// its ends or bytes that are no UTF-8.
+TEST_F(OperationTest, RenameChangesOnlyWhatIsTyped) {
+  struct Case {
+    std::string name, typed, renamed;
+  };
+  const Case cases[] = {
+      {" blank ", "", " blank "},
+      {"caf\xE9.txt", "", "caf\xE9.txt"},
+      {" blank ", "Z", " blank Z"},
+      {"caf\xE9.txt", "Z", "caf\xE9.txtZ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name) + " + " + c.typed);
+    s.MakeFile("SRC/" + c.name, "x");
+    s.ListDir("SRC");
+    HeadlessRecordScreens(true);
+    HeadlessQueueKeyAt(ExtendedKey(kScanEnd), NowMs() + 500);
+    HeadlessQueueText(c.typed);
+    HeadlessQueueKey(kKeyEnter);
+    EXPECT_FALSE(TaggedOperation('R', IndexOf(c.name), Count()));
+    EXPECT_FALSE(s.Saw("Not renamed")) << s.Seen();
+    EXPECT_EQ(ReadHost(s.HostPath("SRC/" + c.renamed)), "x");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.HostPath("SRC")),
+                            std::filesystem::directory_iterator()), 1);
+    std::filesystem::remove(s.HostPath("SRC/" + c.renamed));
+  }
+}
+
 TEST_F(OperationTest, AttributesChangeReadOnlyOnlyAndTheRestComesBack) {
   s.MakeFile("SRC/f", "x");
   s.ListDir("SRC");

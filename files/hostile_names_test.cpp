@@ -69,6 +69,13 @@ std::string ControlByteIn(const std::string& screen) {
   return "";
 }
 
+// The index of the listed file name (0: not listed).
+int IndexOf(const std::string& name) {
+  for (int i = 1; i <= static_cast<int>(FileCount()); ++i)
+    if (FileAt(i).name == name) return i;
+  return 0;
+}
+
 // The host names of a folder's entries.
 std::set<std::string> HostNames(const std::string& folder) {
   std::set<std::string> names;
@@ -236,8 +243,7 @@ TEST_F(HostileNamesTest, DirectoryCommandsActOnExactlyTheNamedDirectory) {
   }
   // F5 with the names a user can type; the typed "⧵" makes a backslash.
   for (const auto& n : names) {
-    // (A field takes its text without the blanks around it.)
-    if ((!n.typeable && n.host != "back\\slash") || n.host.front() == ' ') continue;
+    if (!n.typeable && n.host != "back\\slash") continue;
     SCOPED_TRACE(n.what);
     s.StartAt("H");
     HeadlessQueueKey(kF5);
@@ -269,6 +275,28 @@ TEST_F(HostileNamesTest, DirectoryCommandsActOnExactlyTheNamedDirectory) {
   DecoysAreThere();
   EXPECT_EQ(HostNames(s.HostPath("H")).size(), hostile_names::Decoys().size());
   EXPECT_EQ(CheckLayout(), "");
+}
+
+// F4 or R, then Enter on the name as it came: nothing is renamed, whatever
+// the name holds.
+TEST_F(HostileNamesTest, EnterOnAnUnchangedNameRenamesNothing) {
+  const std::set<std::string> dirs = HostNames(s.HostPath("H")), files = HostNames(s.HostPath("SRC"));
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.what);
+    HeadlessRecordScreens(true);
+    s.StartAt("H\\" + Shown(n.host));
+    HeadlessQueueKey(kF4);
+    HeadlessQueueKey(kKeyEnter);
+    s.Run({});
+    s.ListDir("SRC");
+    HeadlessQueueKeyAt(kKeyEnter, NowMs() + 500);
+    EXPECT_FALSE(TaggedOperation('R', IndexOf(Shown(n.host)), static_cast<int>(FileCount())));
+    EXPECT_FALSE(s.Saw("Unable to rename directory")) << s.Seen();
+    EXPECT_FALSE(s.Saw("Not renamed")) << s.Seen();
+    DosChangeDir("C:\\");
+  }
+  EXPECT_EQ(HostNames(s.HostPath("H")), dirs);
+  EXPECT_EQ(HostNames(s.HostPath("SRC")), files);
 }
 
 TEST_F(HostileNamesTest, FileSearchAndTheBrowserGetTheNameAsItIs) {

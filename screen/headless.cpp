@@ -109,7 +109,9 @@ void HeadlessQueueKey(KeyWord key) { script.push_back({key, 0}); }
 void HeadlessQueueKeyAt(KeyWord key, uint64_t atMs) { script.push_back({key, atMs}); }
 
 void HeadlessQueueText(std::string_view text) {
-  for (char32_t ch : DecodeUtf8(text))
+  // Bytes that are no UTF-8 come as a terminal of a one-byte character set
+  // sends them: one key each.
+  for (char32_t ch : DecodeKeepingBytes(text))
     if (const KeyWord key = KeyOfChar(ch); key != 0) HeadlessQueueKey(key);
 }
 

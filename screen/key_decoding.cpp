@@ -2,12 +2,15 @@
 // the cursor and function keys as escape sequences (xterm and VT: CSI and
 // SS3 with ";m" modifiers, rxvt's "^" and "$" forms, the Linux console's
 // "CSI [ A".."E" for F1..F5) and Alt+key as ESC and the key; typed text
-// comes as UTF-8.  Every key becomes the scan code and character a DOS PC
-// would have given, so the command tables work unchanged.
+// comes as UTF-8, or, from a terminal set to a one-byte character set, as
+// single bytes that are no UTF-8 and stay those bytes.  Every key becomes
+// the scan code and character a DOS PC would have given, so the command
+// tables work unchanged.
 #include <array>
 #include <vector>
 
 #include "screen/screen_internal.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -309,5 +312,9 @@ KeyWord DecodeTerminalKey(std::string_view bytes, bool final, size_t& consumed) 
   const Utf8Step step = DecodeUtf8At(bytes, 0);
   if (step.truncated && !final) return 0;
   consumed = step.length;
-  return step.valid ? KeyOfChar(step.ch) : 0;  // bad bytes give no key
+  if (step.valid) return KeyOfChar(step.ch);
+  // A lone byte is a typed character of a one-byte character set (Latin-1
+  // "\xE9"), kept as the byte that names on such a host hold; a cut
+  // sequence of several is garbage.
+  return step.length == 1 ? KeyOfChar(HeldByte(first)) : 0;
 }

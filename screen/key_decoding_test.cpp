@@ -4,6 +4,7 @@
 
 #include "screen/screen.h"
 #include "screen/screen_internal.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ TEST(DecodeTerminalKey, UnknownAndBadInputIsConsumedAndIgnored) {
       "\x1b[?1;2c",      // device attributes
       "\x1b[200~",       // paste bracket
       "\x1b[E",          // keypad 5
-      "\xff",            // never in UTF-8
-      "\xc0\xaf",        // overlong '/' : C0 alone is bad (then AF)
+      "\xe2\x82" "a",    // a cut character
+      "\xf0\x9f\x98" "a", // a cut four-byte character
   };
   for (const char* bytes : ignored) {
     const Decoded d = Decode(bytes);
@@ -130,6 +131,21 @@ TEST(DecodeTerminalKey, UnknownAndBadInputIsConsumedAndIgnored) {
   EXPECT_EQ(Decode("\xe2\x82" "a").consumed, 2u);
   // A control byte inside a sequence ends it there; the byte is a key.
   EXPECT_EQ(Decode("\x1b[1\r").consumed, 3u);
+}
+
+// A terminal set to a one-byte character set (Latin-1) sends a typed letter
+// beyond ASCII as one byte that is no UTF-8: it is a key of that byte held,
+// so that what is typed matches the host's names of that character set.
+TEST(DecodeTerminalKey, ALoneByteThatIsNoUtf8IsAKeyOfThatByte) {
+  // (A lead byte last in the input may yet begin a character: it waits.)
+  EXPECT_EQ(Decode("\xe9").consumed, 0u);
+  for (const char* bytes : {"\xe9", "\xe9t", "\xff", "\xc0\xaf", "\xc3" "a", "\x80"}) {
+    const Decoded d = Decode(bytes, true);
+    const auto byte = static_cast<unsigned char>(bytes[0]);
+    EXPECT_EQ(d.key, MakeKey(0, HeldByte(byte))) << testing::PrintToString(std::string(bytes));
+    EXPECT_EQ(d.consumed, 1u) << testing::PrintToString(std::string(bytes));
+    EXPECT_EQ(EncodeUtf8(KeyChar(d.key)), std::string(1, bytes[0]));
+  }
 }
 
 // The terminal loop relies on this: once input is final, every buffer gives

@@ -1,6 +1,8 @@
 // The one-line editor.  The text is edited as code points so that lengths
-// and the cursor count characters; a field narrower than the capacity
-// scrolls sideways to keep the cursor in it.
+// and the cursor count characters; a byte that is not UTF-8 is one of them,
+// shown as a stand-in and given back as it was, so that only what the user
+// typed changes.  A field narrower than the capacity scrolls sideways to
+// keep the cursor in it.
 #include "screen/line_editor.h"
 
 #include <algorithm>
@@ -43,8 +45,11 @@ void KeepCursorInField(EditState& e) {
   if (e.pos >= e.shift + width) e.shift = e.pos - width + 1;
 }
 
+constexpr char32_t kByteStandIn = U'\uFFFD';  // as the screen shows such a byte
+
 // Control characters show as the PC shows them.
 char32_t Shown(char32_t ch) {
+  if (IsHeldByte(ch)) return kByteStandIn;
   return ch < 0x20 ? Cp437ToUnicode(static_cast<uint8_t>(ch)) : ch;
 }
 
@@ -127,7 +132,7 @@ void ReadLine(std::string_view prompt, int row, int col, int maxLen,
 
   EditState e;
   e.maxLen = static_cast<size_t>(std::max(maxLen, 0));
-  e.text = DecodeUtf8(text).substr(0, e.maxLen);
+  e.text = DecodeKeepingBytes(text).substr(0, e.maxLen);
   e.pos = editorOptions.cursorAtEnd ? e.text.size() : 0;
   e.row = row;
   e.col = col + static_cast<int>(TextLength(prompt));
@@ -156,7 +161,7 @@ void ReadLine(std::string_view prompt, int row, int col, int maxLen,
     }
     if (ch == 0x1B) {
       escaped = true;  // text is still the caller's; the field shows it again
-      e.text = DecodeUtf8(text).substr(0, e.maxLen);
+      e.text = DecodeKeepingBytes(text).substr(0, e.maxLen);
       e.pos = e.shift = 0;
       DrawField(e, textAttr);
       break;

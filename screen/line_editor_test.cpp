@@ -137,6 +137,32 @@ TEST_F(LineEditorTest, BlanksKeptWithoutTrim) {
   EXPECT_EQ(Edit("  A ", 12, " "), "  A  ");
 }
 
+// A name that is not UTF-8 changes only where the user typed: its bad bytes
+// show as a stand-in and come out as they went in, and a typed byte of a
+// one-byte character set goes in as that byte.
+TEST_F(LineEditorTest, BytesThatAreNoUtf8ComeBackAsTheyWent) {
+  struct Case {
+    std::string text;
+    std::vector<KeyWord> keys;
+    std::string typed, result, shown;  // shown: before the pad
+  };
+  const Case cases[] = {
+      {"caf\xe9.txt", {}, "", "caf\xe9.txt", "caf\uFFFD.txt"},
+      {"caf\xe9.txt", {}, "Z", "caf\xe9.txtZ", "caf\uFFFD.txtZ"},
+      {"caf\xe9.txt", {kHome, kRight, kRight, kRight, kDel}, "e", "cafe.txt", "cafe.txt"},
+      {"bad\xff\xfe\xc3(", {kBs}, "", "bad\xff\xfe\xc3", "bad\uFFFD\uFFFD\uFFFD"},
+      {"\xe2\x94x", {kHome, kDel}, "", "\x94x", "\uFFFDx"},
+      {"caf", {}, "\xe9", "caf\xe9", "caf\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeysThenType(c.text, 12, c.keys, c.typed), c.result) << testing::PrintToString(c.text);
+    EXPECT_EQ(Field(12), PadRight(c.shown, 12, U'▒')) << testing::PrintToString(c.text);
+  }
+  // Esc shows the caller's bytes again the same way.
+  EXPECT_EQ(Edit("caf\xe9", 12, "", {kBs, kKeyEsc}, false), "caf\xe9");
+  EXPECT_EQ(Field(5), "caf\uFFFD▒");
+}
+
 TEST_F(LineEditorTest, CtrlAsLettersInsertsControlCharacters) {
   editorOptions.ctrlAsLetters = true;
   EXPECT_EQ(KeysThenType("A", 12, {CtrlKey('B')}, "c"), "A\x02"

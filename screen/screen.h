@@ -202,7 +202,9 @@ void Pause(int ms);
 // it (keys without one are waiting at once).
 void HeadlessQueueKey(KeyWord key);
 void HeadlessQueueKeyAt(KeyWord key, uint64_t atMs);
-// Queues each character of text (UTF-8) as a typed key.
+// Queues each character of text (UTF-8) as a typed key; a byte that is no
+// UTF-8 is a key of its own, as a terminal of a one-byte character set
+// sends it.
 void HeadlessQueueText(std::string_view text);
 int HeadlessBeeps();
 // The screen as rows of text joined by '\n' (trailing blanks of each row

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kHeldBytes = 0xDC00;  // + the byte, for bytes 80h..FFh
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -81,6 +82,18 @@ bool FoldInto(std::string_view text, char* out, size_t capacity, size_t& used) {
     }
   }
   return true;
+}
+
+// The character at text[pos] as DecodeKeepingBytes gives it; pos moves
+// past it.  The bytes of a bad sequence are held one by one: each byte
+// after its first cannot start a character, so none is lost or merged.
+char32_t KeptCharAt(std::string_view text, size_t& pos) {
+  const Utf8Step step = DecodeUtf8At(text, pos);
+  if (step.valid) {
+    pos += step.length;
+    return step.ch;
+  }
+  return HeldByte(static_cast<unsigned char>(text[pos++]));
 }
 
 size_t OffsetOfChar(std::string_view text, size_t count) {
@@ -162,7 +175,19 @@ std::u32string DecodeUtf8(std::string_view text) {
   return out;
 }
 
+char32_t HeldByte(unsigned char byte) { return kHeldBytes + byte; }
+
+bool IsHeldByte(char32_t ch) { return ch >= kHeldBytes + 0x80 && ch <= kHeldBytes + 0xFF; }
+
+std::u32string DecodeKeepingBytes(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) out.push_back(KeptCharAt(text, pos));
+  return out;
+}
+
 std::string EncodeUtf8(char32_t ch) {
+  if (IsHeldByte(ch)) return std::string(1, static_cast<char>(ch - kHeldBytes));
   if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = kReplacement;
   std::string out;
   if (ch < 0x80) {
@@ -252,6 +277,13 @@ std::string Trim(std::string_view text) {
   while (first < last && blank(text[first])) ++first;
   while (last > first && blank(text[last - 1])) --last;
   return std::string(text.substr(first, last - first));
+}
+
+void RemoveLastChar(std::string& text) {
+  std::u32string chars = DecodeKeepingBytes(text);
+  if (chars.empty()) return;
+  chars.pop_back();
+  text = EncodeUtf8(chars);
 }
 
 std::string NumberToText(long long value, size_t width) {
@@ -357,7 +389,5 @@ char32_t UpperCharAt(std::string_view text, size_t& pos) {
     ++pos;
     return static_cast<unsigned char>(AsciiUpper(lead));
   }
-  const Utf8Step step = DecodeUtf8At(text, pos);
-  pos += step.length;
-  return UpperChar(step.ch);
+  return UpperChar(KeptCharAt(text, pos));
 }

@@ -7,6 +7,16 @@
 #include <string_view>
 
 std::u32string DecodeUtf8(std::string_view text);  // bad bytes become U+FFFD
+// A byte that is not part of a well-formed character, held in decoded text
+// as a code point of its own (U+DC80..U+DCFF: surrogates, which no UTF-8
+// decodes to), so that a host name that is not UTF-8 can be edited and
+// matched and still gives back its bytes.
+char32_t HeldByte(unsigned char byte);
+bool IsHeldByte(char32_t ch);
+// As DecodeUtf8, but each byte that does not decode becomes its HeldByte.
+std::u32string DecodeKeepingBytes(std::string_view text);
+// A HeldByte gives its byte back; another surrogate or a code point beyond
+// U+10FFFF becomes U+FFFD.
 std::string EncodeUtf8(std::u32string_view text);
 std::string EncodeUtf8(char32_t ch);
 size_t TextLength(std::string_view text);           // in characters
@@ -31,6 +41,9 @@ std::string PadLeft(std::string_view text, size_t width, char32_t fill = U' ');
 std::string Center(std::string_view text, size_t width, char32_t fill = U' ');
 std::string CharString(size_t count, char32_t ch);
 std::string Trim(std::string_view text);
+// text without its last character, or its last byte when that byte does not
+// decode, so that Backspace takes back exactly one typed key.
+void RemoveLastChar(std::string& text);
 std::string NumberToText(long long value, size_t width = 0);  // right-aligned
 // The extension of a file name (after its last dot), empty when none.
 std::string NameExtension(std::string_view name);
@@ -47,6 +60,6 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view part);
 // ASCII, and allocate nothing (the jump runs them on every directory).
 bool StartsWithFolded(std::string_view text, std::string_view upperPrefix);
 bool ContainsFolded(std::string_view text, std::string_view upperPart);
-// The character at text[pos] in upper case, U+FFFD for a bad byte (as
-// DecodeUtf8 gives it); pos moves past it.
+// The character at text[pos] in upper case, the HeldByte of a byte that
+// does not decode (as DecodeKeepingBytes gives it); pos moves past it.
 char32_t UpperCharAt(std::string_view text, size_t& pos);

@@ -33,6 +33,46 @@ TEST(Utf8, BadBytesBecomeReplacementCharacters) {
     EXPECT_EQ(DecodeUtf8(c.bytes), c.chars) << testing::PrintToString(std::string(c.bytes));
 }
 
+// Held, a bad byte is a character of its own that gives its byte back, so
+// a name that is not UTF-8 survives being edited; nothing merges with it.
+TEST(Utf8, HeldBytesComeBackAsTheyWere) {
+  struct Case {
+    std::string bytes;
+    std::u32string chars;
+  };
+  const char32_t e9 = HeldByte(0xE9);
+  const Case cases[] = {
+      {"caf\xe9.txt", U"caf" + std::u32string(1, e9) + U".txt"},
+      {"\xe2\x94" "x", {HeldByte(0xE2), HeldByte(0x94), U'x'}},
+      {"\xc0\xaf", {HeldByte(0xC0), HeldByte(0xAF)}},
+      {"\xed\xa0\x80", {HeldByte(0xED), HeldByte(0xA0), HeldByte(0x80)}},
+      {"\xf4\x90\x80\x80", {HeldByte(0xF4), HeldByte(0x90), HeldByte(0x80), HeldByte(0x80)}},
+      {"\xe9\xe9", {e9, e9}},
+      {"é€\xff", {U'é', U'€', HeldByte(0xFF)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecodeKeepingBytes(c.bytes), c.chars) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(EncodeUtf8(c.chars), c.bytes) << testing::PrintToString(c.bytes);
+  }
+  EXPECT_TRUE(IsHeldByte(e9));
+  EXPECT_FALSE(IsHeldByte(0xDC7F));  // no byte below 80h is ever bad
+  EXPECT_EQ(EncodeUtf8(static_cast<char32_t>(0xDC7F)), "\uFFFD");
+}
+
+TEST(TextHelpers, RemoveLastCharTakesOneCharacterOrOneBadByte) {
+  struct Case {
+    std::string text, left;
+  };
+  const Case cases[] = {
+      {"", ""}, {"a", ""}, {"CAFÉ", "CAF"}, {"CAF\xe9", "CAF"}, {"a\xe2\x94", "a\xe2"}, {"a😀", "a"},
+  };
+  for (Case c : cases) {
+    const std::string text = c.text;
+    RemoveLastChar(c.text);
+    EXPECT_EQ(c.text, c.left) << testing::PrintToString(text);
+  }
+}
+
 TEST(TextHelpers, LengthsCountCharacters) {
   EXPECT_EQ(TextLength(""), 0u);
   EXPECT_EQ(TextLength("straße"), 6u);
@@ -167,7 +207,10 @@ TEST(UpperCase, FoldedComparisonsOnTypicalNames) {
   EXPECT_EQ(UpperCharAt("ÿ", pos), U'Ÿ');
   EXPECT_EQ(pos, 2u);
   pos = 0;
-  EXPECT_EQ(UpperCharAt("\xff", pos), U'\uFFFD');
+  EXPECT_EQ(UpperCharAt("\xff", pos), HeldByte(0xFF));  // distinct from any other bad byte
+  EXPECT_EQ(pos, 1u);
+  pos = 0;
+  EXPECT_EQ(UpperCharAt("\xe2\x94" "x", pos), HeldByte(0xE2));
   EXPECT_EQ(pos, 1u);
 }
 

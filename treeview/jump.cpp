@@ -95,10 +95,6 @@ bool NameMatches(const NamePattern& pattern, std::string_view name) {
   return StartsWithFolded(name, pattern.upper);
 }
 
-void RemoveLastChar(std::string& text) {
-  if (!text.empty()) text = TextLeft(text, TextLength(text) - 1);
-}
-
 void ShowTypedName(int row, int col) {
   std::string field = "[   <none>   ]";
   if (!session.jumpName.empty()) {

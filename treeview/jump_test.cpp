@@ -41,6 +41,8 @@ TEST(ApproxMatchTest, OneCharacterMayDiffer) {
       {"ABCDEFGH", "ABCDEFGX", true},   // eight characters
       {"ABCDEFGH", "XBCDEFGX", false},
       {"ABCDEFGHI", "ABCDEFGHI", false},  // nine characters match nothing
+      {"CAF\xE9", "caf\xE9s", true},       // bytes that are no UTF-8, as they are
+      {"\xE8\xE8", "a\xE9\xE9", false},     // two differ, though neither decodes
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ApproxMatch(c.text, c.name), c.matches) << c.text << " in " << c.name;
@@ -144,6 +146,30 @@ TEST(TypeAheadHostNamesTest, EveryNameCharacterCanBeTyped) {
   screen.Type("a,b=[1];");
   EXPECT_EQ(steps.back().cursor, "C:\\a,b=[1];x");
   EXPECT_EQ(steps.back().typed, "A,B=[1];");
+}
+
+// Names of a host whose names are Latin-1: a letter typed on such a
+// terminal comes as its byte and matches exactly that byte, shown as a
+// stand-in; Backspace takes back that one byte.
+TEST(TypeAheadHostNamesTest, BytesThatAreNoUtf8AreTypedAndMatchedAsThemselves) {
+  TreeScreen screen({"cafe", "caf\xE8", "caf\xE9s", "DOCS"});
+  steps.clear();
+  view.treeKeyHandler = RecordStep;
+  screen.Type("caf\xE9");
+  ASSERT_EQ(steps.size(), 5u);
+  EXPECT_EQ(steps[3].typed, "CAF\xE9");
+  EXPECT_EQ(steps[3].cursor, "C:\\caf\xE9s");
+  EXPECT_EQ(steps[3].shown, PadRight("CAF\uFFFD", 12));
+  steps.clear();
+  screen.StartAt("");
+  HeadlessQueueText("caf\xE9");
+  screen.Run({kKeyBackspace});
+  ASSERT_EQ(steps.size(), 6u);
+  EXPECT_EQ(steps[4].typed, "CAF");
+  steps.clear();
+  screen.StartAt("");
+  screen.Type("*\xE8");
+  EXPECT_EQ(steps[1].cursor, "C:\\caf\xE8");
 }
 
 // Left at the root is a move like any other: the typed name goes.  ".."
@@ -274,6 +300,19 @@ TEST_F(JumpModeTest, BackspaceToNothingListsEveryDirectory) {
   ASSERT_EQ(windowShots.size(), 2u);
   EXPECT_EQ(matchCounts[1], 7);
   EXPECT_EQ(ShotRow(1, 10, 16), "╘═[   <none>   ]");
+}
+
+struct LatinNamesTest : JumpModeTest {
+  LatinNamesTest() : JumpModeTest({"cafe", "caf\xE8", "caf\xE9"}) {}
+};
+
+TEST_F(LatinNamesTest, ATypedByteThatIsNoUtf8NarrowsTheChoiceToThatByte) {
+  HeadlessQueueText("\xE9");
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_EQ(Jump("CAF"), "C:\\caf\xE9");
+  ASSERT_EQ(windowShots.size(), 2u);
+  EXPECT_EQ(matchCounts[1], 1);
+  EXPECT_EQ(ShotRow(1, 10, 16), "╘═[CAF\uFFFD        ]");
 }
 
 struct ManyMatchesTest : JumpModeTest {

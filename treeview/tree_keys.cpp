@@ -40,7 +40,7 @@ void MoveCursorAndClear(DirNode* node) {
 
 void TypeNameChar(char32_t ch) {
   if (ch == kBackspace) {
-    if (!session.jumpName.empty()) session.jumpName = TextLeft(session.jumpName, TextLength(session.jumpName) - 1);
+    RemoveLastChar(session.jumpName);
     JumpToName(session.jumpName);
     return;
   }
