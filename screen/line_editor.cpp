@@ -156,7 +156,8 @@ void ReadLine(std::string_view prompt, int row, int col, int maxLen,
     }
     if (ch == 0x0D) {
       const std::string result = EncodeUtf8(e.text);
-      text = editorOptions.trimBlanks ? Trim(result) : result;
+      // Blanks alone are no text, even where blanks at the ends are kept.
+      text = editorOptions.trimBlanks || Trim(result).empty() ? Trim(result) : result;
       break;
     }
     if (ch == 0x1B) {

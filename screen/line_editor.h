@@ -10,7 +10,7 @@
 struct EditorOptions {
   bool upperCase = false;        // typed letters become capitals
   bool cursorAtEnd = true;       // editing starts after the given text
-  bool trimBlanks = true;        // leading and trailing blanks removed
+  bool trimBlanks = true;        // leading and trailing blanks removed (blanks alone always are)
   bool insertMode = true;
   bool clearOnFirstKey = false;  // the first typed character replaces the text
   bool ctrlAsLetters = false;

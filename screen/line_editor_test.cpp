@@ -135,6 +135,7 @@ TEST_F(LineEditorTest, ClearOnFirstKey) {
 TEST_F(LineEditorTest, BlanksKeptWithoutTrim) {
   editorOptions.trimBlanks = false;
   EXPECT_EQ(Edit("  A ", 12, " "), "  A  ");
+  EXPECT_EQ(Edit("", 12, "   "), "");  // blanks alone: a stray space is no name
 }
 
 // A name that is not UTF-8 changes only where the user typed: its bad bytes
