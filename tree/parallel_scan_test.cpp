@@ -26,13 +26,12 @@ using namespace tree_testing;
 
 namespace {
 
-// make-tree from the shared bench folder beside the repository, or as
-// ZAV_MAKE_TREE names it.
+// The repository's own bench/make-tree, or the one ZAV_MAKE_TREE names.
 std::string MakeTreeProgram() {
   if (const char* given = std::getenv("ZAV_MAKE_TREE")) return given;
   std::string source = __FILE__;  // .../tree/parallel_scan_test.cpp
   std::string repository = source.substr(0, source.rfind("/tree/"));
-  return repository + "/../shared/bench/make-tree";
+  return repository + "/bench/make-tree";
 }
 
 std::string Numbered(const char* prefix, int number) {
@@ -125,8 +124,9 @@ std::vector<std::string> ScannedDirectories() {
 }
 
 TEST_F(ParallelScan, SyntheticTreesAreTheSameWithAnyNumberOfThreads) {
-  if (!HavePython() || ::access(MakeTreeProgram().c_str(), R_OK) != 0)
-    GTEST_SKIP() << "needs python3 and " << MakeTreeProgram();
+  if (!HavePython()) GTEST_SKIP() << "needs python3";
+  // The generator comes with the sources: missing, it is a fault, not a skip.
+  ASSERT_EQ(::access(MakeTreeProgram().c_str(), R_OK), 0) << MakeTreeProgram();
   struct Shape {
     const char* what;
     std::vector<std::string> options;
