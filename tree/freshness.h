@@ -11,12 +11,18 @@
 
 // Compares node's directory time with the one recorded when it was listed;
 // when it differs, lists it again and brings its children up to date (new
-// ones after their siblings, vanished ones out with their subtrees).  True
-// when the tree changed: it is then renumbered and marked unsaved, and the
-// caller redraws.  A directory of unknown time only gets its time recorded;
+// ones after their siblings, each with its whole subtree, vanished ones out
+// with their subtrees).  True when the tree changed: it is then renumbered
+// and marked unsaved, and the caller redraws.  A directory of unknown time only gets its time recorded;
 // one on the skip list or on another volume is never listed.  The cursor
 // leaves a subtree that goes, for node.
 bool BringUpToDate(DirNode* node);
+
+// A directory just added to the tree as a leaf gets its whole subtree from
+// the disk, as a scan would give it (never inside a skipped directory or
+// another volume).  True when it got any: the tree is then renumbered and
+// marked unsaved.
+bool ReadNewSubtree(DirNode* added);
 
 enum class RescanResult {
   kMissStands,   // the tree was scanned in this run: nothing done
