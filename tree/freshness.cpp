@@ -227,8 +227,23 @@ bool ReadNewSubtree(DirNode* added) {
   return true;
 }
 
+bool DropIfVanished(DirNode* node) {
+  if (!node || node == tree.treeRoot) return false;
+  int64_t mtime = 0;
+  if (DosDirTime(PathOfNode(node), mtime) != kDosPathNotFound) return false;
+  DirNode* parent = node->parent;
+  CutSubtree(node);
+  Renumber(parent, parent->level, parent->line);
+  tree.treeSaved = false;
+  return true;
+}
+
 RescanResult RescanAfterMiss(ScanProgress onReached) {
   if (!tree.treeRoot || !tree.treeFromFile) return RescanResult::kMissStands;
+  return RescanDrive(onReached);
+}
+
+RescanResult RescanDrive(ScanProgress onReached) {
   Window* status = nullptr;
   OpenStatus(status, "Rescanning " + session.treeDrive);
   const bool built = BuildTree(false, onReached);

@@ -24,6 +24,11 @@ bool BringUpToDate(DirNode* node);
 // marked unsaved.
 bool ReadNewSubtree(DirNode* added);
 
+// A directory of the tree that is gone from the disk leaves it with its
+// subtree (the cursor among them goes to its parent; the root never goes).
+// True when it went: the tree is then renumbered and marked unsaved.
+bool DropIfVanished(DirNode* node);
+
 enum class RescanResult {
   kMissStands,   // the tree was scanned in this run: nothing done
   kRescanned,    // the drive was scanned again
@@ -34,6 +39,8 @@ enum class RescanResult {
 // scan of the drive that tells onReached, the cursor on the start directory,
 // and the tree saved (unless /N).
 [[nodiscard]] RescanResult RescanAfterMiss(ScanProgress onReached = nullptr);
+// The same scan whatever the tree came from (the choice window's F2).
+[[nodiscard]] RescanResult RescanDrive(ScanProgress onReached = nullptr);
 
 // "Tree of 3 days" when the tree came from the structure file and was
 // scanned more than a day before now (nanoseconds since 1970); else "".
