@@ -14,6 +14,7 @@
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "tree/dir_tree.h"
+#include "tree/freshness.h"
 #include "tree/scan.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
@@ -118,9 +119,10 @@ bool AddMissingDir(DirNode* dirNode, std::string_view dir, const FoundEntry& fou
     AppendName(path, found.name);
     return AddPath(path);
   }
-  DirNode* parent = dirNode;
-  if (!AddChild(parent, found.name)) return false;
-  parent->attr = found.attr;
+  DirNode* added = dirNode;
+  if (!AddChild(added, found.name)) return false;
+  added->attr = found.attr;
+  ReadNewSubtree(added);  // moved or renamed into place, it may hold more
   tree.treeSaved = false;
   return true;
 }

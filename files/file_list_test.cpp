@@ -217,7 +217,7 @@ TEST(FileListRead, EveryFileIsListedAndNewDirectoriesJoinTheTree) {
   FileScreen s({"SRC"});
   for (int i = 0; i < 600; ++i) s.MakeFile("SRC/file" + std::to_string(i) + ".txt", "x");
   s.MakeFile("SRC/.hidden");
-  s.MakeDirs({"SRC/DOCS", "SRC/notes.txt.d"});
+  s.MakeDirs({"SRC/DOCS/API/V1", "SRC/notes.txt.d"});
   s.StartAt("SRC");
   view.selectFilter = "*.TXT";
   FileListTotals totals = ReadFileList(session.workPath);
@@ -228,6 +228,7 @@ TEST(FileListRead, EveryFileIsListedAndNewDirectoriesJoinTheTree) {
   totals = ReadFileList(session.workPath);
   EXPECT_EQ(totals.count, 601u);
   ASSERT_NE(FindNode("C:\\SRC\\DOCS"), nullptr);
+  EXPECT_NE(FindNode("C:\\SRC\\DOCS\\API\\V1"), nullptr) << "a new directory comes with its subtree";
   EXPECT_NE(FindNode("C:\\SRC\\notes.txt.d"), nullptr);
   EXPECT_FALSE(tree.treeSaved);
   EXPECT_NE(ScreenText().find("DOCS"), std::string::npos) << ScreenText();

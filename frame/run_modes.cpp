@@ -44,11 +44,58 @@ void FixDatePictures() {
   session.timePicture = country.clock24 ? "hh" + sep + "mm" : "hh" + sep + "mmt";
 }
 
-// The directory a jump reached is compared with the disk; what changed is
-// kept at once (unless /N), as no browse follows to save it.
-void LookAtTarget(DirNode* target) {
-  if (BringUpToDate(target) && session.saveEnabled) SaveTree();
+// The directory a jump reached is compared with the disk; what changed
+// (treeChanged: before, on the way there) is kept at once (unless /N), as no
+// browse follows to save it.
+void LookAtTarget(DirNode* target, bool treeChanged = false) {
+  if ((BringUpToDate(target) || treeChanged) && session.saveEnabled) SaveTree();
   SaveChangedTimes();
+}
+
+// The jump's target, one still on the disk: a match whose directory is gone
+// leaves the tree (dropped tells) and the search goes on.
+DirNode* FindPresentTarget(bool& aborted, bool& dropped) {
+  DirNode* target = FindJumpTarget(session.jumpName, aborted);
+  while (target && DropIfVanished(target)) {
+    dropped = true;
+    target = FindJumpTarget(session.jumpName, aborted);
+  }
+  return target;
+}
+
+// The target on the tree's drive.  A tree from the structure file may just
+// not know the directory yet: a miss scans it once.  A parent is no name to
+// look for.
+DirNode* FindOnDrive(bool& aborted, bool& dropped) {
+  DirNode* target = FindPresentTarget(aborted, dropped);
+  if (target || aborted || session.jumpName.empty() || session.jumpName == "..") return target;
+  if (!RescannedAfterMiss()) return nullptr;
+  dropped = false;  // the rescan kept the tree as it is now
+  return FindPresentTarget(aborted, dropped);
+}
+
+// After a miss on a drive whose root lies inside another drive's (H: in
+// C:), the search goes on in that drive's tree, from its own current
+// directory, unless the command line named the drive.  False when there is
+// none.
+bool EnterEnclosingDrive() {
+  const char enclosing = DosEnclosingDrive(session.treeDrive[0]);
+  if (enclosing == 0 || session.argDrive != ' ' || session.jumpName == "..") return false;
+  // A scan lists the current drive.
+  DosSelectDrive(enclosing);
+  ReadCurrentDir(0, session.workPath);
+  session.treeDrive = session.workPath.substr(0, 2);
+  session.startDir = session.workPath;
+  if (!LoadTree(nullptr)) EndForLackOfMemory();
+  return true;
+}
+
+// "H:", "H: and C:", "D:, H: and C:".
+void AddSearchedDrive(std::string& searched, std::string_view drive) {
+  const size_t last = searched.rfind(" and ");
+  if (last != std::string::npos) searched.replace(last, 5, ", ");
+  if (!searched.empty()) searched += " and ";
+  searched += drive;
 }
 
 // A host path on the command line: exactly that directory, placed in the
@@ -81,16 +128,19 @@ void RunJump() {
   SelectStartDir();
   if (!LoadTree(nullptr)) EndForLackOfMemory();
   bool aborted = false;
-  DirNode* target = FindJumpTarget(session.jumpName, aborted);
-  // A tree from the structure file may just not know the directory yet; a
-  // parent is no name to look for.
-  if (!target && !aborted && !session.jumpName.empty() && session.jumpName != ".." && RescannedAfterMiss())
-    target = FindJumpTarget(session.jumpName, aborted);
+  bool dropped = false;
+  std::string searched;
+  DirNode* target = nullptr;
+  do {
+    AddSearchedDrive(searched, session.treeDrive);
+    dropped = false;  // of this drive's tree
+    target = FindOnDrive(aborted, dropped);
+  } while (!target && !aborted && EnterEnclosingDrive());
   if (!target) {
-    if (!aborted) ReportJumpMiss(session.jumpName);
+    if (!aborted) ReportJumpMiss(session.jumpName, searched);
     return;
   }
-  LookAtTarget(target);
+  LookAtTarget(target, dropped);
   ChangeToNode(target);
 }
 

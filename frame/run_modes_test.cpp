@@ -215,6 +215,62 @@ TEST_F(RunModesTest, AJumpThatMissesInATreeFromTheFileRescansOnce) {
   EXPECT_EQ(drive.console.find("Rescanning"), std::string::npos);
 }
 
+// A match whose directory went after the structure file was written leaves
+// the tree for good, and the jump goes on as after a miss: to another
+// match, else to the rescan.
+TEST_F(RunModesTest, AJumpWhoseTargetVanishedGoesOnAsAfterAMiss) {
+  drive.MakeDirs({"A1/gone", "B1/gone"});
+  EXPECT_EQ(RunProgram({"ut"}), -1);  // scans and keeps the tree
+  fs::remove(drive.HostPath("B1/gone"));
+  drive.console.clear();
+  InitGlobals();
+  ASSERT_EQ(DosChangeDir("C:\\"), 0);
+  HeadlessQueueKey(kKeyEnter);  // the choice window's bar stands on B1\gone
+  EXPECT_EQ(RunProgram({"gone"}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\A1\\gone");
+  EXPECT_EQ(drive.console, "Saving structure\nChanging to C:\\A1\\gone");
+
+  fs::remove(drive.HostPath("A1/gone"));
+  drive.MakeDirs({"C1/gone"});
+  drive.console.clear();
+  InitGlobals();
+  ASSERT_EQ(DosChangeDir("C:\\"), 0);
+  EXPECT_EQ(RunProgram({"gone"}), -1) << "one match left in the file, and it is gone";
+  EXPECT_EQ(CurrentDir(), "C:\\C1\\gone");
+  EXPECT_EQ(drive.console,
+            "Rescanning C:\nReading structure on disk C:\nSaving structure\nChanging to C:\\C1\\gone");
+}
+
+// H: lies inside C: (as the home folder does by default): a miss on H: goes
+// on in C:'s tree, and the miss names the drives searched.  A drive named
+// on the command line is searched alone.
+TEST_F(RunModesTest, AMissOnADriveInsideAnotherGoesOnInThatOne) {
+  drive.MakeDirs({"home/ana/src", "opt/tools"});
+  DosSetDriveMap("C=" + drive.root + ";H=" + drive.HostPath("home/ana"));
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string dir;  // changed to; or the drives a miss searched
+  } cases[] = {
+      {{"tools"}, -1, "C:\\opt\\tools"},
+      {{"nothing"}, 1, "Searched H: and C:"},
+      {{"H:tools"}, 1, "Searched H:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    drive.errors.clear();
+    InitGlobals();
+    ASSERT_EQ(DosChangeDir("H:\\src"), 0);
+    EXPECT_EQ(RunProgram(c.args), c.code);
+    if (c.code == -1) {
+      EXPECT_EQ(CurrentDir(), c.dir);
+    } else {
+      EXPECT_NE(drive.errors.find(c.dir + "\nUnable to change directory\n"), std::string::npos)
+          << drive.errors;
+    }
+  }
+}
+
 TEST_F(RunModesTest, AFileSearchThatMissesInATreeFromTheFileRescansOnce) {
   EXPECT_EQ(RunProgram({"ut"}), -1);
   drive.MakeFile("opt/new/notes.txt");
@@ -284,6 +340,25 @@ TEST_F(RunModesTest, TheChoiceWindowFindingNothingRescans) {
   EXPECT_EQ(RunProgram({"s"}), -1);
   EXPECT_EQ(CurrentDir(), "C:\\opt\\Sub");
   EXPECT_EQ(drive.console, "Changing to C:\\opt\\Sub") << "the boxes stood on the choice window's screen";
+}
+
+// A directory made since the structure file was written is not among the
+// matches the choice window offers until F2 there scans the drive.
+TEST_F(RunModesTest, F2InTheChoiceWindowRescansAndListsTheMatchesAgain) {
+  drive.MakeDirs({"nnn1", "UTIL/nnn2"});
+  EXPECT_EQ(RunProgram({"ut"}), -1);
+  drive.MakeDirs({"fx/alpha/nnn"});
+  InitGlobals();
+  ASSERT_EQ(DosChangeDir("C:\\"), 0);
+  drive.console.clear();
+  HeadlessQueueKey(ExtendedKey(kScanF2));
+  HeadlessQueueKey(kKeyEnter);  // the bar on the first match below the cursor
+  EXPECT_EQ(RunProgram({"nnn"}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\fx\\alpha\\nnn");
+  EXPECT_EQ(drive.console, "Changing to C:\\fx\\alpha\\nnn") << "the boxes stood on the choice window";
+  session.treeDrive = "C:";
+  ASSERT_TRUE(BuildTree(true));
+  EXPECT_NE(FindNode("C:\\fx\\alpha\\nnn"), nullptr) << "the new tree is kept";
 }
 
 // /F: the directory of the first match from the start directory on, in

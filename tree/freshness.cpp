@@ -49,13 +49,14 @@ void CutSubtree(DirNode* child) {
   }
 }
 
-// A new last child of node for entry, never listed yet; false without memory.
-bool AppendChild(DirNode* node, const FoundEntry& entry) {
+// A new last child of node for entry, never listed yet; nullptr without
+// memory.
+DirNode* AppendChild(DirNode* node, const FoundEntry& entry) {
   DirNode* added = AllocateNode();
-  if (!added) return false;
+  if (!added) return nullptr;
   if (!SetNodeName(added, entry.name)) {
     FreeNode(added);
-    return false;
+    return nullptr;
   }
   DirNode* lastChild = LastChild(node);
   DirNode* before = lastChild == node ? node : LastInSubtree(lastChild);
@@ -73,16 +74,94 @@ bool AppendChild(DirNode* node, const FoundEntry& entry) {
   before->next = added;
   if (added->next) added->next->prev = added;
   ++tree.nodeCount;
+  return added;
+}
+
+// Whether an entry of a listing of a directory whose DOS path is pathLength
+// long becomes a child in the tree.
+bool TakesEntry(const FoundEntry& entry, size_t pathLength) {
+  return IsSubdirEntry(entry.attr, entry.name, pathLength) && IsDirectoryName(entry.name);
+}
+
+size_t DosPathLength(const DirNode* node, const std::string& path) {
+  return node == tree.treeRoot ? path.size() - 1 : path.size();
+}
+
+// A directory of a new subtree, waiting to be listed, with its time as its
+// parent's listing gave it.
+struct PendingDir {
+  DirNode* node;
+  int64_t mtime;
+};
+
+// dir, which has no children yet, gets the subdirectories found, in their
+// order, right after it in the outline; each one joins pending.  False
+// without memory (the ones linked so far stay).
+bool LinkNewChildren(DirNode* dir, const std::vector<FoundEntry>& found, size_t pathLength,
+                     std::vector<PendingDir>& pending) {
+  DirNode* before = dir;
+  DirNode* const after = dir->next;
+  for (const FoundEntry& entry : found) {
+    if (!TakesEntry(entry, pathLength)) continue;
+    DirNode* child = AllocateNode();
+    if (!child) return false;
+    if (!SetNodeName(child, entry.name)) {
+      FreeNode(child);
+      return false;
+    }
+    ++tree.nodeCount;
+    child->parent = dir;
+    child->level = static_cast<uint16_t>(dir->level + 1);
+    child->attr = entry.attr;
+    child->listedTime = kTimeNotListed;
+    if (before == dir) {
+      dir->firstChild = child;
+    } else {
+      before->nextSibling = child;
+    }
+    before->next = child;
+    child->prev = before;
+    child->next = after;
+    if (after) after->prev = child;
+    before = child;
+    pending.push_back({child, entry.mtimeNs});
+  }
   return true;
 }
 
+// Lists every directory of a subtree new to the tree, as a scan would
+// (never into a skipped directory or another volume): each gets its
+// children and the time it had before it was listed.  One left unlisted
+// (unreadable, or memory ran out) keeps "not listed", so a later look lists
+// it.  The layout is the caller's to renumber.
+void ListNewSubtree(std::vector<PendingDir> pending) {
+  const int64_t listedAt = NowNanoseconds();
+  bool outOfMemory = false;
+  while (!pending.empty() && !outOfMemory) {
+    const PendingDir dir = pending.back();
+    pending.pop_back();
+    dir.node->listedTime = RecordableTime(dir.mtime, listedAt);
+    tree.timesChanged = true;
+    if (!Listable(dir.node)) continue;
+    const std::string path = PathOfNode(dir.node);
+    std::vector<FoundEntry> found;
+    if (DosListSubdirs(path, found) != kDosOk) {
+      dir.node->listedTime = kTimeNotListed;
+      continue;
+    }
+    outOfMemory = !LinkNewChildren(dir.node, found, DosPathLength(dir.node, path), pending);
+    if (outOfMemory) dir.node->listedTime = kTimeNotListed;
+  }
+  for (const PendingDir& dir : pending) dir.node->listedTime = kTimeNotListed;
+}
+
 // node's children made those of the listing found, in their order, with
-// the new ones last.  True when anything changed.
+// the new ones last, each with its whole subtree.  True when anything
+// changed.
 bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t pathLength) {
   std::unordered_map<std::string_view, const FoundEntry*> onDisk;
   for (const FoundEntry& entry : found)
-    if (IsSubdirEntry(entry.attr, entry.name, pathLength) && IsDirectoryName(entry.name))
-      onDisk.emplace(entry.name, &entry);
+    if (TakesEntry(entry, pathLength)) onDisk.emplace(entry.name, &entry);
   bool changed = false;
   for (DirNode* child = node->firstChild; child;) {
     DirNode* following = child->nextSibling;
@@ -99,11 +178,15 @@ bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t p
     }
     child = following;
   }
+  std::vector<PendingDir> added;
   for (const FoundEntry& entry : found) {
     if (!onDisk.count(entry.name)) continue;
-    if (!AppendChild(node, entry)) break;
+    DirNode* child = AppendChild(node, entry);
+    if (!child) break;
+    added.push_back({child, entry.mtimeNs});
     changed = true;
   }
+  ListNewSubtree(std::move(added));
   if (changed) {
     Renumber(node, node->level, node->line);
     tree.treeSaved = false;
@@ -127,11 +210,40 @@ bool BringUpToDate(DirNode* node) {
     node->listedTime = kTimeNotListed;
     return false;
   }
-  return MatchChildren(node, found, node == tree.treeRoot ? path.size() - 1 : path.size());
+  return MatchChildren(node, found, DosPathLength(node, path));
+}
+
+bool ReadNewSubtree(DirNode* added) {
+  if (!added || !added->parent || added->firstChild || !Listable(added->parent)) return false;
+  const std::string path = PathOfNode(added);
+  int64_t mtime = 0;
+  uint8_t attr = 0;
+  if (DosDirTime(path, mtime) != kDosOk || DosGetAttr(path, attr) != kDosOk) return false;
+  added->attr = attr;
+  ListNewSubtree({{added, mtime}});
+  if (!added->firstChild) return false;
+  Renumber(added, added->level, added->line);
+  tree.treeSaved = false;
+  return true;
+}
+
+bool DropIfVanished(DirNode* node) {
+  if (!node || node == tree.treeRoot) return false;
+  int64_t mtime = 0;
+  if (DosDirTime(PathOfNode(node), mtime) != kDosPathNotFound) return false;
+  DirNode* parent = node->parent;
+  CutSubtree(node);
+  Renumber(parent, parent->level, parent->line);
+  tree.treeSaved = false;
+  return true;
 }
 
 RescanResult RescanAfterMiss(ScanProgress onReached) {
   if (!tree.treeRoot || !tree.treeFromFile) return RescanResult::kMissStands;
+  return RescanDrive(onReached);
+}
+
+RescanResult RescanDrive(ScanProgress onReached) {
   Window* status = nullptr;
   OpenStatus(status, "Rescanning " + session.treeDrive);
   const bool built = BuildTree(false, onReached);

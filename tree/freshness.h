@@ -11,12 +11,23 @@
 
 // Compares node's directory time with the one recorded when it was listed;
 // when it differs, lists it again and brings its children up to date (new
-// ones after their siblings, vanished ones out with their subtrees).  True
-// when the tree changed: it is then renumbered and marked unsaved, and the
-// caller redraws.  A directory of unknown time only gets its time recorded;
+// ones after their siblings, each with its whole subtree, vanished ones out
+// with their subtrees).  True when the tree changed: it is then renumbered
+// and marked unsaved, and the caller redraws.  A directory of unknown time only gets its time recorded;
 // one on the skip list or on another volume is never listed.  The cursor
 // leaves a subtree that goes, for node.
 bool BringUpToDate(DirNode* node);
+
+// A directory just added to the tree as a leaf gets its whole subtree from
+// the disk, as a scan would give it (never inside a skipped directory or
+// another volume).  True when it got any: the tree is then renumbered and
+// marked unsaved.
+bool ReadNewSubtree(DirNode* added);
+
+// A directory of the tree that is gone from the disk leaves it with its
+// subtree (the cursor among them goes to its parent; the root never goes).
+// True when it went: the tree is then renumbered and marked unsaved.
+bool DropIfVanished(DirNode* node);
 
 enum class RescanResult {
   kMissStands,   // the tree was scanned in this run: nothing done
@@ -28,6 +39,8 @@ enum class RescanResult {
 // scan of the drive that tells onReached, the cursor on the start directory,
 // and the tree saved (unless /N).
 [[nodiscard]] RescanResult RescanAfterMiss(ScanProgress onReached = nullptr);
+// The same scan whatever the tree came from (the choice window's F2).
+[[nodiscard]] RescanResult RescanDrive(ScanProgress onReached = nullptr);
 
 // "Tree of 3 days" when the tree came from the structure file and was
 // scanned more than a day before now (nanoseconds since 1970); else "".

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,6 +201,38 @@ TEST_F(Freshness, AChangedDirectoryIsListedAgainAndNothingElse) {
   ASSERT_TRUE(BuildTree(true));
   EXPECT_EQ(Names(), "C:\\ DOS UTIL A C NEW IN WIN");
   EXPECT_EQ(CheckLayout(), "");
+}
+
+// A directory moved into place with its contents comes into the tree with
+// its whole subtree, as a scan gives it (a skipped directory's contents
+// and a link stay out), wherever it is met: no level waits for a visit.
+TEST_F(Freshness, ADirectoryNewToTheTreeComesWithItsWholeSubtree) {
+  drive.MakeDirs({"UTIL/ALPHA", "WIN"});
+  SaveAndRestart();
+  const std::string outside = drive.base + "/outside/MOVED";
+  struct Case {
+    const char* where;
+    std::function<void()> meet;
+  } cases[] = {
+      {"the look at a changed directory", [] { EXPECT_TRUE(BringUpToDate(FindNode("C:\\UTIL"))); }},
+      {"a path placed in the tree", [] { EXPECT_NE(PlacePath("C:\\UTIL\\MOVED\\B"), nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    ASSERT_TRUE(BuildTree(true));
+    std::filesystem::create_directories(outside + "/A/DEEP/ER");
+    std::filesystem::create_directories(outside + "/B");
+    std::filesystem::create_directories(outside + "/.git/objects");
+    std::filesystem::create_directory_symlink(outside + "/A", outside + "/LINK");
+    std::filesystem::rename(outside, drive.HostPath("UTIL/MOVED"));
+    c.meet();
+    EXPECT_EQ(CheckLayout(), "");
+    const std::string met = Describe();
+    EXPECT_EQ(Names(), "C:\\ UTIL ALPHA MOVED .git A DEEP ER B WIN");
+    ASSERT_TRUE(BuildTree(false));
+    EXPECT_EQ(met, Describe()) << "as a scan lays it out";
+    std::filesystem::remove_all(drive.HostPath("UTIL/MOVED"));
+  }
 }
 
 TEST_F(Freshness, SkippedAndVanishedDirectoriesAreNotListed) {

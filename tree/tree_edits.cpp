@@ -11,6 +11,7 @@
 #include "screen/console.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"
+#include "tree/freshness.h"
 #include "tree/scan.h"
 #include "tree/structure_file.h"
 
@@ -29,6 +30,12 @@ int32_t FreeOutlineBlock(DirNode* first, DirNode* last) {
     n = following;
   }
   return count;
+}
+
+DirNode* ChildNamed(DirNode* node, std::string_view name) {
+  for (DirNode* child = node->firstChild; child; child = child->nextSibling)
+    if (NodeName(child) == name) return child;
+  return nullptr;
 }
 
 }  // namespace
@@ -144,7 +151,14 @@ bool AddPath(std::string_view path) {
   }
   bool added = true;
   while (!missing.empty() && added) {
-    added = AddChild(found, missing.back());
+    // A directory new to the tree comes with its whole subtree, which may
+    // hold the rest of the path already.
+    if (DirNode* known = ChildNamed(found, missing.back())) {
+      found = known;
+    } else {
+      added = AddChild(found, missing.back());
+      if (added) ReadNewSubtree(found);
+    }
     missing.pop_back();
   }
   tree.treeSaved = false;

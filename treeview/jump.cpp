@@ -95,6 +95,13 @@ bool NameMatches(const NamePattern& pattern, std::string_view name) {
   return StartsWithFolded(name, pattern.upper);
 }
 
+// The choice window's own key, in its bottom frame row at its right end.
+constexpr std::string_view kRescanField = "[F2 Scan]";
+
+void ShowRescanKey(int row, int right) {
+  WriteAt(kRescanField, row, right - static_cast<int>(kRescanField.size()) - 1, colors[kColorPickFrame]);
+}
+
 void ShowTypedName(int row, int col) {
   std::string field = "[   <none>   ]";
   if (!session.jumpName.empty()) {
@@ -130,6 +137,13 @@ bool RescanBehindChoice() {
   return RescannedAfterMiss();
 }
 
+// F2: the drive scanned afresh, whatever the tree came from, for the
+// directories made since it was read.
+void RescanForChoice() {
+  const Kept<bool> onScreen(browseActive, true);
+  if (RescanDrive() == RescanResult::kOutOfMemory) EndForLackOfMemory();
+}
+
 // The choice window of the jump mode: the user picks one of the matches or
 // refines the name by typing.
 bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) {
@@ -146,14 +160,26 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
     const PickColors colours = PickColorsInForce();
     for (;;) {
       ShowTypedName(top + 10, left + 2);
+      ShowRescanKey(top + 10, left + width - 1);
       const std::string saved = session.jumpName;
       int choice = FirstChoiceAfterCursor();
       int firstShown = 1;
+      view.choiceRescan = false;
       PickList(w, MatchItemText, view.matchCount, colours, choice, firstShown);
       if (pickEndCommand == kPickSelected) {
         target = view.matches[static_cast<size_t>(choice - 1)];
         found = true;
         break;
+      }
+      if (view.choiceRescan) {
+        // The whole new tree is searched: the name may now match there.
+        RescanForChoice();
+        from = tree.treeRoot->firstChild;
+        stop = nullptr;
+        CollectMatches(session.jumpName, session.jumpName.empty(), from, stop);
+        if (view.matchCount == 0) break;  // the rescan took every match away
+        WindowClear();
+        continue;
       }
       if (session.jumpName == saved) {  // Esc without typing
         aborted = true;
@@ -244,13 +270,14 @@ bool FindByName(DirNode* start, DirNode*& target, std::string& name, bool& abort
 DirNode* JumpToName(std::string& name) {
   bool aborted = false;
   DirNode* target = FindJumpTarget(name, aborted);
-  if (!target && !browseActive && !aborted && !name.empty()) ReportJumpMiss(name);
+  if (!target && !browseActive && !aborted && !name.empty()) ReportJumpMiss(name, session.treeDrive);
   return target;
 }
 
-void ReportJumpMiss(std::string_view name) {
+void ReportJumpMiss(std::string_view name, std::string_view searched) {
   session.chdirSite = kSiteJump;
   ShowDirDiagnostic(name);
+  PrintErrorLine("Searched " + std::string(searched));
   ReportError("Unable to change directory");
 }
 
@@ -286,6 +313,10 @@ std::string MatchItemText(int i) {
 
 KeyWord PickerKeyHook() {
   const KeyWord key = ReadKeyWord();
+  if (key == ExtendedKey(kScanF2)) {
+    view.choiceRescan = true;
+    return kKeyEsc;
+  }
   const char32_t ch = KeyChar(key);
   if (ch == 0 || !IsNameChar(ch)) return key;
   if (ch == 0x08) {

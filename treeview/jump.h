@@ -22,9 +22,9 @@ DirNode* JumpToName(std::string& name);
 // JumpToName without the report of a miss: nullptr when nothing was found,
 // aborted when the user left the choice window.
 DirNode* FindJumpTarget(std::string& name, bool& aborted);
-// A miss outside the tree screen: the diagnostic and "Unable to change
-// directory" (which ends the program).
-void ReportJumpMiss(std::string_view name);
+// A miss outside the tree screen: the diagnostic, the drives searched
+// ("H: and C:") and "Unable to change directory" (which ends the program).
+void ReportJumpMiss(std::string_view name, std::string_view searched);
 // RescanAfterMiss, its lack of memory reported as LoadTree's is (the end):
 // true when the drive was scanned again.
 bool RescannedAfterMiss();
@@ -42,8 +42,8 @@ void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* sto
 bool ApproxMatch(std::string_view text, std::string_view name);
 // Entry i (from 1) of the choice window.
 std::string MatchItemText(int i);
-// The choice window's key reader: typed name characters edit jumpName and end
-// the list with Esc.
+// The choice window's key reader: typed name characters edit jumpName and
+// F2 asks for a rescan, each ending the list with Esc.
 KeyWord PickerKeyHook();
 // Ctrl-L in the target choice and the track mode.
 void RepeatNameSearch();

@@ -278,6 +278,7 @@ TEST_F(JumpModeTest, SeveralMatchesAreOfferedAndRefinedByTyping) {
   EXPECT_EQ(ShotRow(0, 3, 18), "│ C:\\TOOLS\\srcgen ");
   EXPECT_EQ(ShotRow(0, 4), "│" + std::string(78, ' ') + "│");
   EXPECT_EQ(ShotRow(0, 10, 16), "╘═[S           ]");
+  EXPECT_EQ(TextRight(ShotRow(0, 10), 11), "[F2 Scan]═╛");
   EXPECT_EQ(matchCounts[1], 3);  // after G was dropped
   EXPECT_EQ(ShotRow(1, 10, 16), "╘═[S           ]");
   EXPECT_EQ(ShotRow(4, 10, 16), "╘═[SRCG        ]");

@@ -71,5 +71,6 @@ struct TreeView {
   // The key reader the choice window installs (tests wrap it to look at the
   // window while it is open).
   KeyWord (*choiceKeyReader)() = PickerKeyHook;
+  bool choiceRescan = false;  // F2 ended the choice window's list
 };
 extern TreeView view;

@@ -73,6 +73,9 @@ const std::vector<DriveMapping>& DosDrives();
 char DosCurrentDrive();
 int DosSelectDrive(char letter);
 bool DosDriveExists(char letter);
+// The drive whose root holds letter's root within it (C: for H: mapped to
+// /home/ana when C: is /): the drive with the longest such root, else 0.
+char DosEnclosingDrive(char letter);
 
 // ---- Current directory ---------------------------------------------------
 

@@ -304,6 +304,13 @@ int DosSelectDrive(char letter) {
 
 bool DosDriveExists(char letter) { return FindDriveState(letter) != nullptr; }
 
+char DosEnclosingDrive(char letter) {
+  const DriveState* drive = FindDriveState(letter);
+  if (drive == nullptr || drive->hostRoot == "/") return 0;
+  const size_t slash = drive->hostRoot.rfind('/');
+  return DriveHolding(drive->hostRoot.substr(0, std::max<size_t>(slash, 1)));
+}
+
 // ---- Current directory ---------------------------------------------------
 
 int DosGetCurrentDir(int drive, std::string& path) {

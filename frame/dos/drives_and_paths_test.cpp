@@ -111,6 +111,18 @@ TEST_F(DriveMapTest, RootMustMatchWholeComponents) {
   std::filesystem::remove(root + "x");
 }
 
+// The drive whose root holds another's, whole components only; a drive
+// does not enclose one of the same root.
+TEST_F(DriveMapTest, TheEnclosingDriveHoldsTheRootWithin) {
+  std::filesystem::create_directories(root + "x/in");  // beside root, sharing its prefix
+  DosSetDriveMap("C=/;D=" + root + ";E=" + Host("d1") + ";F=" + Host("d1/sub") + ";G=" + root + "x/in" +
+                 ";K=" + root);
+  const std::pair<char, char> cases[] = {{'F', 'E'}, {'E', 'D'}, {'D', 'C'}, {'K', 'C'},
+                                         {'G', 'C'}, {'C', 0},   {'Q', 0}};
+  for (const auto& [inner, enclosing] : cases) EXPECT_EQ(DosEnclosingDrive(inner), enclosing) << inner;
+  std::filesystem::remove_all(root + "x");
+}
+
 TEST_F(DriveMapTest, UnmappedDriveDoesNotExist) {
   DosSetDriveMap("C=" + root);
   EXPECT_TRUE(DosDriveExists('C'));
