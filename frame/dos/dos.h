@@ -89,7 +89,7 @@ int DosChangeDir(std::string_view path);
 // Turns a DOS path (absolute "C:\X", drive-relative "\X", or relative "X",
 // "..", "C:X") into an absolute DOS path "C:\X\Y" with "." and ".." resolved.
 int DosFullPath(std::string_view path, std::string& full);
-// DOS path → host path (structure file path → its cache file).
+// DOS path → host path.
 int DosToHostPath(std::string_view path, std::string& host);
 // Host absolute path → DOS path on the drive whose root is its longest prefix.
 int HostToDosPath(std::string_view host, std::string& dosPath);
@@ -127,7 +127,7 @@ struct SearchRec {
 };
 
 // pattern: a directory followed by a DOS wildcard ("C:\UTIL\*.*", "\*.*",
-// "\ZOZADUR.DAT").  Entries come in one stable order: names compared in
+// "\README.TXT").  Entries come in one stable order: names compared in
 // upper case, ties in byte order.  "." and ".." come first, as on DOS.
 // The mask follows DOS: plain files always, hidden/system/directory entries
 // only when their bit is in the mask.  Names holding a backslash are left out.
@@ -312,9 +312,30 @@ void DosIdle();                      // yields the processor briefly
 // named by ZAV_CWD_FILE (if set).  Called once as the program ends.
 void DosWriteLastingDirectory();
 
+// ---- A drive's own files in the per-user cache ------------------------------
+// The structure file of a drive and the directory times kept beside it live
+// in the per-user cache ($XDG_CACHE_HOME/zav/, else ~/.cache/zav/), one of
+// each per drive root, so that no drive is written for them.  They are
+// reached by the host path DosCacheFilePath gives, through these calls
+// alone: no DOS path leads there, and an entry of any name in a drive is
+// the user's own to every other service.
+
 // Whether the structure files have a place: XDG_CACHE_HOME, or a home
 // folder that exists.  Without one they are never written.
 bool DosStructureCacheKnown();
+enum class CacheFileKind : uint8_t { kStructure, kTimes };
+// The host path of drive's cache file of that kind; 15 for a drive not
+// mapped, 3 when the cache has no place.
+int DosCacheFilePath(char drive, CacheFileKind kind, std::string& host);
+// Each takes a path DosCacheFilePath gave: 5 for any other.
+// Whether a regular file is there.
+bool DosCacheFileExists(std::string_view host);
+// Opens it for reading; 2 when it is not there.
+int DosOpenCacheFile(std::string_view host, DosHandle& handle);
+// Writes it atomically (as DosWriteFileAtomic), making the cache folders.
+int DosWriteCacheFile(std::string_view host, const void* data, size_t count);
+// As DosCheckReplaceable.
+int DosCheckCacheReplaceable(std::string_view host);
 
 // ---- Signals that end the program -------------------------------------------
 // SIGHUP, SIGINT, SIGQUIT and SIGTERM while the full screen is up: the handler
