@@ -180,7 +180,8 @@ int DosDelete(std::string_view path);
 // wildcard pattern, read-only, hidden and system ones included (as DOS's
 // delete with attribute 27h does): never a directory, never what a link
 // points to (the link itself goes), never through a link on the way to
-// dirPath, never on another volume.  failed counts the matching files the
+// dirPath.  dirPath may lie on a volume mounted inside the drive (the
+// files are the ones listed there).  failed counts the matching files the
 // host refused to delete.  Errors for dirPath as DosFindFirst.
 // chosen, when given, must also accept a name (the files the user chose).
 // Deletes everything inside dirPath, depth first, and dirPath itself unless

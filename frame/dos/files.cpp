@@ -441,14 +441,16 @@ int DosSetAttr(std::string_view path, uint8_t attr) {
 }
 
 // As on DOS: files only, and never a read-only one.  A link is removed
-// itself, never what it points to, and nothing on another volume goes.
+// itself, never what it points to.  The file may lie on a volume mounted
+// inside the drive: it was chosen by name, and only walks keep to the
+// drive's own volume.
 int DosDelete(std::string_view path) {
   HostPath target;
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
   if (target.isRoot) return kDosAccessDenied;
   EntryPlace place;
-  err = OpenEntryPlace(target, true, place);
+  err = OpenEntryPlace(target, false, place);
   if (err != kDosOk) return err;
   struct stat st;
   int failure = StatEntry(place, st);
@@ -465,8 +467,9 @@ int DosDelete(std::string_view path) {
 
 namespace {
 
-// Opens dirPath for reading its entries, walking down without links and
-// staying on its drive's volume, as every deletion does.
+// Opens dirPath for reading its entries, walking down without links, as
+// every deletion does; dirPath may lie on another volume, since its files
+// are the ones the user listed there.
 int OpenFolderForDeleting(std::string_view dirPath, int& fd) {
   HostPath target;
   int err = ResolvePath(dirPath, target);
@@ -477,17 +480,11 @@ int OpenFolderForDeleting(std::string_view dirPath, int& fd) {
     return fd < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
   }
   EntryPlace place;
-  err = OpenEntryPlace(target, true, place);
+  err = OpenEntryPlace(target, false, place);
   if (err != kDosOk) return err;
   fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) err = DosErrorFromErrno(errno, true);
   ClosePlace(place);
-  EntryStat st;
-  if (err == kDosOk && (!StatEntryAt(fd, "", false, st) || OnOtherVolume(st, drive->rootVolume))) {
-    close(fd);
-    fd = -1;
-    err = kDosAccessDenied;
-  }
   return err;
 }
 
