@@ -277,6 +277,26 @@ TEST_F(LinksAndVolumesTest, AMoveWhoseSourceCannotGoLeavesNoCopyAndSaysWhy) {
   EXPECT_FALSE(HostExists(s.HostPath("DST/kept.txt")));
 }
 
+// F5 on a mount point, which the tree keeps as a leaf: refused, with nothing
+// made on the disk or in the tree.
+TEST_F(LinksAndVolumesTest, F5MakesNoDirectoryOnAMountPoint) {
+  if (!volumes) GTEST_SKIP() << kNoVolumes;
+  for (const char* mountPoint : {"SRC\\TMP", "SRC\\BIND", "VOL"}) {
+    SCOPED_TRACE(mountPoint);
+    HeadlessRecordScreens(true);  // this case's screens only
+    s.StartAt(mountPoint);
+    const std::string names = tree_testing::Names();
+    const FolderDigest before = Around({});
+    HeadlessQueueKey(ExtendedKey(kScanF5));
+    s.QueueTyped("new");
+    s.Run({});
+    EXPECT_TRUE(s.Saw("Unable to create directory on another volume")) << s.Seen();
+    EXPECT_EQ(tree_testing::Names(), names);
+    EXPECT_EQ(DigestChanges(before, Around({})), "");
+    EXPECT_EQ(CheckLayout(), "");
+  }
+}
+
 // A copy onto links of the same names, answered Y: the links are
 // replaced, what they point to stays as it was.
 TEST_F(LinksAndVolumesTest, CopyOverLinksReplacesTheLinksNotWhatTheyPointTo) {
