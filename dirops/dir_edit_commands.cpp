@@ -162,6 +162,13 @@ void RenameDirectory() {
 void CreateDirectory() {
   DrawCursorNode(false);
   DirNode* added = tree.cursorNode;
+  // The tree holds another volume only as a leaf: a directory made in it
+  // would leave the tree with the next scan and be out of Ctrl-K's reach.
+  if (added != tree.treeRoot && (added->attr & kAttrOtherVolume)) {
+    ReportError("Unable to create directory on another volume");
+    DrawCursorNode(true);
+    return;
+  }
   const bool levelAllows = added->level < kMaxEditLevel;
   if (!AddChild(added, kUntypedName)) {
     if (levelAllows) ReportError("Not enough memory");

@@ -107,8 +107,13 @@ CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& err
 }
 
 // A move that cannot rename: a copy, made durable, then the source deleted.
+// A source that cannot go takes its copy back, so that the file is never
+// left in two places unsaid, and the failure names why the source stayed;
+// a copy that replaced a file stays (the file it replaced is gone), said so.
 void MoveByCopy(FileOperation& op, std::string_view name, const std::string& source,
                 const std::string& target) {
+  uint8_t attr = 0;
+  const bool replaces = DosGetAttr(target, attr) == kDosOk;
   if (!ConfirmReplace(op, name, source, target)) return;
   int error = kDosOk;
   if (CopyFile(source, target, op, true, error) != kCopyDone) {
@@ -116,7 +121,9 @@ void MoveByCopy(FileOperation& op, std::string_view name, const std::string& sou
     return;
   }
   error = DeleteFile(source);
-  if (error != kDosOk) NoteFailure(op, name, error);
+  if (error == kDosOk) return;
+  const bool takenBack = !replaces && DeleteFile(target) == kDosOk;
+  NoteFailure(op, name, takenBack ? error : kCopiedSourceKept);
 }
 
 }  // namespace

@@ -258,6 +258,7 @@ void NoteFailure(FileOperation& op, std::string_view name, int error) {
 std::string_view ErrorReason(int error) {
   switch (error) {
     case kSameFile: return "it is the source itself";
+    case kCopiedSourceKept: return "copied, the source stays";
     case kDosFileNotFound: return "file not found";
     case kDosPathNotFound: return "path not found";
     case kDosAccessDenied: return "access denied";

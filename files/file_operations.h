@@ -46,6 +46,9 @@ int RenameFile(std::string_view oldPath, std::string_view newPath);
 constexpr int kDeclined = -1;
 // A copy or move whose target is the source itself under another name.
 constexpr int kSameFile = -2;
+// A move whose source could not be deleted, nor its copy taken back: the
+// file is in both places.
+constexpr int kCopiedSourceKept = -3;
 // Whether a file at path may be written: true when there is none, or the
 // user answered Y to "Confirm overwriting of " and it was deleted.  A failed
 // deletion, or a target that is source itself, is noted in op.

@@ -12,6 +12,8 @@
 #include <ostream>
 
 #include "files/files_testing.h"
+#include "tree/dir_times.h"
+#include "tree/structure_file.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -248,6 +250,34 @@ TEST_F(OperationTest, DeleteTheHighlightedFileAsksByName) {
   EXPECT_FALSE(TaggedOperation('D', i, Count()));
   EXPECT_FALSE(HostExists(s.HostPath("SRC/README.TXT")));
   EXPECT_TRUE(HostExists(s.HostPath("SRC/other")));
+}
+
+// A user's files in a drive's root named as the DOS program named its
+// structure and times files: C and D act on them, and the tree's own files
+// in the cache stay as they were.
+TEST_F(OperationTest, FilesNamedLikeTheStructureFileAreTheUsersOwn) {
+  s.MakeFile("ZOZADUR.DAT", "the user's own");
+  s.MakeFile("zozadur.tim", "the user's times");
+  s.MakeFile("other", "not tagged: the files go one by one");
+  tree.treeSaved = false;
+  SaveTree();
+  const std::string structure = ReadHost(StructureFilePath());
+  ASSERT_FALSE(structure.empty());
+  s.ListDir("");
+  FileScreen::Tag({"ZOZADUR.DAT", "zozadur.tim"});
+  HeadlessQueueKey(ExtendedKey(kScanHome));
+  HeadlessQueueText("DST");
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+  EXPECT_EQ(ReadHost(s.HostPath("DST/ZOZADUR.DAT")), "the user's own");
+  EXPECT_EQ(ReadHost(s.HostPath("DST/zozadur.tim")), "the user's times");
+  HeadlessQueueKey(U'Y');
+  EXPECT_FALSE(TaggedOperation('D', 1, Count()));
+  EXPECT_FALSE(HostExists(s.HostPath("ZOZADUR.DAT")));
+  EXPECT_FALSE(HostExists(s.HostPath("zozadur.tim")));
+  EXPECT_TRUE(HostExists(s.HostPath("other")));
+  EXPECT_EQ(ReadHost(StructureFilePath()), structure);
+  EXPECT_TRUE(HostExists(TimesFilePath()));
 }
 
 TEST_F(OperationTest, AllTaggedGoAtOnceHiddenAndReadOnlyIncludedButNothingUnlisted) {

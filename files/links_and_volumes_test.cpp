@@ -213,6 +213,90 @@ TEST_F(LinksAndVolumesTest, MCarriesTheLinksAsLinksOntoAnotherFileSystem) {
   CarryLinks('M', "VOL", s.HostPath("VOL"));
 }
 
+// The files listed in a directory on a volume mounted inside the drive are
+// the user's to delete, overwrite and move out: only walks keep to the
+// drive's own volume.
+TEST_F(LinksAndVolumesTest, FilesListedOnAMountedVolumeAreDeletedOverwrittenAndMovedOut) {
+  if (!volumes) GTEST_SKIP() << kNoVolumes;
+  const std::string tmp = s.HostPath("SRC/TMP");
+  struct Case {
+    const char* what;
+    std::vector<std::string> tagged;  // empty: every listed file
+  } deletions[] = {{"one of several", {"a"}}, {"every listed file", {}}};
+  for (const Case& c : deletions) {
+    SCOPED_TRACE(c.what);
+    WriteHost(tmp + "/a", "a");
+    WriteHost(tmp + "/b", "b");
+    s.ListDir("SRC\\TMP");
+    if (c.tagged.empty()) ReverseTags(static_cast<int>(FileCount()));
+    FileScreen::Tag(c.tagged);
+    HeadlessQueueKey(U'Y');
+    EXPECT_FALSE(TaggedOperation('D', 1, static_cast<int>(FileCount())));
+    EXPECT_FALSE(HostExists(tmp + "/a"));
+    EXPECT_EQ(HostExists(tmp + "/b"), !c.tagged.empty());
+  }
+  EXPECT_FALSE(s.Saw("Some files could not be deleted")) << s.Seen();
+
+  WriteHost(tmp + "/file.txt", "old");
+  ListAndTag({"file.txt"});
+  HeadlessQueueKey(ExtendedKey(kScanHome));
+  HeadlessQueueText("TMP");
+  HeadlessQueueKey(kKeyEnter);
+  HeadlessQueueKeyAt(U'Y', NowMs() + 500);
+  EXPECT_FALSE(TaggedOperation('C', 1, static_cast<int>(FileCount())));
+  EXPECT_TRUE(s.Saw("Confirm overwriting of")) << s.Seen();
+  EXPECT_EQ(ReadHost(tmp + "/file.txt"), "plain");
+
+  WriteHost(tmp + "/out.txt", "moving out");
+  s.ListDir("SRC\\TMP");
+  FileScreen::Tag({"out.txt"});
+  HeadlessQueueKey(ExtendedKey(kScanHome));
+  HeadlessQueueText("DST");
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_FALSE(TaggedOperation('M', 1, static_cast<int>(FileCount())));
+  EXPECT_EQ(ReadHost(s.HostPath("DST/out.txt")), "moving out");
+  EXPECT_FALSE(HostExists(tmp + "/out.txt"));
+  EXPECT_FALSE(s.Saw("access denied")) << s.Seen();
+}
+
+// A move off a volume that refuses the deletion of its source (mounted
+// read-only) takes the copy back and says why the file stayed.
+TEST_F(LinksAndVolumesTest, AMoveWhoseSourceCannotGoLeavesNoCopyAndSaysWhy) {
+  if (!volumes) GTEST_SKIP() << kNoVolumes;
+  const std::string tmp = s.HostPath("SRC/TMP");
+  WriteHost(tmp + "/kept.txt", "kept");
+  ASSERT_EQ(mount(nullptr, tmp.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  s.ListDir("SRC\\TMP");
+  FileScreen::Tag({"kept.txt"});
+  HeadlessQueueKey(ExtendedKey(kScanHome));
+  HeadlessQueueText("DST");
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_FALSE(TaggedOperation('M', 1, static_cast<int>(FileCount())));
+  EXPECT_TRUE(s.Saw("Not moved: kept.txt (write-protected)")) << s.Seen();
+  EXPECT_EQ(ReadHost(tmp + "/kept.txt"), "kept");
+  EXPECT_FALSE(HostExists(s.HostPath("DST/kept.txt")));
+}
+
+// F5 on a mount point, which the tree keeps as a leaf: refused, with nothing
+// made on the disk or in the tree.
+TEST_F(LinksAndVolumesTest, F5MakesNoDirectoryOnAMountPoint) {
+  if (!volumes) GTEST_SKIP() << kNoVolumes;
+  for (const char* mountPoint : {"SRC\\TMP", "SRC\\BIND", "VOL"}) {
+    SCOPED_TRACE(mountPoint);
+    HeadlessRecordScreens(true);  // this case's screens only
+    s.StartAt(mountPoint);
+    const std::string names = tree_testing::Names();
+    const FolderDigest before = Around({});
+    HeadlessQueueKey(ExtendedKey(kScanF5));
+    s.QueueTyped("new");
+    s.Run({});
+    EXPECT_TRUE(s.Saw("Unable to create directory on another volume")) << s.Seen();
+    EXPECT_EQ(tree_testing::Names(), names);
+    EXPECT_EQ(DigestChanges(before, Around({})), "");
+    EXPECT_EQ(CheckLayout(), "");
+  }
+}
+
 // A copy onto links of the same names, answered Y: the links are
 // replaced, what they point to stays as it was.
 TEST_F(LinksAndVolumesTest, CopyOverLinksReplacesTheLinksNotWhatTheyPointTo) {

@@ -62,14 +62,14 @@ int64_t NowNanoseconds() {
       .count();
 }
 
-std::string TimesFilePath() { return session.treeDrive + "\\ZOZADUR.TIM"; }
+std::string TimesFilePath() { return TreeCacheFilePath(CacheFileKind::kTimes); }
 
 bool OpenTimesFile(uint64_t structureBytes, int64_t structureTime) {
   CloseReader();
   timesReader = {};
   if (structureTime == 0) return false;
   DosHandle handle;
-  if (DosOpen(TimesFilePath(), kOpenRead, handle) != kDosOk) return false;
+  if (DosOpenCacheFile(TimesFilePath(), handle) != kDosOk) return false;
   TimesHeader header;
   const uint64_t size = DosFileSize(handle);
   const bool fits = ReadExactly(handle, &header, sizeof header) &&
@@ -114,7 +114,7 @@ bool CloseTimesFile(int32_t nodesBuilt, int64_t fallbackScannedAt) {
 int64_t StructureFileTime() {
   DosHandle handle;
   FileStamp stamp;
-  if (DosOpen(StructureFilePath(), kOpenRead, handle) != kDosOk) return 0;
+  if (DosOpenCacheFile(StructureFilePath(), handle) != kDosOk) return 0;
   const bool stamped = DosGetFileStamp(handle, stamp) == kDosOk;
   DosClose(handle);
   return stamped ? stamp.mtimeSeconds * 1000000000 + stamp.mtimeNanoseconds : 0;
@@ -133,5 +133,5 @@ void WriteTimesFile(const std::vector<int64_t>& times, size_t structureBytes) {
   std::vector<char> bytes(sizeof header + times.size() * sizeof(int64_t));
   std::memcpy(bytes.data(), &header, sizeof header);
   if (!times.empty()) std::memcpy(bytes.data() + sizeof header, times.data(), times.size() * sizeof(int64_t));
-  if (DosWriteFileAtomic(TimesFilePath(), bytes.data(), bytes.size()) == kDosOk) tree.timesChanged = false;
+  if (DosWriteCacheFile(TimesFilePath(), bytes.data(), bytes.size()) == kDosOk) tree.timesChanged = false;
 }

@@ -22,7 +22,8 @@ inline int64_t RecordableTime(int64_t mtime, int64_t listedAt) {
   constexpr int64_t kClockTick = 20'000'000;  // 20 ms: coarser than any kernel tick
   return mtime >= listedAt - kClockTick ? kTimeNotListed : mtime;
 }
-// The DOS path of the times file of treeDrive ("C:\ZOZADUR.TIM").
+// The host path of the times file of treeDrive, beside the structure file
+// (empty when the cache has no place).
 std::string TimesFilePath();
 
 // ---- Reading, while a tree is built from the structure file ---------------

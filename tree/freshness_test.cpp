@@ -70,11 +70,7 @@ struct Freshness : ::testing::Test {
     ASSERT_TRUE(BuildTree(true));
     ASSERT_TRUE(tree.treeFromFile);
   }
-  std::string TimesHost() const {
-    std::string host;
-    DosToHostPath(TimesFilePath(), host);
-    return host;
-  }
+  std::string TimesHost() const { return TimesFilePath(); }
 };
 
 TEST(SkipList, Parsing) {

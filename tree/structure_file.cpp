@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint8_t kFileSearchMask = 0x23;  // read-only, hidden, archive
 constexpr uint64_t kFirstReadLimit = 64u << 20;  // trusted from the file size
 constexpr size_t kReadStep = 64 * 1024;
 
@@ -139,7 +138,7 @@ bool ReaderStopsWithin(const uint8_t* data, size_t total, ReadCheck& check, size
 bool ReadWholeFile() {
   ForgetData();
   DosHandle handle;
-  if (DosOpen(StructureFilePath(), kOpenRead, handle) != kDosOk) return false;
+  if (DosOpenCacheFile(StructureFilePath(), handle) != kDosOk) return false;
   FileStamp stamp;
   tree.structureFileTime =
       DosGetFileStamp(handle, stamp) == kDosOk ? stamp.mtimeSeconds * 1000000000 + stamp.mtimeNanoseconds : 0;
@@ -210,14 +209,15 @@ bool IsDirectoryName(std::string_view name) {
   return name.find_first_of(std::string_view("\\/\0", 3)) == std::string_view::npos;
 }
 
-std::string StructureFilePath() { return session.treeDrive + "\\ZOZADUR.DAT"; }
-
-bool TreeFileExists() {
-  SearchRec rec;
-  int rc = DosFindFirst(StructureFilePath(), kFileSearchMask, rec);
-  DosFindClose(rec);
-  return rc == kDosOk;
+std::string TreeCacheFilePath(CacheFileKind kind) {
+  std::string host;
+  if (session.treeDrive.empty() || DosCacheFilePath(session.treeDrive[0], kind, host) != kDosOk) host.clear();
+  return host;
 }
+
+std::string StructureFilePath() { return TreeCacheFilePath(CacheFileKind::kStructure); }
+
+bool TreeFileExists() { return DosCacheFileExists(StructureFilePath()); }
 
 // Only children that the reader takes back as they stand are written: one
 // it skipped or took as damage would leave its child list to the next node
@@ -296,7 +296,7 @@ bool TreeFileReadOnly() {
   std::vector<std::string>& told = tree.readOnlyFiles;
   if (std::find(told.begin(), told.end(), path) != told.end()) return true;
   const bool noPlace = !DosStructureCacheKnown();
-  if (!noPlace && DosCheckReplaceable(path) != kDosAccessDenied) return false;
+  if (!noPlace && DosCheckCacheReplaceable(path) != kDosAccessDenied) return false;
   told.push_back(path);
   TellSaveProblem(noPlace ? kNoCacheMessage : "Structure file is read-only", false);
   return true;
@@ -310,7 +310,7 @@ void SaveTree() {
   std::vector<int64_t> times;
   std::vector<uint8_t> bytes = SerializeTree(&times);
   // The atomic write leaves the old file as it was when it fails.
-  const int result = DosWriteFileAtomic(StructureFilePath(), bytes.data(), bytes.size());
+  const int result = DosWriteCacheFile(StructureFilePath(), bytes.data(), bytes.size());
   if (result == kDosOk) WriteTimesFile(times, bytes.size());
   CloseStatus(status);
   if (result != kDosOk) TellSaveProblem("Unable to save structure", true);

@@ -12,7 +12,10 @@
 // Whether a directory can have name (1 to 255 bytes, not "." or "..", no
 // backslash, slash or NUL): the file carries only such names.
 bool IsDirectoryName(std::string_view name);
-// The DOS path of the structure file of treeDrive ("C:\ZOZADUR.DAT").
+// The host path of treeDrive's cache file of that kind, asked of the DOS
+// layer (empty when the cache has no place): never a name on the drive.
+std::string TreeCacheFilePath(CacheFileKind kind);
+// The structure file of treeDrive.
 std::string StructureFilePath();
 bool TreeFileExists();
 // The tree in the file's format; times, when given, receives the recorded

@@ -38,8 +38,13 @@ struct StructureFile : ::testing::Test {
   TreeDrive drive;
 };
 
-TEST_F(StructureFile, PathIsInTheDrivesRoot) {
-  EXPECT_EQ(StructureFilePath(), "C:\\ZOZADUR.DAT");
+// The file's place comes from the DOS layer's own call: a file of the
+// user's cache, never an entry of the drive.
+TEST_F(StructureFile, PathIsTheDrivesCacheFile) {
+  std::string expected;
+  ASSERT_EQ(DosCacheFilePath('C', CacheFileKind::kStructure, expected), kDosOk);
+  EXPECT_EQ(StructureFilePath(), expected);
+  EXPECT_EQ(expected.rfind(drive.cache + "/zav/", 0), 0u) << expected;
 }
 
 TEST_F(StructureFile, ExampleSerialisesToTheGivenBytesAndReadsBack) {

@@ -86,11 +86,7 @@ inline std::string Names() {
   return text;
 }
 
-inline std::string HostFilePath() {
-  std::string host;
-  DosToHostPath(StructureFilePath(), host);
-  return host;
-}
+inline std::string HostFilePath() { return StructureFilePath(); }
 
 // The structure file's bytes on disk, and writing them there.
 using Bytes = std::vector<uint8_t>;

@@ -190,8 +190,6 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
-
 // Splits "C:\DIR\*.*" into "C:\DIR" and "*.*"; "\*.*" into "\" and "*.*";
 // "C:*.*" into "C:" and "*.*"; "*.*" into "" and "*.*".
 void SplitPattern(std::string_view pattern, std::string_view& dir, std::string_view& name) {
@@ -290,15 +288,6 @@ int ListMatching(const HostPath& where, std::string_view pattern, uint8_t mask,
   return err;
 }
 
-// A cache file (the structure file) is found in the cache, under its DOS name.
-void FindCacheFile(char drive, const CacheFileName& file, std::vector<FoundEntry>& out) {
-  std::string cacheFile;
-  EntryStat st;
-  if (StructureCachePath(FindDriveState(drive)->hostRoot, cacheFile, file.suffix) != kDosOk) return;
-  if (!StatPath(cacheFile, true, st) || !S_ISREG(st.st.st_mode)) return;
-  out.push_back(EntryFromStat(file.dosName, st.st, AttrFromStat(st, file.dosName, {})));
-}
-
 void Deliver(SearchRec& rec) {
   FoundEntry& entry = rec.found[rec.next++];
   rec.name = entry.name;
@@ -322,17 +311,11 @@ int DosFindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
     dirPart = current;
   }
   HostPath where;
-  int err = ResolvePath(dirPart, where, false);
+  int err = ResolvePath(dirPart, where);
   if (err != kDosOk) return err;
   if (namePart.empty() || attrMask == kAttrVolume) return kDosNoMoreFiles;  // no labels here
-  const CacheFileName* cacheFile =
-      where.isRoot && !HasWildcard(namePart) ? FindCacheFileName(namePart) : nullptr;
-  if (cacheFile) {
-    FindCacheFile(where.drive, *cacheFile, rec.found);
-  } else {
-    err = ListMatching(where, namePart, attrMask, rec.found);
-    if (err != kDosOk) return err;
-  }
+  err = ListMatching(where, namePart, attrMask, rec.found);
+  if (err != kDosOk) return err;
   if (rec.found.empty()) return kDosNoMoreFiles;
   Deliver(rec);
   return kDosOk;
@@ -354,7 +337,7 @@ void DosFindClose(SearchRec& rec) {
 // no times or sizes.
 int DosDirTime(std::string_view dirPath, int64_t& nanoseconds) {
   HostPath where;
-  int err = ResolvePath(dirPath, where, false);
+  int err = ResolvePath(dirPath, where);
   if (err != kDosOk) return err;
   int fd = -1;
   err = OpenDirectoryNoLinks(where, fd);
@@ -370,7 +353,7 @@ int DosDirTime(std::string_view dirPath, int64_t& nanoseconds) {
 int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs) {
   dirs.clear();
   HostPath where;
-  int err = ResolvePath(dirPath, where, false);
+  int err = ResolvePath(dirPath, where);
   if (err != kDosOk) return err;
   int fd = -1;
   err = OpenDirectory(where.host, fd);

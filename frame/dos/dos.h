@@ -92,7 +92,7 @@ int DosChangeDir(std::string_view path);
 // Turns a DOS path (absolute "C:\X", drive-relative "\X", or relative "X",
 // "..", "C:X") into an absolute DOS path "C:\X\Y" with "." and ".." resolved.
 int DosFullPath(std::string_view path, std::string& full);
-// DOS path → host path (structure file path → its cache file).
+// DOS path → host path.
 int DosToHostPath(std::string_view path, std::string& host);
 // Host absolute path → DOS path on the drive whose root is its longest prefix.
 int HostToDosPath(std::string_view host, std::string& dosPath);
@@ -130,7 +130,7 @@ struct SearchRec {
 };
 
 // pattern: a directory followed by a DOS wildcard ("C:\UTIL\*.*", "\*.*",
-// "\ZOZADUR.DAT").  Entries come in one stable order: names compared in
+// "\README.TXT").  Entries come in one stable order: names compared in
 // upper case, ties in byte order.  "." and ".." come first, as on DOS.
 // The mask follows DOS: plain files always, hidden/system/directory entries
 // only when their bit is in the mask.  Names holding a backslash are left out.
@@ -183,7 +183,8 @@ int DosDelete(std::string_view path);
 // wildcard pattern, read-only, hidden and system ones included (as DOS's
 // delete with attribute 27h does): never a directory, never what a link
 // points to (the link itself goes), never through a link on the way to
-// dirPath, never on another volume.  failed counts the matching files the
+// dirPath.  dirPath may lie on a volume mounted inside the drive (the
+// files are the ones listed there).  failed counts the matching files the
 // host refused to delete.  Errors for dirPath as DosFindFirst.
 // chosen, when given, must also accept a name (the files the user chose).
 // Deletes everything inside dirPath, depth first, and dirPath itself unless
@@ -309,9 +310,30 @@ bool DosOwnerCanExecute(std::string_view path);
 // named by ZAV_CWD_FILE (if set).  Called once as the program ends.
 void DosWriteLastingDirectory();
 
+// ---- A drive's own files in the per-user cache ------------------------------
+// The structure file of a drive and the directory times kept beside it live
+// in the per-user cache ($XDG_CACHE_HOME/zav/, else ~/.cache/zav/), one of
+// each per drive root, so that no drive is written for them.  They are
+// reached by the host path DosCacheFilePath gives, through these calls
+// alone: no DOS path leads there, and an entry of any name in a drive is
+// the user's own to every other service.
+
 // Whether the structure files have a place: XDG_CACHE_HOME, or a home
 // folder that exists.  Without one they are never written.
 bool DosStructureCacheKnown();
+enum class CacheFileKind : uint8_t { kStructure, kTimes };
+// The host path of drive's cache file of that kind; 15 for a drive not
+// mapped, 3 when the cache has no place.
+int DosCacheFilePath(char drive, CacheFileKind kind, std::string& host);
+// Each takes a path DosCacheFilePath gave: 5 for any other.
+// Whether a regular file is there.
+bool DosCacheFileExists(std::string_view host);
+// Opens it for reading; 2 when it is not there.
+int DosOpenCacheFile(std::string_view host, DosHandle& handle);
+// Writes it atomically (as DosWriteFileAtomic), making the cache folders.
+int DosWriteCacheFile(std::string_view host, const void* data, size_t count);
+// As DosCheckReplaceable.
+int DosCheckCacheReplaceable(std::string_view host);
 
 // ---- Signals that end the program -------------------------------------------
 // SIGHUP, SIGINT, SIGQUIT and SIGTERM while the full screen is up: the handler

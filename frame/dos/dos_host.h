@@ -34,30 +34,22 @@ void EnsureDrives();
 // nullptr when the letter (either case) is not mapped.
 DriveState* FindDriveState(char letter);
 
-// A DOS path resolved for the host.
+// A DOS path resolved for the host, or a cache file by its host path.
 struct HostPath {
   char drive = 0;
-  std::string dosPath;      // full DOS path
-  std::string host;         // host path (the cache file for the structure file)
+  std::string dosPath;      // full DOS path (empty for a cache file)
+  std::string host;         // host path
   bool isRoot = false;
-  bool structureFile = false;     // one of the cache files (below)
-  const char* cacheName = nullptr;  // then its DOS name ("ZOZADUR.DAT")
+  bool inCache = false;     // a file of the per-user cache (below)
 };
-// DOS path → full DOS path and host path.  mapStructureFile: whether
-// "X:\ZOZADUR.DAT" goes to its cache file (every file service) or stays a
-// plain name (changing directory).
-int ResolvePath(std::string_view path, HostPath& out, bool mapStructureFile = true);
-// The files of a drive's root that live in the per-user cache instead: the
-// structure file and the directory times recorded beside it.
-struct CacheFileName {
-  const char* dosName;  // "ZOZADUR.DAT"
-  const char* suffix;   // of the cache file: ".tree"
-};
-// The entry of a root-level name (either case), or nullptr.
-const CacheFileName* FindCacheFileName(std::string_view name);
-// The cache file that stands for "\ZOZADUR.DAT" (suffix ".tree") or another
-// cache file of the drive rooted at hostRoot: $XDG_CACHE_HOME/zav/ (else
-// ~/.cache/zav/), the escaped root and the suffix.
+// DOS path → full DOS path and host path.  A name is the host entry of
+// that name wherever it lies: no DOS path leads into the cache.
+int ResolvePath(std::string_view path, HostPath& out);
+// A host path that DosCacheFilePath gave → its HostPath (inCache set); 5
+// for a path outside the cache folder.
+int ResolveCacheFile(std::string_view host, HostPath& out);
+// The cache file of the drive rooted at hostRoot: $XDG_CACHE_HOME/zav/
+// (else ~/.cache/zav/), the escaped root and the suffix of its kind.
 int StructureCachePath(const std::string& hostRoot, std::string& cacheFile,
                        std::string_view suffix = ".tree");
 // Makes the folder that holds the structure files (0700), with its parents.

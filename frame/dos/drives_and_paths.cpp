@@ -210,12 +210,6 @@ void PickCurrentDriveFromWorkingDir() {
 
 }  // namespace
 
-namespace {
-
-constexpr CacheFileName kCacheFiles[] = {{"ZOZADUR.DAT", ".tree"}, {"ZOZADUR.TIM", ".times"}};
-
-}  // namespace
-
 // ---- Host names ----------------------------------------------------------
 
 std::string HostNameOf(std::string_view dosName) {
@@ -332,7 +326,7 @@ int DosChangeDir(std::string_view path) {
     if (path.size() == 2) return kDosOk;
   }
   HostPath target;
-  int err = ResolvePath(path, target, false);
+  int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
   if (chdir(target.host.c_str()) != 0) return DosErrorFromErrno(errno, true);
   // A symbolic link is never a directory here, also not on the way to one:
@@ -399,35 +393,14 @@ int DosFullPath(std::string_view path, std::string& full) {
   return kDosOk;
 }
 
-const CacheFileName* FindCacheFileName(std::string_view name) {
-  for (const CacheFileName& file : kCacheFiles) {
-    std::string_view dosName = file.dosName;
-    if (name.size() != dosName.size()) continue;
-    size_t i = 0;
-    while (i < name.size() && UpperLetter(name[i]) == dosName[i]) ++i;
-    if (i == name.size()) return &file;
-  }
-  return nullptr;
-}
-
-int ResolvePath(std::string_view path, HostPath& out, bool mapStructureFile) {
+int ResolvePath(std::string_view path, HostPath& out) {
   std::string full;
   int err = DosFullPath(path, full);
   if (err != kDosOk) return err;
   out.drive = full[0];
-  const DriveState& drive = driveStates[out.drive - 'A'];
   out.isRoot = full.size() == 3;
-  std::string_view name = std::string_view(full).substr(3);
-  const CacheFileName* cacheFile =
-      mapStructureFile && name.find('\\') == std::string_view::npos ? FindCacheFileName(name) : nullptr;
-  out.structureFile = cacheFile != nullptr;
-  out.cacheName = cacheFile ? cacheFile->dosName : nullptr;
-  if (out.structureFile) {
-    err = StructureCachePath(drive.hostRoot, out.host, cacheFile->suffix);
-    if (err != kDosOk) return err;
-  } else {
-    out.host = PlainHostPath(drive, full);
-  }
+  out.inCache = false;
+  out.host = PlainHostPath(driveStates[out.drive - 'A'], full);
   if (out.host.size() > kMaxPathBytes) return kDosPathNotFound;
   out.dosPath = std::move(full);
   return kDosOk;

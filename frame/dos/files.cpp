@@ -27,11 +27,11 @@ bool IsReadOnlyFile(const struct stat& st) {
 }
 
 // The error of a failed call on an existing-or-not entry: a missing entry
-// is 2 when its directory is there, else 3.  The structure file's folder is
-// the drive's root to the program, and that is always there.
+// is 2 when its directory is there, else 3.  A cache file is simply not
+// there yet when its folder is missing: 2.
 int EntryError(int err, const HostPath& target) {
   if (err != ENOENT) return DosErrorFromErrno(err);
-  return target.structureFile ? kDosFileNotFound : MissingEntryError(target.host);
+  return target.inCache ? kDosFileNotFound : MissingEntryError(target.host);
 }
 
 std::string LastComponent(const std::string& host) {
@@ -48,7 +48,7 @@ std::string FolderOf(const std::string& host) {
 bool IsSomeCurrentDir(const std::string& host) {
   for (const DriveMapping& mapping : DosDrives()) {
     HostPath current;
-    if (ResolvePath(FindDriveState(mapping.letter)->currentDir, current, false) == kDosOk &&
+    if (ResolvePath(FindDriveState(mapping.letter)->currentDir, current) == kDosOk &&
         current.host == host) {
       return true;
     }
@@ -119,10 +119,10 @@ int OpenSubfolder(int folder, const std::string& name, int& next) {
 // so a path through one names nothing (3), also when a stale tree still
 // holds a directory that a link has replaced.  sameVolume: every folder on
 // the way must lie on the root's file system, since no deletion enters
-// another volume (5).  The structure file's folder is the user's cache,
-// reached as the host reaches it.
+// another volume (5).  A cache file's folder is the user's cache, reached
+// as the host reaches it.
 int OpenEntryPlace(const HostPath& target, bool sameVolume, EntryPlace& place) {
-  if (target.structureFile) {
+  if (target.inCache) {
     place.folder = open(FolderOf(target.host).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (place.folder < 0) return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno, true);
     place.name = LastComponent(target.host);
@@ -152,12 +152,11 @@ int StatEntry(const EntryPlace& place, struct stat& st) {
   return fstatat(place.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
-// Resolves a path for writing a file; the structure file's folder is made.
+// Resolves a path for writing a file.
 int ResolveForWriting(std::string_view path, HostPath& target) {
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
-  if (target.isRoot) return kDosAccessDenied;
-  return target.structureFile ? EnsureStructureFolder() : kDosOk;
+  return target.isRoot ? kDosAccessDenied : kDosOk;
 }
 
 // Opens place's entry for writing, never through a link and never anything
@@ -284,7 +283,7 @@ int OpenDirectoryNoLinks(const HostPath& where, int& fd) {
     return fd < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
   }
   const uint64_t generation = listingGeneration.load();
-  if (ListingRunOn(generation) && !where.structureFile) {
+  if (ListingRunOn(generation)) {
     int folder = -1;
     std::string leaf;
     const int err = OpenKeptPlace(where, generation, folder, leaf);
@@ -303,7 +302,7 @@ int OpenDirectoryNoLinks(const HostPath& where, int& fd) {
 
 int DosMakeDir(std::string_view path) {
   HostPath target;
-  int err = ResolvePath(path, target, false);
+  int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
   if (target.isRoot) return kDosAccessDenied;
   EntryPlace place;
@@ -316,7 +315,7 @@ int DosMakeDir(std::string_view path) {
 
 int DosRemoveDir(std::string_view path) {
   HostPath target;
-  int err = ResolvePath(path, target, false);
+  int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
   if (IsSomeCurrentDir(target.host)) return kDosCurrentDirectory;
   if (target.isRoot) return kDosAccessDenied;
@@ -364,8 +363,7 @@ int DosRename(std::string_view oldPath, std::string_view newPath) {
   int err = ResolvePath(oldPath, from);
   if (err == kDosOk) err = ResolvePath(newPath, to);
   if (err != kDosOk) return err;
-  // The structure file lives elsewhere; moving it in or out would write a root.
-  if (from.structureFile || to.structureFile || from.isRoot || to.isRoot) return kDosAccessDenied;
+  if (from.isRoot || to.isRoot) return kDosAccessDenied;
   // As on DOS, also where two drives share a host file system.
   if (from.drive != to.drive) return kDosNotSameDevice;
   EntryPlace fromPlace, toPlace;
@@ -385,7 +383,7 @@ int DosGetAttr(std::string_view path, uint8_t& attr) {
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
   EntryStat st;
-  if (target.isRoot || target.structureFile) {
+  if (target.isRoot) {
     if (!StatPath(target.host, false, st)) return EntryError(errno, target);
   } else {
     EntryPlace place;
@@ -400,8 +398,7 @@ int DosGetAttr(std::string_view path, uint8_t& attr) {
     attr = kAttrDirectory;
     return kDosOk;
   }
-  std::string name = target.structureFile ? target.cacheName : LastComponent(target.host);
-  attr = AttrFromStat(st, name, FindDriveState(target.drive)->rootVolume);
+  attr = AttrFromStat(st, LastComponent(target.host), FindDriveState(target.drive)->rootVolume);
   return kDosOk;
 }
 
@@ -444,14 +441,16 @@ int DosSetAttr(std::string_view path, uint8_t attr) {
 }
 
 // As on DOS: files only, and never a read-only one.  A link is removed
-// itself, never what it points to, and nothing on another volume goes.
+// itself, never what it points to.  The file may lie on a volume mounted
+// inside the drive: it was chosen by name, and only walks keep to the
+// drive's own volume.
 int DosDelete(std::string_view path) {
   HostPath target;
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
   if (target.isRoot) return kDosAccessDenied;
   EntryPlace place;
-  err = OpenEntryPlace(target, true, place);
+  err = OpenEntryPlace(target, false, place);
   if (err != kDosOk) return err;
   struct stat st;
   int failure = StatEntry(place, st);
@@ -468,11 +467,12 @@ int DosDelete(std::string_view path) {
 
 namespace {
 
-// Opens dirPath for reading its entries, walking down without links and
-// staying on its drive's volume, as every deletion does.
+// Opens dirPath for reading its entries, walking down without links, as
+// every deletion does; dirPath may lie on another volume, since its files
+// are the ones the user listed there.
 int OpenFolderForDeleting(std::string_view dirPath, int& fd) {
   HostPath target;
-  int err = ResolvePath(dirPath, target, false);
+  int err = ResolvePath(dirPath, target);
   if (err != kDosOk) return err;
   const DriveState* drive = FindDriveState(target.drive);
   if (target.isRoot) {
@@ -480,17 +480,11 @@ int OpenFolderForDeleting(std::string_view dirPath, int& fd) {
     return fd < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
   }
   EntryPlace place;
-  err = OpenEntryPlace(target, true, place);
+  err = OpenEntryPlace(target, false, place);
   if (err != kDosOk) return err;
   fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) err = DosErrorFromErrno(errno, true);
   ClosePlace(place);
-  EntryStat st;
-  if (err == kDosOk && (!StatEntryAt(fd, "", false, st) || OnOtherVolume(st, drive->rootVolume))) {
-    close(fd);
-    fd = -1;
-    err = kDosAccessDenied;
-  }
   return err;
 }
 
@@ -659,14 +653,14 @@ bool DeleteInside(const TreeDeletion& d, int fd, const HostPath& where, int dept
 
 bool DosDeleteTree(std::string_view dirPath) {
   HostPath target;
-  int err = ResolvePath(dirPath, target, false);
+  int err = ResolvePath(dirPath, target);
   if (err == kDosPathNotFound || err == kDosFileNotFound) return true;  // not there
   if (err != kDosOk) return false;
   TreeDeletion d;
   d.root = &FindDriveState(target.drive)->rootVolume;
   for (const DriveMapping& mapping : DosDrives()) {
     HostPath current;
-    if (ResolvePath(FindDriveState(mapping.letter)->currentDir, current, false) == kDosOk)
+    if (ResolvePath(FindDriveState(mapping.letter)->currentDir, current) == kDosOk)
       d.currentDirs.push_back(current.host);
   }
   int fd = -1;
@@ -716,7 +710,7 @@ int DosReadLink(std::string_view path, std::string& linkTarget) {
   HostPath target;
   int err = ResolvePath(path, target);
   if (err != kDosOk) return err;
-  if (target.isRoot || target.structureFile) return kDosInvalidFunction;
+  if (target.isRoot) return kDosInvalidFunction;
   EntryPlace place;
   err = OpenEntryPlace(target, false, place);
   if (err != kDosOk) return err;
@@ -737,7 +731,6 @@ int DosMakeLink(std::string_view linkTarget, std::string_view path) {
   HostPath target;
   int err = ResolveForWriting(path, target);
   if (err != kDosOk) return err;
-  if (target.structureFile) return kDosAccessDenied;
   EntryPlace place;
   err = OpenEntryPlace(target, false, place);
   if (err != kDosOk) return err;
@@ -750,41 +743,40 @@ int DosMakeLink(std::string_view linkTarget, std::string_view path) {
 
 // ---- File input and output -----------------------------------------------------
 
-// Only regular files open: a directory, fifo or device would hang or never
-// end a copy.  Writing a read-only file is refused, as DOS does (even for
-// the superuser, whom the host would let through).  Reading goes through a
-// link; writing never does.
-int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle) {
-  HostPath target;
-  int err = ResolvePath(path, target);
+namespace {
+
+// Writing a read-only file is refused, as DOS does (even for the superuser,
+// whom the host would let through); writing never goes through a link.
+int OpenForWriting(const HostPath& target, DosOpenMode mode, DosHandle& handle) {
+  if (target.isRoot) return kDosAccessDenied;
+  EntryPlace place;
+  int err = OpenEntryPlace(target, false, place);
   if (err != kDosOk) return err;
-  if (mode != kOpenRead) {
-    if (target.isRoot) return kDosAccessDenied;
-    EntryPlace place;
-    err = OpenEntryPlace(target, false, place);
-    if (err != kDosOk) return err;
-    struct stat st;
-    int failure = StatEntry(place, st);
-    int fd = -1;
-    if (failure != 0) {
-      err = failure == ENOENT ? kDosFileNotFound : DosErrorFromErrno(failure);
-    } else if (IsReadOnlyFile(st)) {
-      err = kDosAccessDenied;
-    } else {
-      err = OpenRegularForWriting(place, mode == kOpenWrite ? O_WRONLY : O_RDWR, 0, fd);
-    }
-    ClosePlace(place);
-    if (err == kDosOk) handle = fd;
-    return err;
-  }
+  struct stat st;
+  int failure = StatEntry(place, st);
   int fd = -1;
-  if (target.structureFile || target.isRoot) {
+  if (failure != 0) {
+    err = failure == ENOENT ? kDosFileNotFound : DosErrorFromErrno(failure);
+  } else if (IsReadOnlyFile(st)) {
+    err = kDosAccessDenied;
+  } else {
+    err = OpenRegularForWriting(place, mode == kOpenWrite ? O_WRONLY : O_RDWR, 0, fd);
+  }
+  ClosePlace(place);
+  if (err == kDosOk) handle = fd;
+  return err;
+}
+
+// Reading goes through a last link, but no link on the way: a folder
+// swapped for a link after the listing would hand over a file from outside
+// the tree.
+int OpenForReading(const HostPath& target, DosHandle& handle) {
+  int fd = -1;
+  if (target.isRoot) {
     fd = open(target.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } else {
-    // No link on the way: a folder swapped for a link after the listing
-    // would hand over a file from outside the tree.
     EntryPlace place;
-    err = OpenEntryPlace(target, false, place);
+    const int err = OpenEntryPlace(target, false, place);
     if (err != kDosOk) return err;
     fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     const int failure = errno;
@@ -800,6 +792,17 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle = fd;
   return kDosOk;
+}
+
+}  // namespace
+
+// Only regular files open: a directory, fifo or device would hang or never
+// end a copy.
+int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle) {
+  HostPath target;
+  int err = ResolvePath(path, target);
+  if (err != kDosOk) return err;
+  return mode == kOpenRead ? OpenForReading(target, handle) : OpenForWriting(target, mode, handle);
 }
 
 // Creates or truncates a regular file.  A symbolic link in the way is
@@ -1021,16 +1024,11 @@ int FillTemporary(int fd, const void* data, size_t count, mode_t mode, bool setM
   return err;
 }
 
-}  // namespace
-
 // The temporary lives in the target's own folder, opened once, so that the
 // rename replaces exactly the entry checked, never one behind a link.
-int DosWriteFileAtomic(std::string_view path, const void* data, size_t count) {
-  HostPath target;
-  int err = ResolveForWriting(path, target);
-  if (err != kDosOk) return err;
+int WriteAtomically(const HostPath& target, const void* data, size_t count) {
   EntryPlace place;
-  err = OpenEntryPlace(target, false, place);
+  int err = OpenEntryPlace(target, false, place);
   if (err != kDosOk) return err;
   struct stat old;
   bool hadOld = StatEntry(place, old) == 0;
@@ -1039,13 +1037,13 @@ int DosWriteFileAtomic(std::string_view path, const void* data, size_t count) {
   if (hadOld && (S_ISDIR(old.st_mode) || IsReadOnlyFile(old))) {
     err = kDosAccessDenied;
   } else {
-    if (target.structureFile) RemoveLeftTemporaries(place);
+    if (target.inCache) RemoveLeftTemporaries(place);
     err = CreateTemporary(place, temp, fd);
   }
   if (err == kDosOk) {
     // The temporary is 0600; a user's file keeps its mode or gets the usual one.
     mode_t mode = hadOld && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
-    err = FillTemporary(fd, data, count, mode, !target.structureFile);
+    err = FillTemporary(fd, data, count, mode, !target.inCache);
     if (err == kDosOk) err = NameTemporary(place, fd, temp);
     if (err == kDosOk && renameat(place.folder, temp.c_str(), place.folder, place.name.c_str()) != 0) {
       err = DosErrorFromErrno(errno);
@@ -1066,10 +1064,7 @@ int DosWriteFileAtomic(std::string_view path, const void* data, size_t count) {
   return err;
 }
 
-int DosCheckReplaceable(std::string_view path) {
-  HostPath target;
-  int err = ResolvePath(path, target);
-  if (err != kDosOk) return err;
+int CheckReplaceable(const HostPath& target) {
   if (target.isRoot) return kDosAccessDenied;
   struct stat st;
   if (lstat(target.host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)))
@@ -1079,4 +1074,46 @@ int DosCheckReplaceable(std::string_view path) {
   if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) != 0)
     return kDosAccessDenied;
   return kDosOk;
+}
+
+}  // namespace
+
+int DosWriteFileAtomic(std::string_view path, const void* data, size_t count) {
+  HostPath target;
+  const int err = ResolveForWriting(path, target);
+  return err != kDosOk ? err : WriteAtomically(target, data, count);
+}
+
+int DosCheckReplaceable(std::string_view path) {
+  HostPath target;
+  const int err = ResolvePath(path, target);
+  return err != kDosOk ? err : CheckReplaceable(target);
+}
+
+// ---- A drive's own files in the per-user cache --------------------------------
+
+bool DosCacheFileExists(std::string_view host) {
+  HostPath target;
+  struct stat st;
+  return ResolveCacheFile(host, target) == kDosOk && stat(target.host.c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode);
+}
+
+int DosOpenCacheFile(std::string_view host, DosHandle& handle) {
+  HostPath target;
+  const int err = ResolveCacheFile(host, target);
+  return err != kDosOk ? err : OpenForReading(target, handle);
+}
+
+int DosWriteCacheFile(std::string_view host, const void* data, size_t count) {
+  HostPath target;
+  int err = ResolveCacheFile(host, target);
+  if (err == kDosOk) err = EnsureStructureFolder();
+  return err != kDosOk ? err : WriteAtomically(target, data, count);
+}
+
+int DosCheckCacheReplaceable(std::string_view host) {
+  HostPath target;
+  const int err = ResolveCacheFile(host, target);
+  return err != kDosOk ? err : CheckReplaceable(target);
 }

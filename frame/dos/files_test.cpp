@@ -196,9 +196,10 @@ TEST_F(FilesTest, CreateRefusesWhatIsNoRegularFile) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
-// No deletion enters a directory on another file system than the drive's
-// root.  /dev/shm is a mount of its own on most hosts.
-TEST_F(FilesTest, NoDeletionEntersAnotherVolume) {
+// No directory on another file system than the drive's root is removed;
+// a file there, named by the user, goes.  /dev/shm is a mount of its own on
+// most hosts.
+TEST_F(FilesTest, NoDirectoryOnAnotherVolumeIsRemovedButAFileNamedThereGoes) {
   struct stat rootStat, shmStat;
   if (stat("/", &rootStat) != 0 || stat("/dev/shm", &shmStat) != 0 ||
       rootStat.st_dev == shmStat.st_dev || access("/dev/shm", W_OK) != 0) {
@@ -212,28 +213,36 @@ TEST_F(FilesTest, NoDeletionEntersAnotherVolume) {
   DosSetDriveMap("C=/");
   std::string dos = "C:" + other;
   for (char& c : dos) c = c == '/' ? '\\' : c;
-  EXPECT_EQ(DosDelete(dos + "\\F"), kDosAccessDenied);
   EXPECT_EQ(DosRemoveDir(dos + "\\SUB"), kDosAccessDenied);
-  EXPECT_TRUE(Exists(other + "/F"));
   EXPECT_TRUE(Exists(other + "/SUB"));
+  EXPECT_EQ(DosDelete(dos + "\\F"), kDosOk);
+  EXPECT_FALSE(Exists(other + "/F"));
   std::filesystem::remove_all(other);
 }
 
 // A bind mount of the drive's own file system is another volume too: no
-// deletion reaches into it or removes it.
-TEST_F(FilesTest, NoDeletionEntersABindMount) {
-  MakeFile("OUTSIDE/F", "kept");
+// directory in it, nor the mount itself, is removed; the files named or
+// chosen in it go.
+TEST_F(FilesTest, NoDirectoryOfABindMountIsRemovedButItsChosenFilesGo) {
+  MakeFile("OUTSIDE/F", "named");
+  MakeFile("OUTSIDE/G", "chosen");
+  MakeFile("OUTSIDE/H", "not chosen");
   MakeDirs({"OUTSIDE/SUB", "MOUNT"});
   BindMount bind(Host("OUTSIDE"), Host("MOUNT"));
   if (!bind.made) GTEST_SKIP() << "no bind mounts here";
   DosSetDriveMap("C=" + root);  // the root's mount as the new namespace numbers it
-  EXPECT_EQ(DosDelete("C:\\MOUNT\\F"), kDosAccessDenied);
   EXPECT_EQ(DosRemoveDir("C:\\MOUNT\\SUB"), kDosAccessDenied);
   EXPECT_EQ(DosRemoveDir("C:\\MOUNT"), kDosAccessDenied);
+  EXPECT_EQ(DosDelete("C:\\MOUNT\\F"), kDosOk);
   int deleted = 0, failed = 0;
-  DosDeleteMatching("C:\\MOUNT", "*.*", deleted, failed, [](std::string_view) { return true; });
-  EXPECT_EQ(deleted, 0);
-  EXPECT_TRUE(Exists(Host("OUTSIDE/F")));
+  EXPECT_EQ(DosDeleteMatching("C:\\MOUNT", "*.*", deleted, failed,
+                              [](std::string_view name) { return name == "G"; }),
+            kDosOk);
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(failed, 0);
+  EXPECT_FALSE(Exists(Host("OUTSIDE/F")));
+  EXPECT_FALSE(Exists(Host("OUTSIDE/G")));
+  EXPECT_TRUE(Exists(Host("OUTSIDE/H")));
   EXPECT_TRUE(Exists(Host("OUTSIDE/SUB")));
 }
 

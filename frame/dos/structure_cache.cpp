@@ -1,5 +1,6 @@
-// Where "\ZOZADUR.DAT" of each drive really lives: a per-user cache file,
-// so that a drive's root (often "/" or a home folder) is never written.
+// Where the structure file of each drive and its times really live: per-user
+// cache files, so that a drive's root (often "/" or a home folder) is never
+// written, and no name in it is ever taken for them.
 #include <pwd.h>
 #include <unistd.h>
 
@@ -88,6 +89,28 @@ int StructureCachePath(const std::string& hostRoot, std::string& cacheFile, std:
   if (folder.empty()) return kDosPathNotFound;
   cacheFile = folder + "/" + CacheFileBase(hostRoot);
   cacheFile += suffix;
+  return kDosOk;
+}
+
+int DosCacheFilePath(char drive, CacheFileKind kind, std::string& host) {
+  const DriveState* state = FindDriveState(drive);
+  if (state == nullptr) return kDosInvalidDrive;
+  return StructureCachePath(state->hostRoot, host, kind == CacheFileKind::kTimes ? ".times" : ".tree");
+}
+
+// Only a name straight inside the cache folder: these services never reach
+// anything else of the host.
+int ResolveCacheFile(std::string_view host, HostPath& out) {
+  const std::string folder = StructureFolder();
+  const size_t slash = host.rfind('/');
+  if (folder.empty() || slash == std::string_view::npos || host.substr(0, slash) != folder ||
+      slash + 1 == host.size() || host.find('\0') != std::string_view::npos)
+    return kDosAccessDenied;
+  const std::string_view name = host.substr(slash + 1);
+  if (name == "." || name == "..") return kDosAccessDenied;
+  out = {};
+  out.host = host;
+  out.inCache = true;
   return kDosOk;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "frame/dos/dos.h"
@@ -19,9 +20,9 @@ namespace {
 
 class StructureFileTest : public DosDriveTest {
  protected:
-  std::string CacheFileOf(const std::string& dosPath) {
+  static std::string CacheFileOf(char drive, CacheFileKind kind = CacheFileKind::kStructure) {
     std::string host;
-    EXPECT_EQ(DosToHostPath(dosPath, host), kDosOk) << dosPath;
+    EXPECT_EQ(DosCacheFilePath(drive, kind, host), kDosOk) << drive;
     return host;
   }
   size_t RootEntries() {
@@ -34,95 +35,113 @@ class StructureFileTest : public DosDriveTest {
   }
 };
 
-TEST_F(StructureFileTest, EachRootHasItsOwnCacheFile) {
+TEST_F(StructureFileTest, EachRootHasItsOwnCacheFiles) {
   // Roots whose escaped names would meet if '%' were not escaped too.
   MakeDirs({"a/b", "a%2Fb", "x"});
   DosSetDriveMap("C=" + root + ";D=" + Host("a/b") + ";E=" + Host("a%2Fb") + ";F=" + Host("x"));
-  std::string c = CacheFileOf("C:\\ZOZADUR.DAT");
-  std::string d = CacheFileOf("d:\\zozadur.dat");  // the name in any case
-  std::string e = CacheFileOf("E:\\ZozaDur.Dat");
-  std::string f = CacheFileOf("F:\\ZOZADUR.DAT");
-  for (const std::string& file : {c, d, e, f}) {
-    EXPECT_EQ(file.rfind(cache + "/zav/", 0), 0u) << file;
+  std::set<std::string> files;
+  for (char letter : {'C', 'D', 'E', 'F'}) {
+    for (CacheFileKind kind : {CacheFileKind::kStructure, CacheFileKind::kTimes}) {
+      const std::string file = CacheFileOf(letter, kind);
+      EXPECT_EQ(file.rfind(cache + "/zav/", 0), 0u) << file;
+      files.insert(file);
+    }
   }
-  EXPECT_NE(c, d);
-  EXPECT_NE(d, e);
-  EXPECT_NE(c, f);
-  EXPECT_NE(e, f);
-  EXPECT_EQ(CacheFileOf("\\ZOZADUR.DAT"), c);  // the current drive's
+  EXPECT_EQ(files.size(), 8u);
+  std::string host;
+  EXPECT_EQ(DosCacheFilePath('G', CacheFileKind::kStructure, host), kDosInvalidDrive);
 }
 
-TEST_F(StructureFileTest, OnlyTheRootsFileIsMapped) {
+// The cache files are reached by their own call alone: a DOS path of any
+// name, in any case, is the drive's own entry.
+TEST_F(StructureFileTest, NoDosPathLeadsIntoTheCache) {
   MakeDirs({"SUB"});
-  EXPECT_EQ(CacheFileOf("C:\\SUB\\ZOZADUR.DAT"), Host("SUB/ZOZADUR.DAT"));
-  EXPECT_EQ(CacheFileOf("C:\\ZOZADUR.DATX"), Host("ZOZADUR.DATX"));
-  ASSERT_EQ(DosChangeDir("C:\\SUB"), kDosOk);
-  EXPECT_EQ(CacheFileOf("ZOZADUR.DAT"), Host("SUB/ZOZADUR.DAT"));  // relative: not the root
-  EXPECT_EQ(CacheFileOf("..\\ZOZADUR.DAT").rfind(cache, 0), 0u);   // resolves to the root
+  for (const char* name : {"ZOZADUR.DAT", "zozadur.dat", "ZOZADUR.TIM", "ZozaDur.Tim"}) {
+    std::string host;
+    ASSERT_EQ(DosToHostPath(std::string("C:\\") + name, host), kDosOk);
+    EXPECT_EQ(host, Host(name));
+    ASSERT_EQ(DosChangeDir("C:\\SUB"), kDosOk);
+    ASSERT_EQ(DosToHostPath(std::string("..\\") + name, host), kDosOk);
+    EXPECT_EQ(host, Host(name));
+    ASSERT_EQ(DosChangeDir("C:\\"), kDosOk);
+  }
 }
 
-TEST_F(StructureFileTest, EveryServiceWorksOnTheCacheFile) {
-  DosHandle handle = -1;
-  ASSERT_EQ(DosCreate("C:\\ZOZADUR.DAT", kAttrHidden, handle), kDosOk);
-  size_t done = 0;
-  ASSERT_EQ(DosWrite(handle, "tree", 4, done), kDosOk);
-  ASSERT_EQ(DosClose(handle), kDosOk);
-  std::string cacheFile = CacheFileOf("C:\\ZOZADUR.DAT");
+TEST_F(StructureFileTest, TheCacheServicesWorkOnTheCacheFileOnly) {
+  const std::string cacheFile = CacheFileOf('C');
+  EXPECT_FALSE(DosCacheFileExists(cacheFile));
+  ASSERT_EQ(DosWriteCacheFile(cacheFile, "tree", 4), kDosOk);
   EXPECT_EQ(ReadHostFile(cacheFile), "tree");
   struct stat st;
   ASSERT_EQ(stat((cache + "/zav").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(RootEntries(), 0u);  // the drive's root is never written
+  EXPECT_TRUE(DosCacheFileExists(cacheFile));
 
-  SearchRec rec;
-  ASSERT_EQ(DosFindFirst("C:\\ZOZADUR.DAT", 0x23, rec), kDosOk);
-  EXPECT_EQ(rec.name, "ZOZADUR.DAT");
-  EXPECT_EQ(rec.size, 4u);
-  EXPECT_EQ(DosFindNext(rec), kDosNoMoreFiles);
-  SearchRec all;
-  EXPECT_EQ(DosFindFirst("C:\\*.*", 0x3F, all), kDosNoMoreFiles);  // not in the real root
-
-  ASSERT_EQ(DosOpen("\\zozadur.dat", kOpenRead, handle), kDosOk);
+  DosHandle handle = -1;
+  ASSERT_EQ(DosOpenCacheFile(cacheFile, handle), kDosOk);
   char text[8] = {};
+  size_t done = 0;
   ASSERT_EQ(DosRead(handle, text, sizeof text, done), kDosOk);
   EXPECT_EQ(std::string(text, done), "tree");
   DosClose(handle);
-
-  ASSERT_EQ(DosWriteFileAtomic("C:\\ZOZADUR.DAT", "new tree", 8), kDosOk);
+  ASSERT_EQ(DosWriteCacheFile(cacheFile, "new tree", 8), kDosOk);
   EXPECT_EQ(ReadHostFile(cacheFile), "new tree");
-  EXPECT_EQ(RootEntries(), 0u);
+  EXPECT_EQ(DosCheckCacheReplaceable(cacheFile), kDosOk);
+  SearchRec all;
+  EXPECT_EQ(DosFindFirst("C:\\*.*", 0x3F, all), kDosNoMoreFiles);  // not in the real root
 
-  EXPECT_EQ(DosRename("C:\\ZOZADUR.DAT", "C:\\OTHER.DAT"), kDosAccessDenied);
-  ASSERT_EQ(DosDelete("C:\\ZOZADUR.DAT"), kDosOk);
-  EXPECT_FALSE(Exists(cacheFile));
-  EXPECT_EQ(DosFindFirst("C:\\ZOZADUR.DAT", 0x23, rec), kDosNoMoreFiles);
-  DosHandle missing = -1;
-  EXPECT_EQ(DosOpen("C:\\ZOZADUR.DAT", kOpenRead, missing), kDosFileNotFound);
+  // Nothing but a file straight in the cache folder.
+  MakeFile("victim", "the user's");
+  for (const std::string& other :
+       {Host("victim"), cache + "/zav/../victim", cache + "/zav/", cache + "/zav/..", std::string()}) {
+    EXPECT_EQ(DosWriteCacheFile(other, "x", 1), kDosAccessDenied) << other;
+    EXPECT_EQ(DosOpenCacheFile(other, handle), kDosAccessDenied) << other;
+    EXPECT_FALSE(DosCacheFileExists(other)) << other;
+  }
+  EXPECT_EQ(ReadHostFile(Host("victim")), "the user's");
 }
 
 TEST_F(StructureFileTest, MissingBeforeTheCacheFolderExists) {
   // The folder is made on the first write; until then the file is simply
-  // not found, as in a root that has none.
+  // not found, as on a drive that never had one.
   DosHandle handle = -1;
-  uint8_t attr = 0;
-  EXPECT_EQ(DosOpen("C:\\ZOZADUR.DAT", kOpenReadWrite, handle), kDosFileNotFound);
-  EXPECT_EQ(DosGetAttr("C:\\ZOZADUR.DAT", attr), kDosFileNotFound);
-  EXPECT_EQ(DosDelete("C:\\ZOZADUR.DAT"), kDosFileNotFound);
+  EXPECT_EQ(DosOpenCacheFile(CacheFileOf('C'), handle), kDosFileNotFound);
+  EXPECT_FALSE(DosCacheFileExists(CacheFileOf('C', CacheFileKind::kTimes)));
   EXPECT_FALSE(Exists(cache + "/zav"));
 }
 
-TEST_F(StructureFileTest, ARealFileInTheRootIsNeitherReadNorWritten) {
+// A user's file named as the DOS program named its structure file is a file
+// like any other to every DOS service, and the cache file stays as it was.
+TEST_F(StructureFileTest, AUsersFileOfThatNameIsAFileLikeAnyOther) {
   MakeFile("ZOZADUR.DAT", "the user's own");
+  MakeFile("zozadur.tim", "times of the user");
+  const std::string cacheFile = CacheFileOf('C');
+  ASSERT_EQ(DosWriteCacheFile(cacheFile, "tree", 4), kDosOk);
+
   SearchRec rec;
-  EXPECT_EQ(DosFindFirst("C:\\ZOZADUR.DAT", 0x23, rec), kDosNoMoreFiles);
-  ASSERT_EQ(DosWriteFileAtomic("C:\\ZOZADUR.DAT", "tree", 4), kDosOk);
-  EXPECT_EQ(ReadHostFile(Host("ZOZADUR.DAT")), "the user's own");
+  ASSERT_EQ(DosFindFirst("C:\\ZOZADUR.DAT", 0x23, rec), kDosOk);
+  EXPECT_EQ(rec.size, 14u);
+  ASSERT_EQ(DosFindFirst("C:\\ZOZADUR.TIM", 0x23, rec), kDosOk);
+  EXPECT_EQ(rec.name, "zozadur.tim");
+  DosHandle handle = -1;
+  ASSERT_EQ(DosOpen("\\ZOZADUR.DAT", kOpenRead, handle), kDosOk);
+  EXPECT_EQ(DosFileSize(handle), 14u);
+  DosClose(handle);
+  ASSERT_EQ(DosCreate("C:\\ZOZADUR.DAT", 0, handle), kDosOk);  // truncated
+  DosClose(handle);
+  EXPECT_EQ(ReadHostFile(Host("ZOZADUR.DAT")), "");
+  ASSERT_EQ(DosRename("C:\\zozadur.tim", "C:\\KEPT.TIM"), kDosOk);
+  EXPECT_EQ(ReadHostFile(Host("KEPT.TIM")), "times of the user");
+  ASSERT_EQ(DosDelete("C:\\ZOZADUR.DAT"), kDosOk);
+  EXPECT_FALSE(Exists(Host("ZOZADUR.DAT")));
+  EXPECT_EQ(ReadHostFile(cacheFile), "tree");
 }
 
 TEST_F(StructureFileTest, AtomicWriteMakesTheCacheFolders) {
   std::string nested = base + "/new/cache/home";
   setenv("XDG_CACHE_HOME", nested.c_str(), 1);
-  ASSERT_EQ(DosWriteFileAtomic("C:\\ZOZADUR.DAT", "t", 1), kDosOk);
+  ASSERT_EQ(DosWriteCacheFile(CacheFileOf('C'), "t", 1), kDosOk);
   EXPECT_TRUE(Exists(nested + "/zav"));
   struct stat st;
   ASSERT_EQ(stat((nested + "/zav").c_str(), &st), 0);
@@ -132,9 +151,9 @@ TEST_F(StructureFileTest, AtomicWriteMakesTheCacheFolders) {
 TEST_F(StructureFileTest, DefaultCacheIsUnderHome) {
   unsetenv("XDG_CACHE_HOME");
   setenv("HOME", base.c_str(), 1);
-  EXPECT_EQ(CacheFileOf("C:\\ZOZADUR.DAT").rfind(base + "/.cache/zav/", 0), 0u);
+  EXPECT_EQ(CacheFileOf('C').rfind(base + "/.cache/zav/", 0), 0u);
   setenv("XDG_CACHE_HOME", "relative/cache", 1);  // ignored: not absolute
-  EXPECT_EQ(CacheFileOf("C:\\ZOZADUR.DAT").rfind(base + "/.cache/zav/", 0), 0u);
+  EXPECT_EQ(CacheFileOf('C').rfind(base + "/.cache/zav/", 0), 0u);
 }
 
 // A home that is missing, or not set at all: the cache goes where
@@ -164,14 +183,13 @@ TEST_F(StructureFileTest, AMissingHomeIsNeverMadeAndWithoutXdgThereIsNoCache) {
     } else {
       unsetenv("HOME");
     }
-    const int written = DosWriteFileAtomic("C:\\ZOZADUR.DAT", "t", 1);
+    std::string host;
+    const bool placed = DosCacheFilePath('C', CacheFileKind::kStructure, host) == kDosOk;
+    EXPECT_EQ(placed, !c.xdg.empty()) << c.what;  // no place at all: not even a name for the file
+    const int written = placed ? DosWriteCacheFile(host, "t", 1) : kDosPathNotFound;
     EXPECT_EQ(written == kDosOk, c.written) << c.what;
     EXPECT_EQ(Exists(c.xdg + "/zav"), c.written) << c.what;
     EXPECT_FALSE(Exists(home)) << c.what;
-    if (c.xdg.empty()) {  // no place at all: not even a name for the file
-      std::string host;
-      EXPECT_NE(DosToHostPath("C:\\ZOZADUR.DAT", host), kDosOk) << c.what;
-    }
   }
 }
 
@@ -187,12 +205,12 @@ TEST_F(StructureFileTest, AVeryLongRootStillGetsAValidName) {
   std::filesystem::create_directories(a);
   std::filesystem::create_directories(b);
   DosSetDriveMap("C=" + a + ";D=" + b);
-  std::string ca = CacheFileOf("C:\\ZOZADUR.DAT");
-  std::string cb = CacheFileOf("D:\\ZOZADUR.DAT");
+  std::string ca = CacheFileOf('C');
+  std::string cb = CacheFileOf('D');
   EXPECT_NE(ca, cb);
   EXPECT_LE(ca.size() - ca.rfind('/') - 1, kMaxNameBytes);
-  ASSERT_EQ(DosWriteFileAtomic("C:\\ZOZADUR.DAT", "a", 1), kDosOk);
-  ASSERT_EQ(DosWriteFileAtomic("D:\\ZOZADUR.DAT", "b", 1), kDosOk);
+  ASSERT_EQ(DosWriteCacheFile(CacheFileOf('C'), "a", 1), kDosOk);
+  ASSERT_EQ(DosWriteCacheFile(CacheFileOf('D'), "b", 1), kDosOk);
   EXPECT_EQ(ReadHostFile(ca), "a");
   EXPECT_EQ(ReadHostFile(cb), "b");
 }
@@ -205,7 +223,7 @@ namespace {
 // whole version, and the temporaries that kills leave go with the next save.
 class StructureSaveTest : public StructureFileTest {
  protected:
-  std::string CacheFolder() { return std::filesystem::path(CacheFileOf("C:\\ZOZADUR.DAT")).parent_path(); }
+  std::string CacheFolder() { return std::filesystem::path(CacheFileOf('C')).parent_path(); }
   std::vector<std::string> Temporaries() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(CacheFolder())) {
@@ -216,7 +234,7 @@ class StructureSaveTest : public StructureFileTest {
     return names;
   }
   static void Save(const std::string& content) {
-    ASSERT_EQ(DosWriteFileAtomic("C:\\ZOZADUR.DAT", content.data(), content.size()), kDosOk);
+    ASSERT_EQ(DosWriteCacheFile(CacheFileOf('C'), content.data(), content.size()), kDosOk);
   }
   // A child process that saves content over and over until it is killed
   // (or count times, then ends).
@@ -224,14 +242,14 @@ class StructureSaveTest : public StructureFileTest {
     pid_t child = fork();
     if (child == 0) {
       for (int i = 0; count < 0 || i < count; ++i) {
-        if (DosWriteFileAtomic("C:\\ZOZADUR.DAT", content.data(), content.size()) != kDosOk) _exit(1);
+        if (DosWriteCacheFile(CacheFileOf('C'), content.data(), content.size()) != kDosOk) _exit(1);
       }
       _exit(0);
     }
     return child;
   }
   bool IsOneVersion(const std::vector<std::string>& versions) {
-    const std::string now = ReadHostFile(CacheFileOf("C:\\ZOZADUR.DAT"));
+    const std::string now = ReadHostFile(CacheFileOf('C'));
     return std::find(versions.begin(), versions.end(), now) != versions.end();
   }
 };
@@ -263,7 +281,7 @@ TEST_F(StructureSaveTest, AKilledSaveLeavesTheOldOrTheNewFileAndTheNextSaveClear
   Save(older);
   EXPECT_EQ(Temporaries(), (std::vector<std::string>{".zav-CCCCCC", ".zav-other-name"}));
   close(heldFd);
-  EXPECT_EQ(ReadHostFile(CacheFileOf("C:\\ZOZADUR.DAT")), older);
+  EXPECT_EQ(ReadHostFile(CacheFileOf('C')), older);
 }
 
 TEST_F(StructureSaveTest, TwoProgramsSavingAtOnceLeaveOneWholeFile) {
