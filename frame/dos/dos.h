@@ -251,6 +251,10 @@ int DosCheckReplaceable(std::string_view path);
 
 // ---- Disk, country, environment, programs --------------------------------
 
+// The clusters are the file system's blocks.  Free ones are those an
+// ordinary user may still fill; the total is those in use and those free,
+// so that the blocks the file system keeps for the superuser are in
+// neither (as df counts Used and Avail).
 struct DiskSpace {
   uint32_t bytesPerSector = 0;
   uint32_t sectorsPerCluster = 0;

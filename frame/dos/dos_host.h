@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -124,6 +125,9 @@ uint32_t FoldChar(uint32_t ch);
 std::string FoldName(std::string_view name);
 // Sorts entries by upper-case name, ties in byte order.
 void SortEntries(std::vector<FoundEntry>& entries);
+
+// The disk information of a file system as statvfs reports it.
+DiskSpace SpaceFromStatvfs(const struct statvfs& fs);
 
 // Country information from strftime formats (the locale's D_FMT and T_FMT):
 // the order of the date's fields, the clock, the separators they use.
