@@ -13,13 +13,6 @@
 
 #include "frame/dos/dos.h"
 
-// The volume an entry lies on: its file system and its mount (a bind
-// mount of the same file system is a mount of its own).
-struct VolumeId {
-  dev_t device = 0;
-  uint64_t mountId = 0;  // 0: not known
-};
-
 // One drive letter's state.  The current directory is kept as a DOS path
 // ("C:\SRC"), as DOS keeps it, and translated when the host needs it.
 struct DriveState {
@@ -76,6 +69,9 @@ struct EntryStat {
 // following a last link only when follow is set; false (errno set) on failure.
 bool StatEntryAt(int folder, const char* name, bool follow, EntryStat& out);
 bool StatPath(const std::string& path, bool follow, EntryStat& out);
+// Whether a and b are one volume (the device alone decides where a mount
+// is not known).
+bool SameVolume(const VolumeId& a, const VolumeId& b);
 // Whether entry lies on another volume than the drive's root: another
 // device, another mount, or a mount point.
 bool OnOtherVolume(const EntryStat& entry, const VolumeId& root);
