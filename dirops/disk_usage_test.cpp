@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "dirops/dirops_testing.h"
@@ -65,6 +67,38 @@ TEST(DiskUsageFigures, SmallAndHugeDrivesStayInRange) {
   const DiskUsage huge = UsageOf({4096, 1, 1ull << 60, 1ull << 62});  // would wrap
   EXPECT_EQ(huge.capacity, UINT64_MAX);
   EXPECT_LE(huge.usedPercent, 100);
+}
+
+// The figures of the drive as df gives them for its folder: Used, Avail
+// and Use% (which rounds up where the report's share is cut down).
+TEST(DiskUsageFigures, AsDfCountsUsedAndAvailable) {
+  tree_testing::TreeDrive drive;
+  const std::string df =
+      "df -B1 --output=used,avail,pcent " + dirops_testing::ShellWord(drive.root);
+  std::string before, after;
+  if (!dirops_testing::CommandOutput(df, before)) GTEST_SKIP() << "no df here";
+  const DiskUsage usage = ReadDiskUsage('C');
+  ASSERT_TRUE(dirops_testing::CommandOutput(df, after));
+  struct Figures {
+    uint64_t used = 0, avail = 0;
+    int percent = 0;
+  };
+  const auto read = [](const std::string& text) {
+    Figures f;
+    std::istringstream lines(text.substr(text.find('\n') + 1));  // after the heading
+    lines >> f.used >> f.avail >> f.percent;
+    return f;
+  };
+  const Figures b = read(before), a = read(after);
+  // Other programs write meanwhile: each figure lies between df's two, give or take.
+  const uint64_t slack = 64ull << 20;
+  EXPECT_LE(std::min(b.used, a.used), usage.used + slack);
+  EXPECT_GE(std::max(b.used, a.used) + slack, usage.used);
+  EXPECT_LE(std::min(b.avail, a.avail), usage.freeBytes + slack);
+  EXPECT_GE(std::max(b.avail, a.avail) + slack, usage.freeBytes);
+  EXPECT_EQ(usage.capacity, usage.used + usage.freeBytes);
+  EXPECT_GE(usage.usedPercent, std::min(b.percent, a.percent) - 1);
+  EXPECT_LE(usage.usedPercent, std::max(b.percent, a.percent));
 }
 
 struct ReportTest : ::testing::Test {

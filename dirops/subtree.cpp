@@ -1,5 +1,6 @@
 #include "dirops/subtree.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "dirops/disk_usage.h"
@@ -16,39 +17,46 @@
 
 namespace {
 
-constexpr uint8_t kFilesMask = 0x2F;  // every entry but directories
-constexpr uint64_t kFallbackCluster = 512;
 constexpr int kShowTenths = 400;
 
 char TreeLetter() { return session.treeDrive.empty() ? DosCurrentDrive() : session.treeDrive[0]; }
 
-uint64_t RoundUpToClusters(uint64_t size, uint64_t cluster) {
-  return (size / cluster + (size % cluster != 0)) * cluster;
+// What one directory's files take: those of one name summed, those of
+// several kept apart, so that each is counted once over the subtree.
+struct DirFileBlocks {
+  uint64_t singleBytes = 0;
+  std::vector<FileBlocks> linked;
+};
+
+DirFileBlocks FileBlocksOf(const std::string& dir, const VolumeId& volume) {
+  std::vector<FileBlocks> files;
+  DosListFileBlocks(dir, volume, files);
+  DirFileBlocks blocks;
+  for (const FileBlocks& file : files) {
+    if (file.links > 1) {
+      blocks.linked.push_back(file);
+    } else {
+      blocks.singleBytes += file.bytes;
+    }
+  }
+  return blocks;
 }
 
-std::string EntryPath(const std::string& dir, std::string_view name) {
-  std::string path = dir;
-  AppendName(path, name);
-  return path;
-}
+struct FileKey {
+  uint64_t device, inode;
+  bool operator==(const FileKey&) const = default;
+};
+struct FileKeyHash {
+  size_t operator()(const FileKey& key) const {
+    return std::hash<uint64_t>{}(key.inode * 31 + key.device);
+  }
+};
 
-// The entries of dir (none when it cannot be listed); false when dir is
-// there but could not be listed.
-bool ListEntries(const std::string& dir, uint8_t mask, std::vector<FoundEntry>& entries) {
-  SearchRec rec;
-  const int err = DosFindFirst(EntryPath(dir, "*.*"), mask, rec);
-  entries = std::move(rec.found);
-  DosFindClose(rec);
-  return err == kDosOk || err == kDosNoMoreFiles || err == kDosPathNotFound ||
-         err == kDosFileNotFound;
-}
-
-uint64_t FileBytesOf(const std::string& dir, uint64_t cluster) {
-  std::vector<FoundEntry> entries;
-  ListEntries(dir, kFilesMask, entries);
-  uint64_t bytes = 0;
-  for (const FoundEntry& e : entries)
-    if ((e.attr & (kAttrDirectory | kAttrVolume)) == 0) bytes += RoundUpToClusters(e.size, cluster);
+// The bytes of blocks, each linked file counted the first time it is seen.
+uint64_t AddOnce(const DirFileBlocks& blocks, std::unordered_set<FileKey, FileKeyHash>& seen) {
+  uint64_t bytes = blocks.singleBytes;
+  for (const FileBlocks& file : blocks.linked)
+    if (seen.insert({file.device, file.inode}).second) bytes += file.bytes;
   return bytes;
 }
 
@@ -157,30 +165,27 @@ bool ConfirmKill() {
 
 }  // namespace
 
-uint64_t ClusterSizeOf(char letter) {
-  DiskSpace space;
-  if (DosDiskFree(letter - 'A' + 1, space) != kDosOk) return kFallbackCluster;
-  const uint64_t cluster = uint64_t{space.bytesPerSector} * space.sectorsPerCluster;
-  return cluster == 0 ? kFallbackCluster : cluster;
-}
-
-uint64_t SubtreeBytes(const DirNode* node, uint64_t clusterSize) {
+uint64_t SubtreeBytes(const DirNode* node) {
   const uint16_t level = node->level;
   std::string path = PathOfNode(node);
+  VolumeId volume;
+  if (DosGetVolume(path, volume) != kDosOk) return 0;
   std::vector<const DirNode*> nodes;
   for (DirNode* n = const_cast<DirNode*>(node); n && (n == node || n->level > level);
        NextInOutline(n, path))
     nodes.push_back(n);
   // The directories are listed on the listing threads; the sum is the same
   // in any order.
-  std::vector<uint64_t> bytes(nodes.size());
-  const auto sum = [&](size_t i) { bytes[i] = FileBytesOf(PathOfNode(nodes[i]), clusterSize); };
+  std::vector<DirFileBlocks> blocks(nodes.size());
+  const auto list = [&](size_t i) { blocks[i] = FileBlocksOf(PathOfNode(nodes[i]), volume); };
   DosBeginListingRun();
-  AheadWork* ahead = StartAheadWork(nodes.size(), nodes.size(), sum);
+  AheadWork* ahead = StartAheadWork(nodes.size(), nodes.size(), list);
+  std::unordered_set<FileKey, FileKeyHash> seen;
   uint64_t total = 0;
   for (size_t i = 0; i < nodes.size(); ++i) {
-    AwaitWork(ahead, i, sum);
-    total += bytes[i];
+    AwaitWork(ahead, i, list);
+    total += AddOnce(blocks[i], seen);
+    blocks[i] = {};
   }
   StopAheadWork(ahead);
   DosEndListingRun();
@@ -199,7 +204,7 @@ void SubtreeSize() {
   if (tree.cursorNode == tree.treeRoot) {
     bytes = ReadDiskUsage(letter).used;
   } else {
-    bytes = SubtreeBytes(tree.cursorNode, ClusterSizeOf(letter));
+    bytes = SubtreeBytes(tree.cursorNode);
   }
   Window* w = nullptr;
   OpenStatus(w, " Cumulated directory size: " + Trim(FormatBytes(bytes)) + " bytes");

@@ -7,11 +7,11 @@
 
 #include "tree/dir_tree.h"
 
-// The bytes the files of node's subtree take (each rounded up to whole
-// clusters); the directories of the tree only.
-uint64_t SubtreeBytes(const DirNode* node, uint64_t clusterSize);
-// The cluster size of the drive (the file system's block), never 0.
-uint64_t ClusterSizeOf(char letter);
+// The bytes of the blocks the files of node's subtree take on the disk, as
+// the file system reports them: a file of several names once, the
+// directories themselves nothing.  Only directories of the tree that lie
+// on node's volume count: another volume mounted inside is never entered.
+uint64_t SubtreeBytes(const DirNode* node);
 
 // Deletes the files and directories inside dir, depth first, and dir
 // itself unless it is a drive's root.  Never follows a link nor enters

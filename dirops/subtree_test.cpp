@@ -6,17 +6,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "dirops/dirops_testing.h"
 #include "dirops/disk_usage.h"
 #include "screen/text.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
+using dirops_testing::CommandOutput;
 using dirops_testing::DiskScreen;
 using dirops_testing::HostExists;
 using dirops_testing::Node;
+using dirops_testing::ShellWord;
 namespace fs = std::filesystem;
 
 constexpr KeyWord kCtrlK = CtrlKey('K'), kCtrlS = CtrlKey('S');
@@ -33,6 +38,16 @@ struct SubtreeTest : ::testing::Test {
   void File(const std::string& relative, size_t size) const {
     screen.MakeFile(relative, std::string(size, 'x'));
   }
+  // The bytes of the blocks the entries take on the disk, as lstat gives them.
+  uint64_t Blocks(const std::vector<std::string>& relatives) const {
+    uint64_t bytes = 0;
+    for (const std::string& relative : relatives) {
+      struct stat st;
+      EXPECT_EQ(lstat(Host(relative).c_str(), &st), 0) << relative;
+      bytes += static_cast<uint64_t>(st.st_blocks) * 512;
+    }
+    return bytes;
+  }
   // Ctrl-K at the directory, answered first then second.
   void Kill(const std::string& at, const char* answers) {
     screen.StartAt(at);
@@ -45,7 +60,7 @@ struct SubtreeTest : ::testing::Test {
 
 // ---- Ctrl-S --------------------------------------------------------------------
 
-TEST_F(SubtreeTest, FilesCountInWholeClustersAcrossTheSubtree) {
+TEST_F(SubtreeTest, FilesCountTheirBlocksAcrossTheSubtree) {
   File("UTIL/small", 100);
   File("UTIL/A/exact", 4096);
   File("UTIL/A/A1/over", 4097);
@@ -54,26 +69,63 @@ TEST_F(SubtreeTest, FilesCountInWholeClustersAcrossTheSubtree) {
   File("DOS/elsewhere", 9999);
   screen.MakeDirs({"UTIL/NOTINTREE"});
   File("UTIL/NOTINTREE/unseen", 5000);
-  EXPECT_EQ(SubtreeBytes(Node("UTIL"), 4096), 4096u + 4096 + 8192 + 4096);
-  EXPECT_EQ(SubtreeBytes(Node("UTIL"), 512), 512u + 4096 + 4608 + 512);
-  EXPECT_EQ(SubtreeBytes(Node("WIN"), 4096), 0u);
+  const uint64_t blocks =
+      Blocks({"UTIL/small", "UTIL/A/exact", "UTIL/A/A1/over", "UTIL/A/A1/.hidden", "UTIL/empty"});
+  EXPECT_GE(blocks, 100u + 4096 + 4097 + 1);
+  EXPECT_EQ(SubtreeBytes(Node("UTIL")), blocks);
+  EXPECT_EQ(SubtreeBytes(Node("WIN")), 0u);
 }
 
-TEST_F(SubtreeTest, ALinkCountsItsOwnSizeAndIsNotFollowed) {
+TEST_F(SubtreeTest, ALinkCountsItsOwnBlocksAndIsNotFollowed) {
   File("big", 100000);
   fs::create_symlink(Host("big"), Host("WIN/tobig"));
   fs::create_directory_symlink(Outside(), Host("WIN/toout"));
-  EXPECT_EQ(SubtreeBytes(Node("WIN"), 512), 1024u);  // two links of one cluster
+  EXPECT_EQ(SubtreeBytes(Node("WIN")), Blocks({"WIN/tobig", "WIN/toout"}));
+}
+
+// As du -x counts the files: what find -xdev lists below UTIL that is no
+// directory, each file once, in the blocks the file system gives it; a
+// bind mount (which find enters, its device being the same) pruned.
+TEST_F(SubtreeTest, CountsAsDuOnlyTheVolumesOwnBlocksEachFileOnce) {
+  std::ofstream(Host("UTIL/sparse")).close();
+  fs::resize_file(Host("UTIL/sparse"), 64 << 20);  // a hole with one written block
+  std::fstream(Host("UTIL/sparse"), std::ios::in | std::ios::out).seekp(32 << 20) << "data";
+  File("UTIL/A/linked", 100000);
+  fs::create_hard_link(Host("UTIL/A/linked"), Host("UTIL/B/linked"));
+  fs::create_hard_link(Host("UTIL/A/linked"), Host("WIN/linked"));  // a name outside too
+  fs::create_symlink(std::string(200, 'x'), Host("UTIL/A/A1/long-link"));  // takes a block
+  screen.MakeDirs({"UTIL/TMP", "UTIL/B/BIND"});
+  fs::create_directories(screen.base + "/bound");
+  std::ofstream(screen.base + "/bound/bound.bin") << std::string(300000, 'b');
+  TmpfsMount tmpfs(Host("UTIL/TMP"), "4m");
+  BindMount bind(screen.base + "/bound", Host("UTIL/B/BIND"));
+  if (tmpfs.made) std::ofstream(Host("UTIL/TMP/on-tmpfs")) << std::string(500000, 't');
+  DosSetDriveMap("C=" + screen.root);  // the root's mount as a new namespace numbers it
+  ASSERT_TRUE(BuildTree(false));
+  std::string listed;
+  const std::string find = "find " + ShellWord(Host("UTIL")) + " -xdev -path " +
+                           ShellWord(Host("UTIL/B/BIND")) +
+                           " -prune -o ! -type d -printf '%D %i %b\\n'";
+  ASSERT_TRUE(CommandOutput(find, listed)) << "find is needed";
+  std::set<std::string> seen;
+  uint64_t expected = 0;
+  std::istringstream lines(listed);
+  for (std::string device, inode, blocks; lines >> device >> inode >> blocks;)
+    if (seen.insert(device + " " + inode).second) expected += std::stoull(blocks) * 512;
+  EXPECT_GT(expected, 0u);
+  EXPECT_EQ(SubtreeBytes(Node("UTIL")), expected);
+  if (!tmpfs.made || !bind.made) GTEST_SKIP() << "the mounts inside did not run: no mounts here";
+  EXPECT_EQ(SubtreeBytes(Node("UTIL\\TMP")), Blocks({"UTIL/TMP/on-tmpfs"}));  // its own volume
 }
 
 TEST_F(SubtreeTest, CtrlSShowsTheSumAndWaitsForAKey) {
   File("UTIL/B/f", 10);
-  const uint64_t cluster = ClusterSizeOf('C');
+  const uint64_t blocks = Blocks({"UTIL/B/f"});
   screen.StartAt("UTIL\\B");
   HeadlessQueueKey(kCtrlS);
   HeadlessQueueKeyAt('x', NowMs() + 300);
   screen.Run({});
-  EXPECT_TRUE(DiskScreen::Saw(" Cumulated directory size: " + Trim(FormatBytes(cluster)) + " bytes"))
+  EXPECT_TRUE(DiskScreen::Saw(" Cumulated directory size: " + Trim(FormatBytes(blocks)) + " bytes"))
       << DiskScreen::Seen();
   EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\UTIL\\B");
 }
@@ -83,7 +135,6 @@ TEST_F(SubtreeTest, AnEmptyDirectoryIsZeroAndTheRootIsTheDrivesUsedSpace) {
   HeadlessQueueKey(kCtrlS);
   screen.Run({});
   EXPECT_TRUE(DiskScreen::Saw(" Cumulated directory size: 0 bytes"));
-  EXPECT_GE(ClusterSizeOf('C'), 1u);
   // Other programs write meanwhile: the root's figure lies near the drive's.
   const uint64_t before = ReadDiskUsage('C').used;
   screen.StartAt("");

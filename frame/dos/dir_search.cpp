@@ -350,6 +350,43 @@ int DosDirTime(std::string_view dirPath, int64_t& nanoseconds) {
   return kDosOk;
 }
 
+namespace {
+
+FileBlocks BlocksOf(const struct stat& st) {
+  constexpr uint64_t kBlockUnit = 512;  // st_blocks counts these on every file system
+  FileBlocks file;
+  file.bytes = static_cast<uint64_t>(st.st_blocks) * kBlockUnit;
+  file.device = st.st_dev;
+  file.inode = st.st_ino;
+  file.links = st.st_nlink;
+  return file;
+}
+
+}  // namespace
+
+int DosListFileBlocks(std::string_view dirPath, const VolumeId& volume,
+                      std::vector<FileBlocks>& files) {
+  files.clear();
+  HostPath where;
+  int err = ResolvePath(dirPath, where);
+  if (err != kDosOk) return err;
+  int fd = -1;
+  err = OpenDirectoryNoLinks(where, fd);
+  if (err != kDosOk) return err;
+  EntryStat self;
+  if (StatEntryAt(fd, "", false, self) && SameVolume(self.volume, volume)) {
+    err = ForEachEntry(fd, [&](const char* name, unsigned char type) {
+      if (type == DT_DIR || IsDotOrDotDot(name)) return;
+      EntryStat st;
+      if (StatEntryAt(fd, name, false, st) && !S_ISDIR(st.st.st_mode))
+        files.push_back(BlocksOf(st.st));
+    });
+  }
+  close(fd);
+  if (err != kDosOk) files.clear();
+  return err;
+}
+
 int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs) {
   dirs.clear();
   HostPath where;

@@ -3,21 +3,18 @@
 #include <langinfo.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 
 #include "frame/dos/dos.h"
 #include "frame/dos/dos_host.h"
 
-int DosDiskFree(int drive, DiskSpace& space) {
-  if (drive < 0 || drive > 26) return kDosInvalidDrive;
-  char letter = drive == 0 ? DosCurrentDrive() : static_cast<char>('A' + drive - 1);
-  const DriveState* state = FindDriveState(letter);
-  struct statvfs fs;
-  if (state == nullptr || statvfs(state->hostRoot.c_str(), &fs) != 0) return kDosInvalidDrive;
-  uint64_t blockSize = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
-  // Clusters are the file system's blocks; sectors of 512 bytes where the
-  // block size allows, so that sectors × cluster size is the block size.
+DiskSpace SpaceFromStatvfs(const struct statvfs& fs) {
+  DiskSpace space;
+  const uint64_t blockSize = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+  // Sectors of 512 bytes where the block size allows, so that sectors ×
+  // cluster size is the block size.
   if (blockSize >= 512 && blockSize % 512 == 0) {
     space.bytesPerSector = 512;
     space.sectorsPerCluster = static_cast<uint32_t>(blockSize / 512);
@@ -25,8 +22,20 @@ int DosDiskFree(int drive, DiskSpace& space) {
     space.bytesPerSector = static_cast<uint32_t>(blockSize == 0 ? 512 : blockSize);
     space.sectorsPerCluster = 1;
   }
-  space.freeClusters = fs.f_bavail;  // what an ordinary user may still fill
-  space.totalClusters = fs.f_blocks;
+  const uint64_t free = std::min<uint64_t>(fs.f_bfree, fs.f_blocks);
+  const uint64_t available = std::min<uint64_t>(fs.f_bavail, free);
+  space.freeClusters = available;
+  space.totalClusters = fs.f_blocks - free + available;  // used + available
+  return space;
+}
+
+int DosDiskFree(int drive, DiskSpace& space) {
+  if (drive < 0 || drive > 26) return kDosInvalidDrive;
+  char letter = drive == 0 ? DosCurrentDrive() : static_cast<char>('A' + drive - 1);
+  const DriveState* state = FindDriveState(letter);
+  struct statvfs fs;
+  if (state == nullptr || statvfs(state->hostRoot.c_str(), &fs) != 0) return kDosInvalidDrive;
+  space = SpaceFromStatvfs(fs);
   return kDosOk;
 }
 

@@ -16,13 +16,45 @@ TEST_F(DiskTest, FreeSpaceInClustersOfTheFileSystemsBlocks) {
   struct statvfs fs;
   ASSERT_EQ(statvfs(root.c_str(), &fs), 0);
   EXPECT_EQ(uint64_t{space.bytesPerSector} * space.sectorsPerCluster, fs.f_frsize);
-  EXPECT_EQ(space.totalClusters, fs.f_blocks);
+  EXPECT_EQ(space.totalClusters, fs.f_blocks - fs.f_bfree + fs.f_bavail);
   EXPECT_LE(space.freeClusters, space.totalClusters);
   DiskSpace byLetter;
   ASSERT_EQ(DosDiskFree(3, byLetter), kDosOk);
   EXPECT_EQ(byLetter.totalClusters, space.totalClusters);
   EXPECT_EQ(DosDiskFree(4, space), kDosInvalidDrive);
   EXPECT_EQ(DosDiskFree(27, space), kDosInvalidDrive);
+}
+
+// Used is the blocks less the free ones, free what an ordinary user may
+// fill; the blocks kept for the superuser are in neither.
+TEST(DiskSpaceTest, TheReservedBlocksAreNeitherUsedNorFree) {
+  struct Case {
+    unsigned long frsize, bsize;
+    fsblkcnt_t blocks, bfree, bavail;
+    uint32_t bytesPerSector, sectorsPerCluster;
+    uint64_t total, free;
+  };
+  const Case cases[] = {
+      {4096, 4096, 1000, 800, 750, 512, 8, 950, 750},  // 50 reserved
+      {4096, 4096, 1000, 40, 0, 512, 8, 960, 0},       // full for users, not for root
+      {1024, 4096, 500, 500, 500, 512, 2, 500, 500},   // empty, nothing reserved
+      {0, 2048, 10, 4, 4, 512, 4, 10, 4},              // no fragment size given
+      {1000, 1000, 10, 20, 30, 1000, 1, 10, 10},       // nonsense counts stay in range
+  };
+  for (const Case& c : cases) {
+    struct statvfs fs = {};
+    fs.f_frsize = c.frsize;
+    fs.f_bsize = c.bsize;
+    fs.f_blocks = c.blocks;
+    fs.f_bfree = c.bfree;
+    fs.f_bavail = c.bavail;
+    const DiskSpace space = SpaceFromStatvfs(fs);
+    SCOPED_TRACE(c.blocks);
+    EXPECT_EQ(space.bytesPerSector, c.bytesPerSector);
+    EXPECT_EQ(space.sectorsPerCluster, c.sectorsPerCluster);
+    EXPECT_EQ(space.totalClusters, c.total);
+    EXPECT_EQ(space.freeClusters, c.free);
+  }
 }
 
 TEST(CountryTest, FromTheLocalesFormats) {

@@ -154,6 +154,31 @@ void DosFindClose(SearchRec& rec);
 void DosBeginListingRun();
 void DosEndListingRun();
 
+// Which volume a directory lies on: its file system and its mount (a bind
+// mount of the same file system is a mount of its own).
+struct VolumeId {
+  uint64_t device = 0;
+  uint64_t mountId = 0;  // 0: not known
+};
+int DosGetVolume(std::string_view dirPath, VolumeId& volume);
+
+// What one entry that is no directory takes on the disk: the bytes of the
+// blocks the file system gives it (a sparse file's holes take none), and
+// which file it is, so that a file of several names (hard links) can be
+// counted once.
+struct FileBlocks {
+  uint64_t bytes = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t links = 1;
+};
+// Every entry of dirPath that is no directory (links, hidden and system
+// ones too), in the directory's own order, when dirPath lies on volume;
+// none when it lies on another one (a mount point or below one), which a
+// sum over a subtree never enters.  Errors as DosFindFirst.
+int DosListFileBlocks(std::string_view dirPath, const VolumeId& volume,
+                      std::vector<FileBlocks>& files);
+
 // The scan's fast listing: only the subdirectories of dirPath (a DOS path),
 // in the same order as a search, with "." and ".." skipped and names holding
 // a backslash left out.  attr as a search gives it (directory, read-only,
@@ -255,6 +280,10 @@ int DosCheckReplaceable(std::string_view path);
 
 // ---- Disk, country, environment, programs --------------------------------
 
+// The clusters are the file system's blocks.  Free ones are those an
+// ordinary user may still fill; the total is those in use and those free,
+// so that the blocks the file system keeps for the superuser are in
+// neither (as df counts Used and Avail).
 struct DiskSpace {
   uint32_t bytesPerSector = 0;
   uint32_t sectorsPerCluster = 0;

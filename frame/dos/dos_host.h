@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -11,13 +12,6 @@
 #include <vector>
 
 #include "frame/dos/dos.h"
-
-// The volume an entry lies on: its file system and its mount (a bind
-// mount of the same file system is a mount of its own).
-struct VolumeId {
-  dev_t device = 0;
-  uint64_t mountId = 0;  // 0: not known
-};
 
 // One drive letter's state.  The current directory is kept as a DOS path
 // ("C:\SRC"), as DOS keeps it, and translated when the host needs it.
@@ -67,6 +61,9 @@ struct EntryStat {
 // following a last link only when follow is set; false (errno set) on failure.
 bool StatEntryAt(int folder, const char* name, bool follow, EntryStat& out);
 bool StatPath(const std::string& path, bool follow, EntryStat& out);
+// Whether a and b are one volume (the device alone decides where a mount
+// is not known).
+bool SameVolume(const VolumeId& a, const VolumeId& b);
 // Whether entry lies on another volume than the drive's root: another
 // device, another mount, or a mount point.
 bool OnOtherVolume(const EntryStat& entry, const VolumeId& root);
@@ -116,6 +113,9 @@ uint32_t FoldChar(uint32_t ch);
 std::string FoldName(std::string_view name);
 // Sorts entries by upper-case name, ties in byte order.
 void SortEntries(std::vector<FoundEntry>& entries);
+
+// The disk information of a file system as statvfs reports it.
+DiskSpace SpaceFromStatvfs(const struct statvfs& fs);
 
 // Country information from strftime formats (the locale's D_FMT and T_FMT):
 // the order of the date's fields, the clock, the separators they use.

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_MNT_ID;
+constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE |
+                                STATX_BLOCKS | STATX_MTIME | STATX_MNT_ID;
 
 bool statxMissing = false;  // the kernel has no statx: stat alone from now on
 
@@ -25,6 +26,7 @@ void StatFromStatx(const struct statx& x, struct stat& st) {
   st.st_uid = x.stx_uid;
   st.st_gid = x.stx_gid;
   st.st_size = static_cast<off_t>(x.stx_size);
+  st.st_blocks = static_cast<blkcnt_t>(x.stx_blocks);
   st.st_mtim.tv_sec = x.stx_mtime.tv_sec;
   st.st_mtim.tv_nsec = x.stx_mtime.tv_nsec;
 }
@@ -58,7 +60,22 @@ bool StatPath(const std::string& path, bool follow, EntryStat& out) {
   return StatEntryAt(AT_FDCWD, path.c_str(), follow, out);
 }
 
+bool SameVolume(const VolumeId& a, const VolumeId& b) {
+  if (a.device != b.device) return false;
+  return a.mountId == 0 || b.mountId == 0 || a.mountId == b.mountId;
+}
+
 bool OnOtherVolume(const EntryStat& entry, const VolumeId& root) {
-  if (entry.volume.device != root.device || entry.mountRoot) return true;
-  return entry.volume.mountId != 0 && root.mountId != 0 && entry.volume.mountId != root.mountId;
+  return entry.mountRoot || !SameVolume(entry.volume, root);
+}
+
+int DosGetVolume(std::string_view dirPath, VolumeId& volume) {
+  HostPath where;
+  const int err = ResolvePath(dirPath, where);
+  if (err != kDosOk) return err;
+  EntryStat st;
+  if (!StatPath(where.host, false, st)) return DosErrorFromErrno(errno, true);
+  if (!S_ISDIR(st.st.st_mode)) return kDosPathNotFound;
+  volume = st.volume;
+  return kDosOk;
 }

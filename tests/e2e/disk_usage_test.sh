@@ -17,8 +17,11 @@ tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 -c "$root" "$env bash --nor
 sleep 0.5
 send "PS1='$ '; clear"
 
-# The capacity is the file system's blocks times their size, as statvfs says.
-capacity=$(( $(stat -f -c '%b' "$root") * $(stat -f -c '%S' "$root") ))
+# The capacity is the blocks in use and those an ordinary user may still
+# fill (df's Used plus Avail), times their size: the blocks kept for the
+# superuser are not in it.
+read -r blocks free avail size <<<"$(stat -f -c '%b %f %a %S' "$root")"
+capacity=$(( (blocks - free + avail) * size ))
 send "$zav_bin /U; echo \"rc=\$?\""
 wait_for " Drive C: " || fail "/U: no report window"
 wait_for "$(with_commas $capacity) bytes formatted capacity." || fail "/U: not the host's capacity"
