@@ -13,12 +13,21 @@ namespace {
 // The PROMPT the shell would show, in capitals; empty when absent.
 std::string PromptText() { return UpperCase(CutToBytes(DosGetEnv("PROMPT"), 255)); }
 
+// Whether the shell already stands in path: the directory the program
+// started in, whatever drive names it.  Another drive's own current
+// directory is no place of the shell's.
+bool ShellStandsIn(const std::string& path) {
+  std::string host, shellHost;
+  return DosToHostPath(path, host) == kDosOk && DosToHostPath(session.entryDir, shellHost) == kDosOk &&
+         host == shellHost;
+}
+
 }  // namespace
 
 void ChangeToNode(DirNode* target) {
-  if (target == tree.cursorNode) {
+  if (target == tree.cursorNode && ShellStandsIn(PathOfNode(target))) {
     ConsoleWrite("Already on good directory");
-    session.directoryChosen = true;  // the shell may not stand there yet
+    session.directoryChosen = true;  // written all the same, as after a change
     return;
   }
   tree.cursorNode = target;

@@ -381,6 +381,8 @@ struct EndCase {
   std::string out;          // a text standard output must hold ("": none)
   std::string errors;       // a text standard error must hold ("": empty)
   std::string lasting;      // the directory the shell goes to; "" stays
+  // The current directory of each drive, the last one's drive current.
+  std::vector<std::string> starts = {"C:\\UTIL"};
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
@@ -392,7 +394,7 @@ TEST_P(ProgramEndTest, StatusStreamsAndLastingDirectory) {
   TempDrive drive;
   drive.MakeDirs({"DOS", "UTIL/A", "WIN", "D"});
   DosSetDriveMap("C=" + drive.root + ";D=" + drive.HostPath("D"));
-  ASSERT_EQ(DosChangeDir("C:\\UTIL"), 0);
+  for (const std::string& start : c.starts) ASSERT_EQ(DosChangeDir(start), 0);
   const std::string cwdFile = drive.base + "/cwd";
   std::ofstream(cwdFile).flush();
   ::setenv("ZAV_CWD_FILE", cwdFile.c_str(), 1);
@@ -430,6 +432,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"--version", {"--version"}, {}, 0, kVersionLine, "", ""},
         EndCase{"jump", {"dos"}, {}, 0, "Changing to C:\\DOS", "", "DOS"},
         EndCase{"jump to where it stands", {"util"}, {}, 0, "Already on good directory", "", "UTIL"},
+        // C:'s own directory is C:\, but the shell stands on D:.
+        EndCase{"host path from another drive", {"../"}, {}, 0, "Changing to C:\\  ZAV", "", ".",
+                {"C:\\", "D:\\"}},
         EndCase{"unknown long option", {"--versio"}, {}, 2, "",
                 "ZAV: unrecognized option '--versio'\n\nUsage:", ""},
         EndCase{"/F without a name", {"/N", "/F"}, {}, 2, "", "ZAV: /F needs a file name\n\nUsage:", ""},
