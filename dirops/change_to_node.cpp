@@ -7,6 +7,8 @@
 #include "frame/core/globals.h"
 #include "screen/console.h"
 #include "screen/text.h"
+#include "tree/tree_edits.h"
+#include "treeview/tree_draw.h"
 
 namespace {
 
@@ -22,7 +24,30 @@ bool ShellStandsIn(const std::string& path) {
          host == shellHost;
 }
 
+bool DirIsGone(const DirNode* node) {
+  int64_t time = 0;
+  const int err = DosDirTime(PathOfNode(node), time);
+  return err == kDosPathNotFound || err == kDosFileNotFound;
+}
+
+// The highest directory on the way down to node that is no longer on the
+// disk; nullptr when node is there.  The root always stays.
+DirNode* TopVanished(DirNode* node) {
+  DirNode* top = nullptr;
+  for (DirNode* n = node; n && n->parent && DirIsGone(n); n = n->parent) top = n;
+  return top;
+}
+
 }  // namespace
+
+void ForgetVanishedChoice() {
+  if (DirNode* gone = TopVanished(tree.cursorNode)) {
+    tree.cursorNode = gone;
+    RemoveCursorNode();
+  }
+  CursorPath();
+  RedrawScreen();
+}
 
 void ChangeToNode(DirNode* target) {
   if (target == tree.cursorNode && ShellStandsIn(PathOfNode(target))) {

@@ -146,6 +146,7 @@ void RunTreeUntilLeft() {
         session.directoryChosen = true;
         return;
       }
+      ForgetVanishedChoice();
       continue;
     }
     session.chdirSite = kSiteBrowseLeave;
