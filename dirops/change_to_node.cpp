@@ -7,18 +7,52 @@
 #include "frame/core/globals.h"
 #include "screen/console.h"
 #include "screen/text.h"
+#include "tree/tree_edits.h"
+#include "treeview/tree_draw.h"
 
 namespace {
 
 // The PROMPT the shell would show, in capitals; empty when absent.
 std::string PromptText() { return UpperCase(CutToBytes(DosGetEnv("PROMPT"), 255)); }
 
+// Whether the shell already stands in path: the directory the program
+// started in, whatever drive names it.  Another drive's own current
+// directory is no place of the shell's.
+bool ShellStandsIn(const std::string& path) {
+  std::string host, shellHost;
+  return DosToHostPath(path, host) == kDosOk && DosToHostPath(session.entryDir, shellHost) == kDosOk &&
+         host == shellHost;
+}
+
+bool DirIsGone(const DirNode* node) {
+  int64_t time = 0;
+  const int err = DosDirTime(PathOfNode(node), time);
+  return err == kDosPathNotFound || err == kDosFileNotFound;
+}
+
+// The highest directory on the way down to node that is no longer on the
+// disk; nullptr when node is there.  The root always stays.
+DirNode* TopVanished(DirNode* node) {
+  DirNode* top = nullptr;
+  for (DirNode* n = node; n && n->parent && DirIsGone(n); n = n->parent) top = n;
+  return top;
+}
+
 }  // namespace
 
+void ForgetVanishedChoice() {
+  if (DirNode* gone = TopVanished(tree.cursorNode)) {
+    tree.cursorNode = gone;
+    RemoveCursorNode();
+  }
+  CursorPath();
+  RedrawScreen();
+}
+
 void ChangeToNode(DirNode* target) {
-  if (target == tree.cursorNode) {
+  if (target == tree.cursorNode && ShellStandsIn(PathOfNode(target))) {
     ConsoleWrite("Already on good directory");
-    session.directoryChosen = true;  // the shell may not stand there yet
+    session.directoryChosen = true;  // written all the same, as after a change
     return;
   }
   tree.cursorNode = target;

@@ -18,7 +18,7 @@ struct ChangeToNodeTest : ::testing::Test {
   void SetUp() override {
     drive.MakeDirs({"DOS", "UTIL"});
     session.treeDrive = "C:";
-    session.workPath = "C:\\";
+    session.workPath = session.entryDir = "C:\\";
     EXPECT_TRUE(BuildTree(false));
     tree.cursorNode = tree.treeRoot;
     drive.console.clear();

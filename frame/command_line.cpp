@@ -1,6 +1,7 @@
 #include "frame/command_line.h"
 
 #include "frame/core/globals.h"
+#include "frame/dos/dos.h"
 #include "screen/text.h"
 
 namespace {
@@ -23,15 +24,23 @@ bool ReadOption(const std::string& arg) {
   return true;
 }
 
-}  // namespace
+// A directory of the host by that name, as the user typed it.
+bool NamesHostDir(const std::string& raw) {
+  std::string dosPath;
+  return DosDirFromHostPath(raw, dosPath) != kDosPathNotFound;
+}
 
-namespace {
-
-// "/B", "/f", "/?" and every "-" argument are options; any other argument
-// with a slash is a directory of the host ("/usr/local", "../src").
-bool IsOption(std::string_view arg) {
-  if (arg.empty()) return false;
-  return arg[0] == '-' || (arg[0] == '/' && arg.size() == 2);
+// "/B", "/f", "/?" and every "-" argument are options.  A longer argument
+// that starts with "/" is a host path when there is a directory by that
+// name ("/usr/local") or it holds another slash, as no option does
+// ("/no/such/dir" is a mistyped path); else it is an option by its second
+// letter ("/FILES" is /F).  Any other argument with a slash is a host path
+// ("../src").
+bool IsOption(const std::string& raw) {
+  if (raw.empty()) return false;
+  if (raw[0] == '-') return true;
+  if (raw[0] != '/' || raw.size() < 2) return false;
+  return raw.size() == 2 || (raw.find('/', 1) == std::string::npos && !NamesHostDir(raw));
 }
 
 bool IsHostPath(std::string_view arg) { return arg.find('/') != std::string_view::npos; }
@@ -57,11 +66,36 @@ void TakeArgument(const std::string& raw, const std::string& arg) {
   }
 }
 
+// An argument that cannot be read: the run ends with the error line.
+void UsageError(const std::string& what) {
+  session.runMode = kModeUsageError;
+  session.usageError = session.programName + ": " + what;
+}
+
+// The long options every command-line tool of the host knows; each ends the
+// reading.  One the program does not know is a mistake to point out, as
+// every tool of the host does, not one to pass over.
+void ReadLongOption(const std::vector<std::string>& args, size_t i, const std::string& arg) {
+  const std::string& raw = args[i];
+  if (arg == "--HELP" || arg == "--VERSION") {
+    session.runMode = arg == "--HELP" ? kModeHelp : kModeVersion;
+  } else if (arg == "--SHELL-FUNCTION" || arg.starts_with("--SHELL-FUNCTION=")) {
+    // The shell's name follows (or =SHELL); none means the user's $SHELL.
+    session.runMode = kModeShellFunction;
+    size_t equals = raw.find('=');
+    if (equals != std::string::npos) session.shellName = raw.substr(equals + 1);
+    else if (i + 1 < args.size()) session.shellName = args[i + 1];
+  } else {
+    UsageError("unrecognized option '" + raw + "'");
+  }
+}
+
 }  // namespace
 
 void ParseCommandLine(const std::vector<std::string>& args) {
   session.runMode = kModeUndecided;
   bool optionsEnded = false;
+  std::string fileOption;  // the last /F as typed
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& raw = args[i];
     // Arguments keep their full length: a long name cut short would jump to
@@ -77,28 +111,24 @@ void ParseCommandLine(const std::vector<std::string>& args) {
       TakeArgument(raw, arg);
       continue;
     }
-    // The long options every command-line tool of the host knows.
-    if (arg == "--HELP" || arg == "--VERSION") {
-      session.runMode = arg == "--HELP" ? kModeUsage : kModeVersion;
+    if (arg.starts_with("--")) {
+      ReadLongOption(args, i, arg);
       return;
     }
-    // --shell-function SHELL (or =SHELL): the shell's name follows; none
-    // means the user's $SHELL.
-    if (arg == "--SHELL-FUNCTION" || arg.starts_with("--SHELL-FUNCTION=")) {
-      session.runMode = kModeShellFunction;
-      size_t equals = raw.find('=');
-      if (equals != std::string::npos) session.shellName = raw.substr(equals + 1);
-      else if (i + 1 < args.size()) session.shellName = args[i + 1];
-      return;
-    }
-    if (IsOption(arg)) {
+    if (IsOption(raw)) {
       if (!ReadOption(arg)) return;
+      if (arg.size() > 1 && arg[1] == 'F') fileOption = raw;
     } else if (arg == "?") {
       session.runMode = kModeUsage;
       return;
     } else {
       TakeArgument(raw, arg);
     }
+  }
+  // A search for no file would only rescan the drive to find nothing.
+  if (session.runMode == kModeFileSearch && session.argName.empty()) {
+    UsageError(fileOption + " needs a file name");
+    return;
   }
   if (session.runMode == kModeUndecided) {
     if (!session.argName.empty() || !session.argHostPath.empty()) {

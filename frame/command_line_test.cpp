@@ -50,17 +50,22 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"-F", "x"}, kModeFileSearch, ' ', "X", false, true},
         CommandLineCase{{"-FILES", "x"}, kModeFileSearch, ' ', "X", false, true},
         CommandLineCase{{"/X", "-"}, kModeBrowse, ' ', "", false, true},
-        // "/" starts an option only in two characters; any other argument
-        // with a slash is a host path, kept as typed.
-        CommandLineCase{{"/usr/local"}, kModeJump, ' ', "", false, true, "/usr/local"},
+        // A longer argument that starts with "/" is a host path when that
+        // directory exists or it holds another slash, else an option by its
+        // second letter; any other argument with a slash is a host path,
+        // kept as typed.
+        CommandLineCase{{"/usr"}, kModeJump, ' ', "", false, true, "/usr"},
         CommandLineCase{{"/B", "../Src"}, kModeJump, ' ', "", true, true, "../Src"},
-        CommandLineCase{{"/root/Projects", "/n"}, kModeJump, ' ', "", false, false, "/root/Projects"},
+        CommandLineCase{{"/tmp/", "/n"}, kModeJump, ' ', "", false, false, "/tmp/"},
         CommandLineCase{{"/"}, kModeJump, ' ', "", false, true, "/"},
-        CommandLineCase{{"/FILES"}, kModeJump, ' ', "", false, true, "/FILES"},
+        CommandLineCase{{"/files", "x"}, kModeFileSearch, ' ', "X", false, true},
+        CommandLineCase{{"/Nowhere-zav", "/usr"}, kModeJump, ' ', "", false, false, "/usr"},
+        CommandLineCase{{"/nowhere-zav/", "/n"}, kModeJump, ' ', "", false, false, "/nowhere-zav/"},
+        CommandLineCase{{"/Bogus-zav"}, kModeBrowse, ' ', "", true, true},
         CommandLineCase{{"src", "a/b"}, kModeJump, ' ', "", false, true, "a/b"},
         CommandLineCase{{"a/b", "src"}, kModeJump, ' ', "SRC", false, true},
         CommandLineCase{{"/b", "-n"}, kModeBrowse, ' ', "", true, false},
-        CommandLineCase{{"/U", "/F"}, kModeFileSearch, ' ', "", false, true},
+        CommandLineCase{{"/U", "/F", "x"}, kModeFileSearch, ' ', "X", false, true},
         CommandLineCase{{"/F", "/U"}, kModeDiskUsage, ' ', "", false, true},
         CommandLineCase{{"/B", "?", "/N"}, kModeUsage, ' ', "", true, true},
         CommandLineCase{{"/n", "/h", "/b"}, kModeUsage, ' ', "", false, false},
@@ -72,10 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"a-very-long-directory-name"}, kModeJump, ' ',
                         "A-VERY-LONG-DIRECTORY-NAME", false, true},
         // The host's long options, whole words only; they end the reading.
-        CommandLineCase{{"--help", "/B"}, kModeUsage, ' ', "", false, true},
+        CommandLineCase{{"--help", "/B"}, kModeHelp, ' ', "", false, true},
         CommandLineCase{{"/n", "--version", "src"}, kModeVersion, ' ', "", false, false},
-        CommandLineCase{{"--HELP"}, kModeUsage, ' ', "", false, true},
-        CommandLineCase{{"--helpme"}, kModeBrowse, ' ', "", false, true},
+        CommandLineCase{{"--HELP"}, kModeHelp, ' ', "", false, true},
         // "--" ends the options: what follows is a name, a drive or a path.
         CommandLineCase{{"/F", "--", "-rf"}, kModeFileSearch, ' ', "-RF", false, true},
         CommandLineCase{{"--", "--help"}, kModeJump, ' ', "--HELP", false, true},
@@ -83,6 +87,31 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--", "d:-x"}, kModeJump, 'D', "-X", false, true},
         CommandLineCase{{"--", "../-src"}, kModeJump, ' ', "", false, true, "../-src"},
         CommandLineCase{{"--", "--"}, kModeJump, ' ', "--", false, true}));
+
+// What cannot be read ends the run with an error line, as for every tool
+// of the host; a DOS option that is not known stays ignored.
+TEST(CommandLine, UnknownLongOptionsAndASearchForNoFileAreUsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;  // "": read without an error
+  } cases[] = {
+      {{"--foo"}, "zav: unrecognized option '--foo'"},
+      {{"src", "--versio", "/B"}, "zav: unrecognized option '--versio'"},
+      {{"--helpme"}, "zav: unrecognized option '--helpme'"},
+      {{"/F"}, "zav: /F needs a file name"},
+      {{"/n", "-files"}, "zav: -files needs a file name"},
+      {{"/F", "--", "-x"}, ""},
+      {{"/X", "-Q", "src"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    InitGlobals();
+    session.programName = "zav";
+    ParseCommandLine(c.args);
+    EXPECT_EQ(session.runMode == kModeUsageError, !c.error.empty());
+    EXPECT_EQ(session.usageError, c.error);
+  }
+}
 
 TEST(ProgramName, IsTheExecutablesNameWithoutFolderOrExtension) {
   EXPECT_EQ(ProgramNameFrom("/usr/local/bin/zav"), "zav");

@@ -7,6 +7,7 @@
 #include "files/file_search.h"
 #include "frame/core/current_dir.h"
 #include "frame/dos/dos.h"
+#include "frame/host_help.h"
 #include "frame/shell_function.h"
 #include "frame/core/errors.h"
 #include "frame/core/globals.h"
@@ -195,6 +196,7 @@ void RunTreeUntilLeft() {
         session.directoryChosen = true;
         return;
       }
+      ForgetVanishedChoice();
       continue;
     }
     session.chdirSite = kSiteBrowseLeave;
@@ -243,6 +245,8 @@ void RunSelectedMode() {
     case kModeDiskUsage: RunDiskUsage(); break;
     case kModeFileSearch: RunFileSearch(); break;
     case kModeUsage: ShowUsage();
+    case kModeHelp: ShowHostHelp();
+    case kModeUsageError: ReportUsageError(session.usageError);
     case kModeShellFunction: PrintShellFunction();
     case kModeVersion:  // the version line alone, as every run ends
     case kModeUndecided: break;

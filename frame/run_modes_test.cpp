@@ -70,24 +70,47 @@ TEST_F(RunModesTest, EscGoesBackToWhereTheProgramStarted) {
   EXPECT_TRUE(CacheHoldsAFile(drive));  // Y wrote the scanned tree
 }
 
+// The screens after the failed change's message, up to the end.
+std::vector<std::string> ScreensAfterTheMessage() {
+  const std::vector<std::string>& screens = HeadlessRecordedScreens();
+  size_t last = 0;
+  for (size_t i = 0; i < screens.size(); ++i)
+    if (screens[i].find("Unable to change directory") != std::string::npos) last = i;
+  EXPECT_GT(last, 0u);
+  return {screens.begin() + static_cast<std::ptrdiff_t>(last) + 1, screens.end()};
+}
+
+// Back in the tree, the diagnostic is gone from the screen, and so is the
+// directory, with what lay below it; the cursor moves on as after F6.
 TEST_F(RunModesTest, EnterOnADirectoryRemovedMeanwhileKeepsTheUserInTheTree) {
-  drive.MakeDirs({"GONE"});
+  drive.MakeDirs({"GONE/INSIDE"});
   session.treeDrive = "C:";
   session.workPath = "C:\\";
   EXPECT_TRUE(BuildTree(false));
   SaveTree();
-  fs::remove(drive.HostPath("GONE"));
+  fs::remove_all(drive.HostPath("GONE"));
   drive.console.clear();
 
-  HeadlessQueueText("GO");
+  HeadlessQueueText("IN");
   HeadlessQueueKey(kKeyEnter);  // fails: diagnostic, message, back in the tree
   HeadlessQueueKeyAt(kKeyEsc, 60000);
+  HeadlessRecordScreens(true);
   uint64_t before = NowMs();
   EXPECT_EQ(RunProgram({}), -1);
+  const std::vector<std::string> after = ScreensAfterTheMessage();
+  HeadlessRecordScreens(false);
   EXPECT_EQ(HeadlessBeeps(), 1);
   EXPECT_GE(NowMs() - before, 11500u);  // the 10 s diagnostic and the 1.5 s message
   EXPECT_EQ(CurrentDir(), "C:\\");
   EXPECT_EQ(drive.console, "");
+  ASSERT_FALSE(after.empty());
+  for (const std::string& screen : after) {
+    EXPECT_EQ(screen.find("DIR ==>"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("GONE"), std::string::npos) << screen;
+  }
+  EXPECT_NE(after.front().find("\n C:\\DOS\n"), std::string::npos) << after.front();
+  EXPECT_EQ(FindNode("C:\\GONE"), nullptr);
+  EXPECT_EQ(tree.nodeCount, 6);
 }
 
 TEST_F(RunModesTest, EnterOnADirectoryRenamedOrShutMeanwhileKeepsTheUserInTheTree) {
@@ -456,6 +479,8 @@ struct EndCase {
   std::string out;          // a text standard output must hold ("": none)
   std::string errors;       // a text standard error must hold ("": empty)
   std::string lasting;      // the directory the shell goes to; "" stays
+  // The current directory of each drive, the last one's drive current.
+  std::vector<std::string> starts = {"C:\\UTIL"};
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
@@ -467,7 +492,7 @@ TEST_P(ProgramEndTest, StatusStreamsAndLastingDirectory) {
   TempDrive drive;
   drive.MakeDirs({"DOS", "UTIL/A", "WIN", "D"});
   DosSetDriveMap("C=" + drive.root + ";D=" + drive.HostPath("D"));
-  ASSERT_EQ(DosChangeDir("C:\\UTIL"), 0);
+  for (const std::string& start : c.starts) ASSERT_EQ(DosChangeDir(start), 0);
   const std::string cwdFile = drive.base + "/cwd";
   std::ofstream(cwdFile).flush();
   ::setenv("ZAV_CWD_FILE", cwdFile.c_str(), 1);
@@ -505,6 +530,12 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"--version", {"--version"}, {}, 0, kVersionLine, "", ""},
         EndCase{"jump", {"dos"}, {}, 0, "Changing to C:\\DOS", "", "DOS"},
         EndCase{"jump to where it stands", {"util"}, {}, 0, "Already on good directory", "", "UTIL"},
+        // C:'s own directory is C:\, but the shell stands on D:.
+        EndCase{"host path from another drive", {"../"}, {}, 0, "Changing to C:\\  ZAV", "", ".",
+                {"C:\\", "D:\\"}},
+        EndCase{"unknown long option", {"--versio"}, {}, 2, "",
+                "ZAV: unrecognized option '--versio'\n\nUsage:", ""},
+        EndCase{"/F without a name", {"/N", "/F"}, {}, 2, "", "ZAV: /F needs a file name\n\nUsage:", ""},
         EndCase{"jump without match", {"nothing"}, {}, 1, "", "Unable to change directory\n\nUsage:", ""},
         EndCase{"missing drive", {"Q:"}, {}, 1, "", "DIR ==> Q:\\", ""},
         EndCase{"Enter", {}, {kKeyEnter, 'n'}, 0, kVersionLine, "", "UTIL"},

@@ -221,7 +221,7 @@ void ResetProgress(int64_t total) {
 
 void ShowProgressName(Window* w, std::string_view name) {
   const std::string field =
-      PadRight(TextLeft(name, kProgressNameWidth), kProgressNameWidth);
+      PadRight(CutWithMark(name, kProgressNameWidth), kProgressNameWidth);
   WriteAt(field, ProgressTopRow(w) + 1, kProgressNameCol + ColShift(), colors[kColorText]);
 }
 

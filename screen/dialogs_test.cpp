@@ -381,10 +381,13 @@ TEST_F(ProgressTest, JumpAddsTheBlocksAfterTheOldOnes) {
   EXPECT_EQ(ReadScreen(12, 7, 54), "Done :  37 %");
 }
 
+// A name cut to its twelve columns ends in "~", as every cut name does.
 TEST_F(ProgressTest, NameIsPaddedAndCutToTwelveColumns) {
   Open(10);
   ShowProgressName(w, "LONGFILENAME.TXT");
-  EXPECT_EQ(ReadScreen(13, 7, 16), "LONGFILENAME ");
+  EXPECT_EQ(ReadScreen(13, 7, 16), "LONGFILENAM~ ");
+  ShowProgressName(w, "TWELVE.CHARS");
+  EXPECT_EQ(ReadScreen(13, 7, 16), "TWELVE.CHARS ");
   ShowProgressName(w, "A.\xC3\xA9");
   EXPECT_EQ(ReadScreen(13, 7, 16), "A.\xC3\xA9" + std::string(10, ' '));
   EXPECT_EQ(CellAt(7, 16).attr, colors[kColorText]);

@@ -27,6 +27,16 @@ if command -v man >/dev/null; then
   for heading in NAME SYNOPSIS DESCRIPTION KEYS "SHELL FUNCTION" ENVIRONMENT FILES "EXIT STATUS"; do
     printf '%s\n' "$text" | grep -q "^$heading" || fail "man -l: no $heading"
   done
+  # A quoted literal holds one thing: quotes around a list mean that a
+  # quoting macro took in the items after it.
+  listed=$(printf '%s\n' "$text" | grep "‘[^’]*, ")
+  [ -z "$listed" ] || fail "man -l: quotes around a list: $listed"
+  # A listing reads in name order, case ignored, unless sort keys say else.
+  flat=$(printf '%s\n' "$text" | tr -s ' \n' '  ')
+  case $flat in
+    *"without keys the files are in name order, ignoring case"*) ;;
+    *) fail "man -l: the file window's order without sort keys is not told" ;;
+  esac
   width=$(printf '%s\n' "$text" | LC_ALL=C.UTF-8 wc -L)
   [ "$width" -le 80 ] || fail "man -l: lines $width columns wide"
 fi

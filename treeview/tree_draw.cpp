@@ -222,7 +222,10 @@ void DrawScreenFrame() {
 }
 
 void DrawStatus() {
-  WriteAt(ShownPath(session.workPath), view.pathRow, view.pathCol, colors[kColorStartDir]);
+  // Blank to the row's end: the file window names a file in a longer path.
+  const size_t rest = static_cast<size_t>(std::max(screenCols - view.pathCol + 1, 0));
+  WriteAt(PadRight(ShownPath(session.workPath), rest), view.pathRow, view.pathCol,
+          colors[kColorStartDir]);
   // jumpName may hold a whole host name; its end is what was typed last.
   const std::string jump = TextRight(session.jumpName, kJumpCells);
   WriteAt(PadRight(jump, kJumpCells), view.jumpRow, view.jumpCol, colors[kColorTypeAhead]);

@@ -376,6 +376,16 @@ TEST(TreeDrawTest, StatusFieldsKeepTheirWidths) {
   session.jumpName.clear();
 }
 
+// The file window names a file in a path longer than the tree's 76
+// columns; the tree's status leaves nothing of it behind.
+TEST(TreeDrawTest, ThePathRowIsBlankToItsEnd) {
+  TreeScreen screen(kSmallTree);
+  WriteAt(std::string(79, 'x'), 22, 2, colors[kColorStartDir]);
+  session.workPath = "C:\\UTIL";
+  DrawStatus();
+  EXPECT_EQ(ReadScreen(80, 22, 1), Padded(" C:\\UTIL"));
+}
+
 TEST(TreeDrawTest, LargeCountsWidenTheirFieldToTheLeft) {
   TreeScreen screen(kSmallTree);
   const int32_t realCount = tree.nodeCount;

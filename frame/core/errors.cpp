@@ -15,6 +15,7 @@ void (*endProgramHook)(int code) = nullptr;
 
 namespace {
 constexpr int kDiagnosticMs = 10000;
+constexpr int kExitUsageError = 2;  // the host's tools' status for a bad command line
 }
 
 void EndProgram(int code) {
@@ -36,8 +37,6 @@ void EndProgramBySignal(int signal) {
   DosEndBySignal(signal);
 }
 
-namespace {
-
 void WriteUsageNote(void (*print)(std::string_view)) {
   print("");
   print("Usage:    " + session.programName + " [disk] [directory] [options]");
@@ -51,11 +50,15 @@ void WriteUsageNote(void (*print)(std::string_view)) {
   print("");
 }
 
-}  // namespace
-
 void ShowUsage() {
   WriteUsageNote(PrintLine);
   EndProgram(0);
+}
+
+void ReportUsageError(std::string_view message) {
+  PrintErrorLine(message);
+  WriteUsageNote(PrintErrorLine);
+  EndProgram(kExitUsageError);
 }
 
 void ReportError(std::string_view message) {

@@ -12,6 +12,11 @@ void ReportError(std::string_view message);
 [[noreturn]] void EndForLackOfMemory();
 // Writes the usage note (asked for) and ends the program with exit code 0.
 [[noreturn]] void ShowUsage();
+// The usage note, line by line, through print (PrintLine, PrintErrorLine).
+void WriteUsageNote(void (*print)(std::string_view));
+// A command line that cannot be read: the message and the usage note on
+// standard error, and the end with exit code 2, as the host's tools end.
+[[noreturn]] void ReportUsageError(std::string_view message);
 // The three-line diagnostic of a failed change of directory: on the full
 // screen for 10 s or until a key; outside it as lines on standard error.
 void ShowDirDiagnostic(std::string_view path);

@@ -15,6 +15,8 @@ enum RunMode : uint8_t {
   kModeUsage = 5,
   kModeVersion = 6,  // --version
   kModeShellFunction = 7,  // --shell-function SHELL
+  kModeHelp = 8,  // --help: the usage note and what the host adds
+  kModeUsageError = 9,  // an argument that cannot be read (usageError says why)
 };
 
 // The state of one run of the program: what the command line asked for, the
@@ -39,6 +41,7 @@ struct Session {
   int screenLines = 0;          // the line count last selected
   bool directoryChosen = false; // the user chose where the shell goes
   std::string shellName;        // --shell-function SHELL; empty: $SHELL
+  std::string usageError;       // the error line of kModeUsageError
 };
 extern Session session;
 

@@ -40,7 +40,7 @@ start 100 30
 run "zav /?"
 wait_for "status=0" && shows "Options accepted:" || fail "zav /?: status or note"
 run "zav --help"
-wait_for "status=0" && shows "Options accepted:" || fail "--help"
+wait_for "status=0" && shows "Also accepted:" && shows 'eval "$(zav --shell-function' || fail "--help"
 run "zav --version"
 wait_for "status=0" && shows "ZAV Version 1.00" || fail "--version"
 shows "Orvex Change Directory" && ! shows "Options accepted:" || fail "--version: not the version line alone"
@@ -54,6 +54,13 @@ shows "Usage:" && fail "no match: the usage note went to standard output"
 run "zav nothing >/dev/null"
 wait_for "status=1" && shows "Unable to change directory" && shows "Usage:" && shows "DIR ==> NOTHING" ||
   fail "no match: the error, the diagnostic and the note belong on standard error"
+# A command line that cannot be read: status 2 and the error on standard
+# error, before anything is scanned.
+run "zav --versio >/dev/null"
+wait_for "status=2" && shows "zav: unrecognized option '--versio'" || fail "an unknown long option"
+run "zav /F"
+wait_for "status=2" && shows "zav: /F needs a file name" || fail "/F without a name"
+shows "Rescanning" && fail "/F without a name: scanned"
 
 # No pause after an error outside the full screen, and what is typed
 # meanwhile is the shell's.

@@ -40,17 +40,19 @@ done
 
 # The README's quoted examples reach the program as they are in every
 # shell (D: is $root/gamma): zsh would refuse an unquoted *serv, fish would
-# take a lone \ as a line continuation.
+# take a lone \ as a line continuation and reads '\\' as one backslash.
 readme=$(dirname "$0")/../../README.md
 for sh in bash zsh fish; do
   command -v $sh >/dev/null || continue
   start $sh
   send "cd $root/gamma/delta"
-  for example in "zav '*serv'=D:\\webserv" "zav '?WIM'=D:\\swim" "zav '\\'=D:\\"; do
+  root_example="zav '\\'"
+  [ $sh = fish ] && root_example="zav '\\\\'"
+  for example in "zav '*serv'=webserv" "zav '?WIM'=swim" "$root_example="; do
     command=${example%%=*} target=${example#*=}
     grep -qF -- "    $command " "$readme" || fail "README: no example '$command'"
     send "clear; $command"
-    wait_for "Changing to $target" || fail "$sh: $command did not change to $target"
+    expect_pwd "$root/gamma${target:+/$target}" "$sh: $command"
     send "cd $root/gamma/delta"
   done
 done
