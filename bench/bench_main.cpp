@@ -37,10 +37,10 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/dos/dos.h"
-#include "frame/core/globals.h"
-#include "frame/core/settings.h"
-#include "frame/run_modes.h"
+#include "host/dos.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "app/run_modes.h"
 #include "files/file_list.h"
 #include "files/file_window.h"
 #include "dirops/subtree.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "frame/dos/dos.h"
-#include "frame/core/errors.h"
-#include "frame/core/globals.h"
+#include "host/dos.h"
+#include "core/error_reports.h"
+#include "core/globals.h"
 #include "screen/console.h"
 #include "screen/text.h"
 #include "tree/tree_edits.h"

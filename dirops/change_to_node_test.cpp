@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "frame/dos/dos.h"
-#include "frame/core/globals.h"
+#include "host/dos.h"
+#include "core/globals.h"
 #include "tests/support/test_support.h"
 #include "tree/scan.h"
 

@@ -1,9 +1,9 @@
 #include "dirops/dir_edit_commands.h"
 
-#include "frame/core/current_dir.h"
-#include "frame/core/errors.h"
-#include "frame/core/globals.h"
-#include "frame/dos/dos.h"
+#include "core/current_dir.h"
+#include "core/error_reports.h"
+#include "core/globals.h"
+#include "host/dos.h"
 #include "screen/colors.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "dirops/dir_commands.h"
-#include "frame/core/globals.h"
-#include "frame/core/settings.h"
-#include "frame/dos/dos.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "host/dos.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/screen.h"

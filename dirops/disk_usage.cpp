@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "frame/core/globals.h"
+#include "core/globals.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"

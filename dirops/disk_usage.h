@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/dos/dos.h"
+#include "host/dos.h"
 
 struct DiskUsage {
   bool known = false;  // false: the drive's information could not be read

@@ -8,7 +8,7 @@
 
 #include "dirops/dirops_testing.h"
 #include "screen/windows.h"
-#include "frame/core/errors.h"
+#include "core/error_reports.h"
 
 namespace {
 

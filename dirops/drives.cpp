@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/core/current_dir.h"
-#include "frame/core/errors.h"
-#include "frame/core/globals.h"
-#include "frame/dos/dos.h"
+#include "core/current_dir.h"
+#include "core/error_reports.h"
+#include "core/globals.h"
+#include "host/dos.h"
 #include "screen/colors.h"
 #include "screen/pick_list.h"
 #include "screen/screen.h"

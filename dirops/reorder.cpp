@@ -1,7 +1,7 @@
 #include "dirops/reorder.h"
 
-#include "frame/core/errors.h"
-#include "frame/core/globals.h"
+#include "core/error_reports.h"
+#include "core/globals.h"
 #include "screen/colors.h"
 #include "screen/screen.h"
 #include "tree/tree_edits.h"

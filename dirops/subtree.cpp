@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "dirops/disk_usage.h"
-#include "frame/core/errors.h"
-#include "frame/core/globals.h"
-#include "frame/dos/dos.h"
+#include "core/error_reports.h"
+#include "core/globals.h"
+#include "host/dos.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
 #include "screen/text.h"

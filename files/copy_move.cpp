@@ -2,8 +2,8 @@
 
 #include "dirops/drives.h"
 #include "files/file_list.h"
-#include "frame/core/globals.h"
-#include "frame/dos/dos.h"
+#include "core/globals.h"
+#include "host/dos.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"

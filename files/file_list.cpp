@@ -5,9 +5,9 @@
 #include <unordered_set>
 
 #include "files/file_search.h"
-#include "frame/core/globals.h"
-#include "frame/core/settings.h"
-#include "frame/dos/dos.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "host/dos.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
 #include "screen/line_editor.h"

@@ -4,8 +4,8 @@
 
 #include "files/copy_move.h"
 #include "files/file_list.h"
-#include "frame/core/globals.h"
-#include "frame/dos/dos.h"
+#include "core/globals.h"
+#include "host/dos.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
 #include "screen/line_editor.h"

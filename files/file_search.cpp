@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "files/file_window.h"
-#include "files/programs.h"
-#include "frame/core/globals.h"
-#include "frame/dos/dos.h"
+#include "files/external_programs.h"
+#include "core/globals.h"
+#include "host/dos.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/dialogs.h"

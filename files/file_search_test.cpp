@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "files/file_list.h"
-#include "frame/core/globals.h"
-#include "frame/core/settings.h"
-#include "frame/dos/dos.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "host/dos.h"
 #include "screen/console.h"
 #include "screen/screen.h"
 #include "tree/scan.h"

@@ -2,7 +2,7 @@
 // the directory under the cursor, following every move; Enter opens the
 // file window there.
 #include "files/file_window.h"
-#include "frame/core/globals.h"
+#include "core/globals.h"
 #include "screen/dialogs.h"
 #include "treeview/tree_draw.h"
 #include "treeview/tree_keys.h"

@@ -2,8 +2,8 @@
 // Whatever they are, the parser decides on a run mode.
 #include <cstdlib>
 
-#include "frame/command_line.h"
-#include "frame/core/globals.h"
+#include "app/command_line.h"
+#include "core/globals.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/core/settings.h"
-#include "frame/dos/dos.h"
+#include "core/settings.h"
+#include "host/dos.h"
 #include "fuzz/fuzz_support.h"
 #include "screen/text.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frame/core/globals.h"
+#include "core/globals.h"
 #include "fuzz/fuzz_support.h"
 #include "tree/dir_tree.h"
 #include "tree/scan.h"

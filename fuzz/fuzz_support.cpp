@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "frame/core/errors.h"
-#include "frame/core/globals.h"
-#include "frame/core/settings.h"
-#include "frame/dos/dos.h"
+#include "core/error_reports.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "host/dos.h"
 #include "screen/console.h"
 #include "screen/screen.h"
 #include "screen/screen_state.h"

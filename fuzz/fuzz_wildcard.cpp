@@ -2,7 +2,7 @@
 // "*" matches every name and a pattern without wildcards matches itself.
 #include <cstdlib>
 
-#include "frame/dos/dos.h"
+#include "host/dos.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

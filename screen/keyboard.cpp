@@ -4,7 +4,7 @@
 // must not wait behind type-ahead.
 #include <deque>
 
-#include "frame/dos/dos.h"
+#include "host/dos.h"
 #include "screen/screen_internal.h"
 
 namespace {

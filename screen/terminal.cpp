@@ -23,7 +23,7 @@
 #include <deque>
 #include <string>
 
-#include "frame/dos/dos.h"
+#include "host/dos.h"
 #include "screen/screen_internal.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "frame/core/globals.h"
-#include "frame/dos/dos.h"
+#include "core/globals.h"
+#include "host/dos.h"
 #include "tree/structure_file.h"
 
 TimesReader timesReader;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/core/globals.h"
+#include "core/globals.h"
 #include "tree/node_memory.h"
 
 DirTree tree;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/dos/dos.h"
+#include "host/dos.h"
 
 // The directory's modification time when its children were listed, in
 // nanoseconds since 1970; or one of these.

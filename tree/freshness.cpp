@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "frame/core/globals.h"
-#include "frame/dos/dos.h"
+#include "core/globals.h"
+#include "host/dos.h"
 #include "screen/console.h"
 #include "screen/dialogs.h"
 #include "tree/dir_times.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/core/errors.h"
+#include "core/error_reports.h"
 #include "tree/dir_times.h"
 #include "tree/tree_edits.h"
 #include "tree/tree_testing.h"

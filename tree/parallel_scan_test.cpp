@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/core/errors.h"
-#include "frame/core/screen_modes.h"
+#include "core/error_reports.h"
+#include "core/screen_modes.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "tree/scan_listing.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/dos/dos.h"
-#include "frame/core/errors.h"
-#include "frame/core/globals.h"
-#include "frame/core/screen_modes.h"
+#include "host/dos.h"
+#include "core/error_reports.h"
+#include "core/globals.h"
+#include "core/screen_modes.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"

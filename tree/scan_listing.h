@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/dos/dos.h"
+#include "host/dos.h"
 
 // One directory's listing: its subdirectories as the tree gets them, each
 // with the listing of its own subdirectories when it is to be searched.

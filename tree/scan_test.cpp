@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "frame/core/errors.h"
-#include "frame/core/screen_modes.h"
+#include "core/error_reports.h"
+#include "core/screen_modes.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/screen.h"

@@ -3,7 +3,7 @@
 // hundreds of directories nobody changes to.
 #include <algorithm>
 
-#include "frame/dos/dos.h"
+#include "host/dos.h"
 #include "tree/scan.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "frame/core/globals.h"
+#include "core/globals.h"
 #include "screen/console.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"

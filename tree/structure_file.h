@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/dos/dos.h"
+#include "host/dos.h"
 
 // Whether a directory can have name (1 to 255 bytes, not "." or "..", no
 // backslash, slash or NUL): the file carries only such names.

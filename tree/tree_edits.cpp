@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/core/errors.h"
-#include "frame/core/globals.h"
+#include "core/error_reports.h"
+#include "core/globals.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/dialogs.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/dos/dos.h"
-#include "frame/core/globals.h"
+#include "host/dos.h"
+#include "core/globals.h"
 #include "tree/dir_tree.h"
 #include "tree/scan.h"
 #include "tree/structure_file.h"

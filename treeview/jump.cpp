@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "frame/core/errors.h"
-#include "frame/core/globals.h"
-#include "frame/core/screen_modes.h"
-#include "frame/core/settings.h"
+#include "core/error_reports.h"
+#include "core/globals.h"
+#include "core/screen_modes.h"
+#include "core/settings.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/pick_list.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "frame/core/screen_modes.h"
+#include "core/screen_modes.h"
 #include "treeview/help.h"
 #include "treeview/jump.h"
 #include "treeview/tree_draw.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "frame/core/globals.h"
-#include "frame/core/screen_modes.h"
-#include "frame/core/version.h"
+#include "core/globals.h"
+#include "core/screen_modes.h"
+#include "core/version.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"

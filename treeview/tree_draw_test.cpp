@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/core/screen_modes.h"
-#include "frame/core/version.h"
+#include "core/screen_modes.h"
+#include "core/version.h"
 #include "tree/dir_times.h"
 #include "tree/tree_edits.h"
 #include "screen/screen.h"

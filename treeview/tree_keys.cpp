@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/core/errors.h"
-#include "frame/core/globals.h"
-#include "frame/core/screen_modes.h"
-#include "frame/core/settings.h"
+#include "core/error_reports.h"
+#include "core/globals.h"
+#include "core/screen_modes.h"
+#include "core/settings.h"
 #include "screen/colors.h"
 #include "screen/text.h"
 #include "tree/dir_tree.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/core/globals.h"
+#include "core/globals.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/screen.h"

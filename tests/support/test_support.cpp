@@ -16,11 +16,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/dos/dos.h"
-#include "frame/core/errors.h"
-#include "frame/core/globals.h"
-#include "frame/core/screen_modes.h"
-#include "frame/core/settings.h"
+#include "host/dos.h"
+#include "core/error_reports.h"
+#include "core/globals.h"
+#include "core/screen_modes.h"
+#include "core/settings.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/screen.h"

@@ -1,0 +1,288 @@
+#include "app/run_modes.h"
+
+#include "dirops/change_to_node.h"
+#include "dirops/dir_commands.h"
+#include "dirops/disk_usage.h"
+#include "files/file_window.h"
+#include "files/file_search.h"
+#include "core/current_dir.h"
+#include "host/dos.h"
+#include "app/host_help.h"
+#include "app/shell_function.h"
+#include "core/error_reports.h"
+#include "core/globals.h"
+#include "core/screen_modes.h"
+#include "core/settings.h"
+#include "core/version.h"
+#include "screen/colors.h"
+#include "screen/console.h"
+#include "screen/dialogs.h"
+#include "screen/screen.h"
+#include "tree/dir_tree.h"
+#include "tree/freshness.h"
+#include "tree/structure_file.h"
+#include "tree/tree_edits.h"
+#include "treeview/jump.h"
+#include "treeview/tree_commands.h"
+#include "treeview/tree_draw.h"
+#include "treeview/tree_keys.h"
+
+namespace {
+
+std::string TwoDigitPicture(const CountryInfo& country) {
+  std::string sep(1, country.dateSeparator);
+  switch (country.dateFormat) {
+    case 1: return "dd" + sep + "mm" + sep + "yy";
+    case 2: return "yy" + sep + "mm" + sep + "dd";
+    default: return "mm" + sep + "dd" + sep + "yy";
+  }
+}
+
+void FixDatePictures() {
+  CountryInfo country = DosCountryInfo();
+  session.datePicture = TwoDigitPicture(country);
+  std::string sep(1, country.timeSeparator);
+  session.timePicture = country.clock24 ? "hh" + sep + "mm" : "hh" + sep + "mmt";
+}
+
+// The directory a jump reached is compared with the disk; what changed
+// (treeChanged: before, on the way there) is kept at once (unless /N), as no
+// browse follows to save it.
+void LookAtTarget(DirNode* target, bool treeChanged = false) {
+  if ((BringUpToDate(target) || treeChanged) && session.saveEnabled) SaveTree();
+  SaveChangedTimes();
+}
+
+// The jump's target, one still on the disk: a match whose directory is gone
+// leaves the tree (dropped tells) and the search goes on.
+DirNode* FindPresentTarget(bool& aborted, bool& dropped) {
+  DirNode* target = FindJumpTarget(session.jumpName, aborted);
+  while (target && DropIfVanished(target)) {
+    dropped = true;
+    target = FindJumpTarget(session.jumpName, aborted);
+  }
+  return target;
+}
+
+// The target on the tree's drive.  A tree from the structure file may just
+// not know the directory yet: a miss scans it once.  A parent is no name to
+// look for.
+DirNode* FindOnDrive(bool& aborted, bool& dropped) {
+  DirNode* target = FindPresentTarget(aborted, dropped);
+  if (target || aborted || session.jumpName.empty() || session.jumpName == "..") return target;
+  if (!RescannedAfterMiss()) return nullptr;
+  dropped = false;  // the rescan kept the tree as it is now
+  return FindPresentTarget(aborted, dropped);
+}
+
+// After a miss on a drive whose root lies inside another drive's (H: in
+// C:), the search goes on in that drive's tree, from its own current
+// directory, unless the command line named the drive.  False when there is
+// none.
+bool EnterEnclosingDrive() {
+  const char enclosing = DosEnclosingDrive(session.treeDrive[0]);
+  if (enclosing == 0 || session.argDrive != ' ' || session.jumpName == "..") return false;
+  // A scan lists the current drive.
+  DosSelectDrive(enclosing);
+  ReadCurrentDir(0, session.workPath);
+  session.treeDrive = session.workPath.substr(0, 2);
+  session.startDir = session.workPath;
+  if (!LoadTree(nullptr)) EndForLackOfMemory();
+  return true;
+}
+
+// "H:", "H: and C:", "D:, H: and C:".
+void AddSearchedDrive(std::string& searched, std::string_view drive) {
+  const size_t last = searched.rfind(" and ");
+  if (last != std::string::npos) searched.replace(last, 5, ", ");
+  if (!searched.empty()) searched += " and ";
+  searched += drive;
+}
+
+// A host path on the command line: exactly that directory, placed in the
+// tree as the start directory would be.  One that is no directory on a
+// drive is the jump's failure.
+void RunHostPathJump() {
+  std::string target;
+  DirNode* node = nullptr;
+  if (DosDirFromHostPath(session.argHostPath, target) == kDosOk) {
+    session.argDrive = target[0];
+    SelectStartDir();
+    if (!LoadTree(nullptr)) EndForLackOfMemory();
+    node = PlacePath(target);
+  }
+  if (!node) {
+    session.chdirSite = kSiteJump;
+    ShowDirDiagnostic(session.argHostPath);
+    ReportError("Unable to change directory");
+    return;
+  }
+  LookAtTarget(node);
+  ChangeToNode(node);
+}
+
+void RunJump() {
+  if (!session.argHostPath.empty()) {
+    RunHostPathJump();
+    return;
+  }
+  SelectStartDir();
+  if (!LoadTree(nullptr)) EndForLackOfMemory();
+  bool aborted = false;
+  bool dropped = false;
+  std::string searched;
+  DirNode* target = nullptr;
+  do {
+    AddSearchedDrive(searched, session.treeDrive);
+    dropped = false;  // of this drive's tree
+    target = FindOnDrive(aborted, dropped);
+  } while (!target && !aborted && EnterEnclosingDrive());
+  if (!target) {
+    if (!aborted) ReportJumpMiss(session.jumpName, searched);
+    return;
+  }
+  LookAtTarget(target, dropped);
+  ChangeToNode(target);
+}
+
+void RunBrowse() {
+  ReadSettings();
+  tree.levelWidth = static_cast<uint8_t>(settings.levelWidth);
+  SelectStartDir();
+  EnterFullScreen();
+  BrowseSession();
+  LeaveFullScreen();
+}
+
+void RunDiskUsage() {
+  ReadSettings();
+  if (session.argDrive == ' ') {
+    ReadCurrentDir(0, session.workPath);
+    session.argDrive = session.workPath[0];
+  }
+  if (!DosDriveExists(session.argDrive)) ReportError("Disk information not available");
+  SelectTextMode();
+  ShowDiskUsage(session.argDrive);
+  LeaveFullScreen();
+}
+
+// A miss ends as the command line's errors do, with the directory kept.
+void RunFileSearch() {
+  SelectStartDir();
+  if (!LoadTree(nullptr)) EndForLackOfMemory();
+  session.searchName = session.argName;
+  DirNode* found = LookForFile();
+  // A tree from the structure file may lack the file's directory.
+  if (!found && RescannedAfterMiss()) found = LookForFile();
+  if (!found) {
+    ReportFileNotFound();
+    EndProgram(1);
+  }
+  LookAtTarget(found);
+  ChangeToNode(found);
+}
+
+// Enter changes to the highlighted directory; a failure leaves the user in
+// the tree.  Esc and Alt-X go back to where the program started.
+void RunTreeUntilLeft() {
+  for (;;) {
+    char32_t key = TreeKeyLoop();
+    if (key == 0x0D) {
+      // The tree saved at the end holds the chosen directory as it is now.
+      BringUpToDate(tree.cursorNode);
+      session.chdirSite = kSiteBrowseEnter;
+      ChangeDir(session.workPath);
+      if (session.lastDirError == 0) {
+        session.directoryChosen = true;
+        return;
+      }
+      ForgetVanishedChoice();
+      continue;
+    }
+    session.chdirSite = kSiteBrowseLeave;
+    if (session.entryDir != session.startDir) ChangeDir(session.entryDir);
+    return;
+  }
+}
+
+}  // namespace
+
+void SelectStartDir() {
+  ReadCurrentDir(0, session.entryDir);
+  session.workPath = session.entryDir;
+  if (session.argDrive != ' ' && session.argDrive != session.entryDir[0]) {
+    ReadCurrentDir(session.argDrive - 'A' + 1, session.workPath);
+    session.chdirSite = kSiteStartDrive;
+    ChangeDir(session.workPath);
+  }
+  session.treeDrive = session.workPath.substr(0, 2);
+  session.startDir = session.workPath;
+}
+
+void BrowseSession() {
+  FixDatePictures();
+  browseActive = true;
+  view.treeKeyHandler = BrowseKeys;
+  CursorHide();
+  SetEditorOptions();
+  DrawScreenFrame();
+  if (!LoadTree(ShowScanProgress)) EndForLackOfMemory();
+  view.keyBar = &kBrowseBar;
+  CursorNormal();
+  SetNodeColor(session.startDir, colors[kColorStartDir]);
+  SetTreeView(1, 2, screenCols, screenRows - 5, true);
+  PlaceCursorAt(session.startDir);
+  RunTreeUntilLeft();
+  SaveTreeOnExit();
+  FlushKeys();
+}
+
+void RunSelectedMode() {
+  InstallCommands();
+  switch (session.runMode) {
+    case kModeJump: RunJump(); break;
+    case kModeBrowse: RunBrowse(); break;
+    case kModeDiskUsage: RunDiskUsage(); break;
+    case kModeFileSearch: RunFileSearch(); break;
+    case kModeUsage: ShowUsage();
+    case kModeHelp: ShowHostHelp();
+    case kModeUsageError: ReportUsageError(session.usageError);
+    case kModeShellFunction: PrintShellFunction();
+    case kModeVersion:  // the version line alone, as every run ends
+    case kModeUndecided: break;
+  }
+}
+
+void WriteVersionLine() {
+  // A POSIX shell does not start its prompt on a new line as COMMAND.COM
+  // did, so the line is ended here.
+  PrintLine("  ZAV Version " + std::string(kVersion) + " - Orvex Change Directory");
+}
+
+std::string ShellHint() {
+  if (!session.directoryChosen || !DosGetEnv("ZAV_CWD_FILE").empty()) return {};
+  ShellSetup setup = ShellSetupFor(DosGetEnv("SHELL"), session.programName);
+  return "  To cd there, add to " + setup.startupFile + ": " + setup.line;
+}
+
+void WriteShellHint() {
+  // A script reading the output gets none of it: it is meant for a person.
+  std::string hint = ShellHint();
+  if (!hint.empty() && DosOutputIsTerminal()) PrintLine(hint);
+}
+
+void EndBySignal(int signal) {
+  // The keyboard is looked at only where the tree is whole: never in the
+  // middle of a scan or a change.  A question meanwhile is answered Esc.
+  if (tree.treeRoot != nullptr) SaveTreeOnExit();
+  EndProgramBySignal(signal);
+}
+
+void InstallCommands() {
+  ClearTreeCommands();
+  InstallTreeCommands(kViewCommands);
+  InstallTreeCommands(kDirCommands);
+  InstallTreeCommands(kFileCommands);
+  ResetFileState();
+  InstallTreeCommands(kSearchCommands);
+}

@@ -1,0 +1,60 @@
+// The program's globals: the run mode, the command-line flags and the
+// shared paths.  Paths are DOS paths ("H:\src\zav"); only a root ends in a
+// backslash.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum RunMode : uint8_t {
+  kModeUndecided = 0,
+  kModeJump = 1,
+  kModeBrowse = 2,
+  kModeDiskUsage = 3,
+  kModeFileSearch = 4,
+  kModeUsage = 5,
+  kModeVersion = 6,  // --version
+  kModeShellFunction = 7,  // --shell-function SHELL
+  kModeHelp = 8,  // --help: the usage note and what the host adds
+  kModeUsageError = 9,  // an argument that cannot be read (usageError says why)
+};
+
+// The state of one run of the program: what the command line asked for, the
+// paths it works with, and the outcome of the last change of directory.
+struct Session {
+  RunMode runMode = kModeUndecided;
+  char argDrive = ' ';          // ' ' = none
+  std::string argName;
+  std::string argHostPath;      // a directory given as a host path ("/usr/local")
+  bool forceScan = false;       // /B
+  bool saveEnabled = true;      // cleared by /N
+  std::string jumpName;
+  std::string searchName;
+  std::string programName = "ZAV";
+  std::string entryDir;         // current directory when the program started
+  std::string startDir;         // current directory of the tree's drive
+  std::string workPath;         // scratch; the cursor node's path
+  std::string treeDrive;        // "C:"
+  uint16_t chdirSite = 0;
+  int lastDirError = 0;
+  std::string datePicture, timePicture;
+  int screenLines = 0;          // the line count last selected
+  bool directoryChosen = false; // the user chose where the shell goes
+  std::string shellName;        // --shell-function SHELL; empty: $SHELL
+  std::string usageError;       // the error line of kModeUsageError
+};
+extern Session session;
+
+// Places that change directory, shown by the directory diagnostic.
+enum ChdirSite : uint16_t {
+  kSiteDeleteToParent = 1,
+  kSiteDeleteBack = 2,
+  kSiteBrowseEnter = 3,
+  kSiteBrowseLeave = 4,
+  kSiteStartDrive = 5,
+  kSiteFoundByName = 6,
+  kSiteJump = 7,
+};
+
+// Resets the session to its initial state (start-up, and between tests).
+inline void InitGlobals() { session = {}; }

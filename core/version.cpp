@@ -1,0 +1,3 @@
+#include "core/version.h"
+
+const std::string_view kVersion = ZAV_VERSION;

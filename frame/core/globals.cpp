@@ -1,3 +1,0 @@
-#include "frame/core/globals.h"
-
-Session session;

@@ -1,3 +1,0 @@
-#include "frame/core/version.h"
-
-const std::string_view kVersion = ZAV_VERSION;
