@@ -145,12 +145,15 @@ bool PickTargetOnTree(const std::string& remembered, std::string& target) {
 
 }  // namespace
 
-bool ChooseTarget(std::string& target) {
-  const std::string remembered = session.workPath;
+bool ChooseTarget(std::string& source, std::string& target) {
+  session.chosenFrom = source;
   session.jumpName.clear();
-  const bool chosen = PickTargetOnTree(remembered, target);
+  const bool chosen = PickTargetOnTree(source, target);
+  // The tree's own rename during the choice took the source along.
+  source = session.chosenFrom;
+  session.chosenFrom.clear();
   DrawKeyBar();
-  ReturnCursorTo(remembered);
+  ReturnCursorTo(source);
   return chosen;
 }
 

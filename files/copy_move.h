@@ -9,8 +9,10 @@
 #include "files/file_operations.h"
 
 // Lets the user pick a directory on the tree with all the tree's keys
-// (across drives with F3).  True when one was chosen; target is its path.
-bool ChooseTarget(std::string& target);
+// (across drives with F3), starting from source, the directory the files
+// come from.  True when one was chosen; target is its path.  source follows
+// a rename made with the tree's commands during the choice.
+bool ChooseTarget(std::string& source, std::string& target);
 
 void CopyOne(FileOperation& op, std::string_view name);
 void MoveOne(FileOperation& op, std::string_view name);

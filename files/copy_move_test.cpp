@@ -146,6 +146,25 @@ TEST_F(CopyMoveTest, MoveAcrossFileSystemsOfOneDrive) {
   EXPECT_FALSE(HostExists(s.HostPath("SRC/f")));
 }
 
+TEST_F(CopyMoveTest, TheSourceFollowsARenameDuringTheTargetChoice) {
+  for (char letter : {'C', 'M'}) {
+    const std::string renamed = letter == 'C' ? "NEW" : "SRC";
+    s.ListDir(letter == 'C' ? "SRC" : "NEW");
+    HeadlessQueueKey(ExtendedKey(kScanF4));
+    HeadlessQueueKey(MakeKey(0x15, 0x19));  // Ctrl-Y empties the field
+    HeadlessQueueText(renamed);
+    HeadlessQueueKey(kKeyEnter);
+    HeadlessQueueKey(kUp);  // DST
+    HeadlessQueueKey(kKeyEnter);
+    EXPECT_FALSE(TaggedOperation(letter, 1, Count()));
+    EXPECT_EQ(ReadHost(s.HostPath("DST/f")), "contents") << letter << s.Seen();
+    EXPECT_FALSE(s.Saw(letter == 'C' ? "Not copied" : "Not moved")) << s.Seen();
+    EXPECT_EQ(session.workPath, "C:\\" + renamed);
+    EXPECT_EQ(HostExists(s.HostPath(renamed + "/f")), letter == 'C');
+    std::filesystem::remove(s.HostPath("DST/f"));
+  }
+}
+
 TEST_F(CopyMoveTest, F3TakesTheFilesToAnotherDriveAndTheTreeComesBack) {
   const std::string other = s.base + "/other";
   std::filesystem::create_directories(other);

@@ -292,12 +292,12 @@ bool TaggedOperation(char letter, int current, int count) {
       }
       break;
     case 'M':
-      if (!ChooseTarget(op.target)) return true;
+      if (!ChooseTarget(op.source, op.target)) return true;
       title = " Move files ";
       op.countsBytes = op.target[0] != op.source[0];
       break;
     case 'C':
-      if (!ChooseTarget(op.target)) return true;
+      if (!ChooseTarget(op.source, op.target)) return true;
       title = " Copy files ";
       op.countsBytes = true;
       break;
