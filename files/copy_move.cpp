@@ -1,5 +1,8 @@
 #include "files/copy_move.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "dirops/drives.h"
 #include "files/file_list.h"
 #include "frame/core/globals.h"
@@ -61,60 +64,87 @@ bool EndSignalled(int& error) {
   return true;
 }
 
-void CountWritten(FileOperation& op, size_t written) {
-  if (!op.countsBytes) return;
-  op.done += static_cast<int64_t>(written);
-  AdvanceProgress(op.progress, op.done);
+// After each part copied the bar moves on; when more is to
+// come the keys typed meanwhile are read (which also brings the screen up
+// to date), so that Esc stops the copy there.  False when it is to stop.
+// With a signal to end noted the keyboard is left alone: it would end the
+// program mid-copy, and the copy's own loop stops first.
+bool PartDone(FileOperation& op, uint64_t bytes, bool more) {
+  if (op.countsBytes) {
+    op.done += static_cast<int64_t>(bytes);
+    AdvanceProgress(op.progress, op.done);
+  }
+  if (more && DosEndSignal() == 0 && EscTyped()) op.interrupted = true;
+  return !op.interrupted;
 }
 
-// Through the buffer: read a part, write it.
-CopyResult CopyThroughBuffer(DosHandle in, DosHandle out, FileOperation& op, int& error) {
+bool MoreToCopy(DosHandle in, uint64_t left) { return left > 0 && !DosAtEnd(in); }
+
+size_t PartSize(const FileOperation& op, uint64_t left) {
+  const size_t part = op.buffer.empty() ? kFallbackBufferBytes : op.buffer.size();
+  return static_cast<size_t>(std::min<uint64_t>(part, left));
+}
+
+// Through the buffer: read a part, write it, until left bytes are copied
+// or the source ends.
+CopyResult CopyThroughBuffer(DosHandle in, DosHandle out, uint64_t& left, FileOperation& op,
+                             int& error) {
   // A move within a drive copies only when it cannot rename, and takes its
   // buffer then: an empty one would read nothing and copy nothing.
   if (op.buffer.empty()) op.buffer.resize(kFallbackBufferBytes);
-  for (;;) {
+  while (left > 0) {
     if (EndSignalled(error)) return kCopyWriteError;
     size_t got = 0, written = 0;
-    error = DosRead(in, op.buffer.data(), op.buffer.size(), got);
+    error = DosRead(in, op.buffer.data(), PartSize(op, left), got);
     if (error != kDosOk) return kCopyReadError;
     if (got == 0) return kCopyDone;
     error = DosWrite(out, op.buffer.data(), got, written);
     if (error == kDosOk && written < got) error = kDosDiskFull;
     if (error != kDosOk) return kCopyWriteError;
-    CountWritten(op, written);
+    left -= got;
+    if (!PartDone(op, written, MoreToCopy(in, left))) return kCopyInterrupted;
   }
+  return kCopyDone;
 }
 
 // The host copies the contents itself, a buffer's worth at a time so that
-// the progress bar moves as it did; where it cannot, through the buffer.
-// Nothing copied at first goes through the buffer too: some files (those
-// the system makes up as they are read) say they are empty to the host's
-// copy.
-CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& error) {
-  const size_t part = op.buffer.empty() ? kFallbackBufferBytes : op.buffer.size();
-  for (bool first = true;; first = false) {
+// the progress bar moves; where it cannot, through the buffer.  Nothing
+// copied at first goes through the buffer too: some files (those the
+// system makes up as they are read) say they are empty to the host's copy.
+// left: the bytes still to copy, more than copied when the source ended.
+CopyResult CopyStretch(DosHandle in, DosHandle out, uint64_t& left, FileOperation& op, int& error) {
+  for (bool first = true; left > 0; first = false) {
     if (EndSignalled(error)) return kCopyWriteError;
     size_t copied = 0;
-    error = DosCopyRange(in, out, part, copied);
+    error = DosCopyRange(in, out, PartSize(op, left), copied);
     if (first && (error == kDosInvalidFunction || (error == kDosOk && copied == 0)))
-      return CopyThroughBuffer(in, out, op, error);
+      return CopyThroughBuffer(in, out, left, op, error);
     // A full disk is the target's failure; any other the source's, as a
     // read would have met it first.
     if (error != kDosOk) return error == kDosDiskFull ? kCopyWriteError : kCopyReadError;
     if (copied == 0) return kCopyDone;
-    CountWritten(op, copied);
+    left -= copied;
+    if (!PartDone(op, copied, MoreToCopy(in, left))) return kCopyInterrupted;
   }
+  return kCopyDone;
 }
+
+CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& error) {
+  uint64_t left = UINT64_MAX;  // to the source's end
+  return CopyStretch(in, out, left, op, error);
+}
+
+// Esc stopped the copy: the user's choice, no failure.
+bool Failed(CopyResult result) { return result != kCopyDone && result != kCopyInterrupted; }
 
 // A move that cannot rename: a copy, made durable, then the source deleted.
 void MoveByCopy(FileOperation& op, std::string_view name, const std::string& source,
                 const std::string& target) {
   if (!ConfirmReplace(op, name, source, target)) return;
   int error = kDosOk;
-  if (CopyFile(source, target, op, true, error) != kCopyDone) {
-    NoteFailure(op, name, error);
-    return;
-  }
+  const CopyResult copied = CopyFile(source, target, op, true, error);
+  if (Failed(copied)) NoteFailure(op, name, error);
+  if (copied != kCopyDone) return;
   error = DeleteFile(source);
   if (error != kDosOk) NoteFailure(op, name, error);
 }
@@ -201,7 +231,7 @@ void CopyOne(FileOperation& op, std::string_view name) {
   const std::string target = Joined(op.target, newName);
   if (!ConfirmReplace(op, name, source, target)) return;
   int error = kDosOk;
-  if (CopyFile(source, target, op, false, error) != kCopyDone) NoteFailure(op, name, error);
+  if (Failed(CopyFile(source, target, op, false, error))) NoteFailure(op, name, error);
 }
 
 void MoveOne(FileOperation& op, std::string_view name) {

@@ -23,9 +23,11 @@ enum CopyResult : uint8_t {
   kCopyNoTarget = 2,
   kCopyReadError = 3,
   kCopyWriteError = 4,
+  kCopyInterrupted = 5,  // Esc between two parts
 };
 // Copies source to target (a link as a link) through op's buffer, adding
-// the bytes written to op.done.  On a failure the partial target is removed;
+// the bytes written to op.done after each part; Esc typed meanwhile stops
+// it and sets op.interrupted.  On a failure the partial target is removed;
 // error receives the DOS error.  commit: the target is made durable before
 // success is reported (a move deletes its source afterwards).
 CopyResult CopyFile(std::string_view source, std::string_view target, FileOperation& op,

@@ -108,6 +108,69 @@ TEST_F(CopyMoveTest, ASignalToEndStopsTheCopyAndRemovesThePartialTarget) {
   EXPECT_EQ(ReadHost(s.HostPath("SRC/big")).size(), 3u << 20);
 }
 
+// What a test sees while a copy is under way: each time the copy looks at
+// the keyboard, whether the watched target is there yet, and Esc typed
+// once it is if asked.
+struct CopyWatch {
+  std::string target;
+  bool typeEsc = false;
+  bool seen = false;
+};
+CopyWatch watch;
+
+void LookAtTheCopy() {
+  struct stat st {};
+  if (watch.seen || lstat(watch.target.c_str(), &st) != 0) return;
+  watch.seen = true;
+  if (watch.typeEsc) HeadlessQueueKey(kKeyEsc);
+}
+
+constexpr size_t kMiB = 1 << 20;  // the copy buffer's size: one part
+
+TEST_F(CopyMoveTest, TheBarMovesAfterEveryPartOfAFile) {
+  s.MakeFile("SRC/big", std::string(4 * kMiB, 'b'));
+  s.ListDir("SRC");
+  FileScreen::Tag({"big"});
+  HeadlessQueueKey(kUp);  // DST
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+  for (const char* shown : {"Done :  25 %", "Done :  50 %", "Done :  75 %"})
+    EXPECT_TRUE(s.Saw(shown)) << shown << s.Seen();
+}
+
+TEST_F(CopyMoveTest, EscBetweenPartsStopsTheCopyAndRemovesThePartialTarget) {
+  const std::string other = s.base + "/other";
+  std::filesystem::create_directories(other);
+  DosSetDriveMap("C=" + s.root + ";D=" + other);
+  struct Case {
+    char letter;
+    std::vector<KeyWord> choice;
+    std::string targetDir;
+  };
+  const Case cases[] = {
+      {'C', {kUp, kKeyEnter}, s.HostPath("DST")},
+      {'M', {ExtendedKey(kScanF3), U'D', kKeyEnter}, other},  // across drives
+  };
+  for (const Case& c : cases) {
+    s.MakeFile("SRC/big1", std::string(4 * kMiB, '1'));
+    s.MakeFile("SRC/big2", std::string(4 * kMiB, '2'));
+    s.ListDir("SRC");
+    FileScreen::Tag({"big1", "big2"});
+    for (KeyWord key : c.choice) HeadlessQueueKey(key);
+    watch = {c.targetDir + "/big1", true};
+    HeadlessWatchKeyPolls(LookAtTheCopy);
+    EXPECT_FALSE(TaggedOperation(c.letter, 1, Count()));
+    HeadlessWatchKeyPolls(nullptr);
+    EXPECT_TRUE(watch.seen) << c.letter;
+    EXPECT_FALSE(HostExists(c.targetDir + "/big1")) << c.letter;
+    EXPECT_FALSE(HostExists(c.targetDir + "/big2")) << c.letter;
+    EXPECT_EQ(ReadHost(s.HostPath("SRC/big1")).size(), 4 * kMiB) << c.letter;
+    EXPECT_TRUE(HostExists(s.HostPath("SRC/big2"))) << c.letter;
+    EXPECT_FALSE(s.Saw("Not ")) << s.Seen();
+    EXPECT_FALSE(s.Saw("Done : 100 %")) << s.Seen();
+  }
+}
+
 TEST_F(CopyMoveTest, MoveWithinTheDriveAndIntoItsOwnDirectory) {
   s.MakeFile("SRC/.secret", "s");
   s.ListDir("SRC");

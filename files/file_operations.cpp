@@ -47,7 +47,10 @@ struct ReplacingInput {
   ~ReplacingInput() { editorOptions = kept; }
 };
 
-// Keys are looked at only between files: Esc stops, others are dropped.
+}  // namespace
+
+// Esc stops, other keys are dropped; a resize read meanwhile is put back
+// for the window to follow.
 bool EscTyped() {
   bool esc = false, resized = false;
   while (KeyWaiting() && !esc) {
@@ -58,6 +61,8 @@ bool EscTyped() {
   if (resized) PushKey(kKeyResize);
   return esc;
 }
+
+namespace {
 
 // ---- Delete, rename, attributes ---------------------------------------------
 
@@ -144,6 +149,7 @@ void RunOnTagged(FileOperation& op, std::string_view title, bool prompt, int cou
     if (interrupted) break;
     OperateOn(op, entry);
     AdvanceProgress(op.progress, op.done);
+    interrupted = op.interrupted;
   }
   if (!interrupted) {
     AdvanceProgress(op.progress, op.total);

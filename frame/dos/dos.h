@@ -221,6 +221,8 @@ int DosClose(DosHandle handle);
 int DosGetFileTime(DosHandle handle, uint32_t& packed);
 int DosSetFileTime(DosHandle handle, uint32_t packed);
 uint64_t DosFileSize(DosHandle handle);
+// Whether the file's position is at or past its end: nothing more to read.
+bool DosAtEnd(DosHandle handle);
 // Makes what was written to the file durable (DOS's commit).
 int DosCommit(DosHandle handle);
 

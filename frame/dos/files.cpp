@@ -895,6 +895,11 @@ uint64_t DosFileSize(DosHandle handle) {
   return static_cast<uint64_t>(st.st_size);
 }
 
+bool DosAtEnd(DosHandle handle) {
+  const off_t position = lseek(handle, 0, SEEK_CUR);
+  return position < 0 || static_cast<uint64_t>(position) >= DosFileSize(handle);
+}
+
 int DosCommit(DosHandle handle) {
   return fsync(handle) == 0 ? kDosOk : DosErrorFromErrno(errno);
 }
