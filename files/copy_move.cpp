@@ -199,7 +199,7 @@ CopyResult CopyFile(std::string_view source, std::string_view target, FileOperat
   if (error != kDosOk) return kCopyNoSource;
   FileStamp stamp;
   DosGetFileStamp(in, stamp);
-  error = DosCreate(target, 0, out);
+  error = DosCreateCopy(target, stamp.permissions, out);
   if (error != kDosOk) {
     DosClose(in);
     return kCopyNoTarget;

@@ -109,11 +109,12 @@ TEST_F(CopyMoveTest, ASignalToEndStopsTheCopyAndRemovesThePartialTarget) {
 }
 
 // What a test sees while a copy is under way: each time the copy looks at
-// the keyboard, whether the watched target is there yet, and Esc typed
-// once it is if asked.
+// the keyboard, the watched target's mode (the first time it is there),
+// and Esc typed once there if asked.
 struct CopyWatch {
   std::string target;
   bool typeEsc = false;
+  mode_t modeMeanwhile = 0;
   bool seen = false;
 };
 CopyWatch watch;
@@ -122,6 +123,7 @@ void LookAtTheCopy() {
   struct stat st {};
   if (watch.seen || lstat(watch.target.c_str(), &st) != 0) return;
   watch.seen = true;
+  watch.modeMeanwhile = st.st_mode & 07777;
   if (watch.typeEsc) HeadlessQueueKey(kKeyEsc);
 }
 
@@ -168,6 +170,28 @@ TEST_F(CopyMoveTest, EscBetweenPartsStopsTheCopyAndRemovesThePartialTarget) {
     EXPECT_TRUE(HostExists(s.HostPath("SRC/big2"))) << c.letter;
     EXPECT_FALSE(s.Saw("Not ")) << s.Seen();
     EXPECT_FALSE(s.Saw("Done : 100 %")) << s.Seen();
+  }
+}
+
+TEST_F(CopyMoveTest, NoOneElseCanReadACopyWhileItIsWritten) {
+  struct Case {
+    mode_t source, meanwhile;
+  };
+  for (const Case c : {Case{0644, 0600}, Case{0640, 0600}, Case{0444, 0400}}) {
+    std::filesystem::remove(s.HostPath("DST/big"));
+    s.MakeFile("SRC/big", std::string(2 * kMiB, 'b'));
+    chmod(s.HostPath("SRC/big").c_str(), c.source);
+    s.ListDir("SRC");
+    FileScreen::Tag({"big"});
+    HeadlessQueueKey(kUp);  // DST
+    HeadlessQueueKey(kKeyEnter);
+    watch = {s.HostPath("DST/big")};
+    HeadlessWatchKeyPolls(LookAtTheCopy);
+    EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+    HeadlessWatchKeyPolls(nullptr);
+    EXPECT_TRUE(watch.seen);
+    EXPECT_EQ(watch.modeMeanwhile, c.meanwhile) << std::oct << c.source;
+    EXPECT_EQ(StatOf(s.HostPath("DST/big")).st_mode & 07777, c.source);
   }
 }
 

@@ -210,6 +210,11 @@ using DosHandle = int;
 enum DosOpenMode { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
 int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle);
 int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle);
+// Creates the file a copy fills, as DosCreate does, readable and writable
+// meanwhile by its owner alone, and only as far as the source's own bits
+// (sourcePermissions) allow: no one else reads what is being written.  The
+// copy's final bits are set when it is complete.
+int DosCreateCopy(std::string_view path, uint32_t sourcePermissions, DosHandle& handle);
 int DosRead(DosHandle handle, void* buffer, size_t count, size_t& done);
 int DosWrite(DosHandle handle, const void* buffer, size_t count, size_t& done);
 // Copies up to count bytes from in's position to out's inside the host,

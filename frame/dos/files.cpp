@@ -802,10 +802,13 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle) {
   return kDosOk;
 }
 
-// Creates or truncates a regular file.  A symbolic link in the way is
-// replaced by the new file rather than written through, since the listing
-// showed it as a file; any other entry that is no regular file is refused.
-int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle) {
+namespace {
+
+// Creates or truncates a regular file, a new one with mode (before the
+// umask).  A symbolic link in the way is replaced by the new file rather
+// than written through, since the listing showed it as a file; any other
+// entry that is no regular file is refused.
+int CreateRegular(std::string_view path, uint8_t attr, mode_t mode, DosHandle& handle) {
   HostPath target;
   int err = ResolveForWriting(path, target);
   if (err != kDosOk) return err;
@@ -821,16 +824,34 @@ int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle) {
       err = DosErrorFromErrno(errno);
     }
   }
-  bool readOnly = (attr & kAttrReadOnly) != 0;
   int fd = -1;
-  if (err == kDosOk) {
-    err = OpenRegularForWriting(place, O_WRONLY | O_CREAT | O_TRUNC, readOnly ? 0444 : 0666, fd);
-  }
+  if (err == kDosOk) err = OpenRegularForWriting(place, O_WRONLY | O_CREAT | O_TRUNC, mode, fd);
   ClosePlace(place);
-  if (err != kDosOk) return err;
-  if (readOnly && fstat(fd, &st) == 0) fchmod(fd, st.st_mode & 07777 & ~kWriteBits);
-  handle = fd;
-  return kDosOk;
+  if (err == kDosOk) handle = fd;
+  return err;
+}
+
+// Takes from the open file every permission bit beyond allowed (an
+// existing file kept its own bits when it was truncated).
+void NarrowPermissions(int fd, mode_t allowed) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && (st.st_mode & 07777 & ~allowed) != 0) fchmod(fd, st.st_mode & allowed);
+}
+
+}  // namespace
+
+int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle) {
+  const bool readOnly = (attr & kAttrReadOnly) != 0;
+  const int err = CreateRegular(path, attr, readOnly ? 0444 : 0666, handle);
+  if (err == kDosOk && readOnly) NarrowPermissions(handle, 07777 & ~kWriteBits);
+  return err;
+}
+
+int DosCreateCopy(std::string_view path, uint32_t sourcePermissions, DosHandle& handle) {
+  const mode_t meanwhile = static_cast<mode_t>(sourcePermissions) & (S_IRUSR | S_IWUSR);
+  const int err = CreateRegular(path, 0, meanwhile, handle);
+  if (err == kDosOk) NarrowPermissions(handle, meanwhile);
+  return err;
 }
 
 int DosRead(DosHandle handle, void* buffer, size_t count, size_t& done) {
