@@ -64,7 +64,7 @@ bool EndSignalled(int& error) {
   return true;
 }
 
-// After each part copied the bar moves on; when more is to
+// After each part copied, or hole passed, the bar moves on; when more is to
 // come the keys typed meanwhile are read (which also brings the screen up
 // to date), so that Esc stops the copy there.  False when it is to stop.
 // With a signal to end noted the keyboard is left alone: it would end the
@@ -129,9 +129,47 @@ CopyResult CopyStretch(DosHandle in, DosHandle out, uint64_t& left, FileOperatio
   return kCopyDone;
 }
 
+// The stretch of data from start to end, copied to its own place.
+CopyResult CopyDataAt(DosHandle in, DosHandle out, uint64_t start, uint64_t& left,
+                      FileOperation& op, int& error) {
+  if ((error = DosSeek(in, start)) != kDosOk) return kCopyReadError;
+  if ((error = DosSeek(out, start)) != kDosOk) return kCopyWriteError;
+  return CopyStretch(in, out, left, op, error);
+}
+
+// A file with holes: only its stretches of data are copied, so that its
+// holes stay holes in the copy; a hole counts as done.  A source that ends
+// before the size it gave (a file the system makes up) ends the copy there.
+CopyResult CopySparse(DosHandle in, DosHandle out, FileOperation& op, int& error) {
+  const uint64_t size = DosFileSize(in);
+  for (uint64_t at = 0; at < size;) {
+    uint64_t start = size, end = size;
+    if ((error = DosNextData(in, at, start, end)) != kDosOk) return kCopyReadError;
+    if (start > at && !PartDone(op, start - at, start < size)) return kCopyInterrupted;
+    if (start >= size) break;
+    uint64_t left = end - start;
+    const CopyResult result = CopyDataAt(in, out, start, left, op, error);
+    if (result != kCopyDone || left > 0) return result;
+    at = end;
+  }
+  error = DosSetFileSize(out, size);  // a hole at the end
+  return error == kDosOk ? kCopyDone : kCopyWriteError;
+}
+
 CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& error) {
+  if (DosHasHoles(in)) return CopySparse(in, out, op, error);
   uint64_t left = UINT64_MAX;  // to the source's end
   return CopyStretch(in, out, left, op, error);
+}
+
+// A link is made anew, with the source link's own time (and owner).
+CopyResult CopyLink(std::string_view source, std::string_view target, const std::string& link,
+                    int& error) {
+  error = DosMakeLink(link, target);
+  if (error != kDosOk) return kCopyNoTarget;
+  FileStamp stamp;
+  if (DosGetLinkStamp(source, stamp) == kDosOk) DosSetLinkStamp(target, stamp);
+  return kCopyDone;
 }
 
 // Esc stopped the copy: the user's choice, no failure.
@@ -190,10 +228,7 @@ bool ChooseTarget(std::string& source, std::string& target) {
 CopyResult CopyFile(std::string_view source, std::string_view target, FileOperation& op,
                     bool commit, int& error) {
   std::string link;
-  if (DosReadLink(source, link) == kDosOk) {
-    error = DosMakeLink(link, target);
-    return error == kDosOk ? kCopyDone : kCopyNoTarget;
-  }
+  if (DosReadLink(source, link) == kDosOk) return CopyLink(source, target, link, error);
   DosHandle in = -1, out = -1;
   error = DosOpen(source, kOpenRead, in);
   if (error != kDosOk) return kCopyNoSource;

@@ -1,10 +1,13 @@
 #include "files/copy_move.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "files/files_testing.h"
 
@@ -193,6 +196,70 @@ TEST_F(CopyMoveTest, NoOneElseCanReadACopyWhileItIsWritten) {
     EXPECT_EQ(watch.modeMeanwhile, c.meanwhile) << std::oct << c.source;
     EXPECT_EQ(StatOf(s.HostPath("DST/big")).st_mode & 07777, c.source);
   }
+}
+
+TEST_F(CopyMoveTest, HolesStayHolesInTheCopy) {
+  // A little data between two holes, or before one up to the end.
+  struct Case {
+    const char* name;
+    off_t data;
+  };
+  constexpr off_t kSize = 16 * kMiB;
+  for (const Case c : {Case{"middle", 4 * kMiB}, Case{"start", 0}}) {
+    const std::string source = s.HostPath(std::string("SRC/") + c.name);
+    const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "data", 4, c.data), 4);
+    ASSERT_EQ(ftruncate(fd, kSize), 0);
+    close(fd);
+    if (StatOf(source).st_blocks * 512 >= kSize)
+      GTEST_SKIP() << "this file system keeps no holes";
+    s.ListDir("SRC");
+    FileScreen::Tag({c.name});
+    HeadlessQueueKey(kUp);  // DST
+    HeadlessQueueKey(kKeyEnter);
+    EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+    const std::string copy = s.HostPath(std::string("DST/") + c.name);
+    EXPECT_EQ(StatOf(copy).st_size, kSize) << c.name;
+    EXPECT_LE(StatOf(copy).st_blocks, StatOf(source).st_blocks) << c.name;
+    std::string contents(static_cast<size_t>(kSize), 'x');
+    std::ifstream(copy, std::ios::binary).read(contents.data(), kSize);
+    EXPECT_EQ(contents.substr(static_cast<size_t>(c.data), 4), "data") << c.name;
+    EXPECT_EQ(contents.find_first_not_of('\0'), static_cast<size_t>(c.data)) << c.name;
+  }
+}
+
+TEST_F(CopyMoveTest, ACopyKeepsItsOwnerWithTheSetIdBitsAndALinkItsOwnTime) {
+  // The superuser's copy keeps another's owner and group; anyone's keeps
+  // those of the user's own file.
+  const bool root = geteuid() == 0;
+  const uid_t owner = root ? 65534 : getuid();
+  const std::string tool = s.HostPath("SRC/tool"), link = s.HostPath("SRC/link");
+  s.MakeFile("SRC/tool", "#!/bin/sh\n");
+  const gid_t group = root ? 65534 : StatOf(tool).st_gid;
+  ASSERT_EQ(chown(tool.c_str(), owner, group), 0);
+  ASSERT_EQ(chmod(tool.c_str(), 06750), 0);
+  std::filesystem::create_symlink("tool", link);
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {981173106, 123456789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, link.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  if (root) {
+    ASSERT_EQ(lchown(link.c_str(), owner, group), 0);
+  }
+  s.ListDir("SRC");
+  FileScreen::Tag({"tool", "link"});
+  HeadlessQueueKey(kUp);  // DST
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+  for (const char* name : {"DST/tool", "DST/link"}) {
+    const struct stat copy = StatOf(s.HostPath(name));
+    EXPECT_EQ(copy.st_uid, owner) << name;
+    EXPECT_EQ(copy.st_gid, group) << name;
+  }
+  EXPECT_EQ(StatOf(s.HostPath("DST/tool")).st_mode & 07777, 06750u);
+  const struct stat copiedLink = StatOf(s.HostPath("DST/link"));
+  EXPECT_TRUE(S_ISLNK(copiedLink.st_mode));
+  EXPECT_EQ(copiedLink.st_mtim.tv_sec, 981173106);
+  EXPECT_EQ(copiedLink.st_mtim.tv_nsec, 123456789);
 }
 
 TEST_F(CopyMoveTest, MoveWithinTheDriveAndIntoItsOwnDirectory) {
