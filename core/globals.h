@@ -34,6 +34,7 @@ struct Session {
   std::string entryDir;         // current directory when the program started
   std::string startDir;         // current directory of the tree's drive
   std::string workPath;         // scratch; the cursor node's path
+  std::string chosenFrom;       // while a copy or move's target is chosen: its source
   std::string treeDrive;        // "C:"
   uint16_t chdirSite = 0;
   int lastDirError = 0;

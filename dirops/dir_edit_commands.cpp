@@ -62,6 +62,7 @@ void AfterRename(DirNode* node, const std::string& oldPath) {
   DrawTreeLines(node->line, node->line);
   CursorPath();
   FollowRename(session.entryDir, oldPath, session.workPath);
+  FollowRename(session.chosenFrom, oldPath, session.workPath);
   const std::string before = session.startDir;
   FollowRename(session.startDir, oldPath, session.workPath);
   // The drive's current directory was renamed with it.

@@ -1,5 +1,8 @@
 #include "files/copy_move.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "dirops/drives.h"
 #include "files/file_list.h"
 #include "core/globals.h"
@@ -61,50 +64,116 @@ bool EndSignalled(int& error) {
   return true;
 }
 
-void CountWritten(FileOperation& op, size_t written) {
-  if (!op.countsBytes) return;
-  op.done += static_cast<int64_t>(written);
-  AdvanceProgress(op.progress, op.done);
+// After each part copied, or hole passed, the bar moves on; when more is to
+// come the keys typed meanwhile are read (which also brings the screen up
+// to date), so that Esc stops the copy there.  False when it is to stop.
+// With a signal to end noted the keyboard is left alone: it would end the
+// program mid-copy, and the copy's own loop stops first.
+bool PartDone(FileOperation& op, uint64_t bytes, bool more) {
+  if (op.countsBytes) {
+    op.done += static_cast<int64_t>(bytes);
+    AdvanceProgress(op.progress, op.done);
+  }
+  if (more && DosEndSignal() == 0 && EscTyped()) op.interrupted = true;
+  return !op.interrupted;
 }
 
-// Through the buffer: read a part, write it.
-CopyResult CopyThroughBuffer(DosHandle in, DosHandle out, FileOperation& op, int& error) {
+bool MoreToCopy(DosHandle in, uint64_t left) { return left > 0 && !DosAtEnd(in); }
+
+size_t PartSize(const FileOperation& op, uint64_t left) {
+  const size_t part = op.buffer.empty() ? kFallbackBufferBytes : op.buffer.size();
+  return static_cast<size_t>(std::min<uint64_t>(part, left));
+}
+
+// Through the buffer: read a part, write it, until left bytes are copied
+// or the source ends.
+CopyResult CopyThroughBuffer(DosHandle in, DosHandle out, uint64_t& left, FileOperation& op,
+                             int& error) {
   // A move within a drive copies only when it cannot rename, and takes its
   // buffer then: an empty one would read nothing and copy nothing.
   if (op.buffer.empty()) op.buffer.resize(kFallbackBufferBytes);
-  for (;;) {
+  while (left > 0) {
     if (EndSignalled(error)) return kCopyWriteError;
     size_t got = 0, written = 0;
-    error = DosRead(in, op.buffer.data(), op.buffer.size(), got);
+    error = DosRead(in, op.buffer.data(), PartSize(op, left), got);
     if (error != kDosOk) return kCopyReadError;
     if (got == 0) return kCopyDone;
     error = DosWrite(out, op.buffer.data(), got, written);
     if (error == kDosOk && written < got) error = kDosDiskFull;
     if (error != kDosOk) return kCopyWriteError;
-    CountWritten(op, written);
+    left -= got;
+    if (!PartDone(op, written, MoreToCopy(in, left))) return kCopyInterrupted;
   }
+  return kCopyDone;
 }
 
 // The host copies the contents itself, a buffer's worth at a time so that
-// the progress bar moves as it did; where it cannot, through the buffer.
-// Nothing copied at first goes through the buffer too: some files (those
-// the system makes up as they are read) say they are empty to the host's
-// copy.
-CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& error) {
-  const size_t part = op.buffer.empty() ? kFallbackBufferBytes : op.buffer.size();
-  for (bool first = true;; first = false) {
+// the progress bar moves; where it cannot, through the buffer.  Nothing
+// copied at first goes through the buffer too: some files (those the
+// system makes up as they are read) say they are empty to the host's copy.
+// left: the bytes still to copy, more than copied when the source ended.
+CopyResult CopyStretch(DosHandle in, DosHandle out, uint64_t& left, FileOperation& op, int& error) {
+  for (bool first = true; left > 0; first = false) {
     if (EndSignalled(error)) return kCopyWriteError;
     size_t copied = 0;
-    error = DosCopyRange(in, out, part, copied);
+    error = DosCopyRange(in, out, PartSize(op, left), copied);
     if (first && (error == kDosInvalidFunction || (error == kDosOk && copied == 0)))
-      return CopyThroughBuffer(in, out, op, error);
+      return CopyThroughBuffer(in, out, left, op, error);
     // A full disk is the target's failure; any other the source's, as a
     // read would have met it first.
     if (error != kDosOk) return error == kDosDiskFull ? kCopyWriteError : kCopyReadError;
     if (copied == 0) return kCopyDone;
-    CountWritten(op, copied);
+    left -= copied;
+    if (!PartDone(op, copied, MoreToCopy(in, left))) return kCopyInterrupted;
   }
+  return kCopyDone;
 }
+
+// The stretch of data from start to end, copied to its own place.
+CopyResult CopyDataAt(DosHandle in, DosHandle out, uint64_t start, uint64_t& left,
+                      FileOperation& op, int& error) {
+  if ((error = DosSeek(in, start)) != kDosOk) return kCopyReadError;
+  if ((error = DosSeek(out, start)) != kDosOk) return kCopyWriteError;
+  return CopyStretch(in, out, left, op, error);
+}
+
+// A file with holes: only its stretches of data are copied, so that its
+// holes stay holes in the copy; a hole counts as done.  A source that ends
+// before the size it gave (a file the system makes up) ends the copy there.
+CopyResult CopySparse(DosHandle in, DosHandle out, FileOperation& op, int& error) {
+  const uint64_t size = DosFileSize(in);
+  for (uint64_t at = 0; at < size;) {
+    uint64_t start = size, end = size;
+    if ((error = DosNextData(in, at, start, end)) != kDosOk) return kCopyReadError;
+    if (start > at && !PartDone(op, start - at, start < size)) return kCopyInterrupted;
+    if (start >= size) break;
+    uint64_t left = end - start;
+    const CopyResult result = CopyDataAt(in, out, start, left, op, error);
+    if (result != kCopyDone || left > 0) return result;
+    at = end;
+  }
+  error = DosSetFileSize(out, size);  // a hole at the end
+  return error == kDosOk ? kCopyDone : kCopyWriteError;
+}
+
+CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& error) {
+  if (DosHasHoles(in)) return CopySparse(in, out, op, error);
+  uint64_t left = UINT64_MAX;  // to the source's end
+  return CopyStretch(in, out, left, op, error);
+}
+
+// A link is made anew, with the source link's own time (and owner).
+CopyResult CopyLink(std::string_view source, std::string_view target, const std::string& link,
+                    int& error) {
+  error = DosMakeLink(link, target);
+  if (error != kDosOk) return kCopyNoTarget;
+  FileStamp stamp;
+  if (DosGetLinkStamp(source, stamp) == kDosOk) DosSetLinkStamp(target, stamp);
+  return kCopyDone;
+}
+
+// Esc stopped the copy: the user's choice, no failure.
+bool Failed(CopyResult result) { return result != kCopyDone && result != kCopyInterrupted; }
 
 // A move that cannot rename: a copy, made durable, then the source deleted.
 // A source that cannot go takes its copy back, so that the file is never
@@ -116,10 +185,9 @@ void MoveByCopy(FileOperation& op, std::string_view name, const std::string& sou
   const bool replaces = DosGetAttr(target, attr) == kDosOk;
   if (!ConfirmReplace(op, name, source, target)) return;
   int error = kDosOk;
-  if (CopyFile(source, target, op, true, error) != kCopyDone) {
-    NoteFailure(op, name, error);
-    return;
-  }
+  const CopyResult copied = CopyFile(source, target, op, true, error);
+  if (Failed(copied)) NoteFailure(op, name, error);
+  if (copied != kCopyDone) return;
   error = DeleteFile(source);
   if (error == kDosOk) return;
   const bool takenBack = !replaces && DeleteFile(target) == kDosOk;
@@ -152,28 +220,28 @@ bool PickTargetOnTree(const std::string& remembered, std::string& target) {
 
 }  // namespace
 
-bool ChooseTarget(std::string& target) {
-  const std::string remembered = session.workPath;
+bool ChooseTarget(std::string& source, std::string& target) {
+  session.chosenFrom = source;
   session.jumpName.clear();
-  const bool chosen = PickTargetOnTree(remembered, target);
+  const bool chosen = PickTargetOnTree(source, target);
+  // The tree's own rename during the choice took the source along.
+  source = session.chosenFrom;
+  session.chosenFrom.clear();
   DrawKeyBar();
-  ReturnCursorTo(remembered);
+  ReturnCursorTo(source);
   return chosen;
 }
 
 CopyResult CopyFile(std::string_view source, std::string_view target, FileOperation& op,
                     bool commit, int& error) {
   std::string link;
-  if (DosReadLink(source, link) == kDosOk) {
-    error = DosMakeLink(link, target);
-    return error == kDosOk ? kCopyDone : kCopyNoTarget;
-  }
+  if (DosReadLink(source, link) == kDosOk) return CopyLink(source, target, link, error);
   DosHandle in = -1, out = -1;
   error = DosOpen(source, kOpenRead, in);
   if (error != kDosOk) return kCopyNoSource;
   FileStamp stamp;
   DosGetFileStamp(in, stamp);
-  error = DosCreate(target, 0, out);
+  error = DosCreateCopy(target, stamp.permissions, out);
   if (error != kDosOk) {
     DosClose(in);
     return kCopyNoTarget;
@@ -205,7 +273,7 @@ void CopyOne(FileOperation& op, std::string_view name) {
   const std::string target = Joined(op.target, newName);
   if (!ConfirmReplace(op, name, source, target)) return;
   int error = kDosOk;
-  if (CopyFile(source, target, op, false, error) != kCopyDone) NoteFailure(op, name, error);
+  if (Failed(CopyFile(source, target, op, false, error))) NoteFailure(op, name, error);
 }
 
 void MoveOne(FileOperation& op, std::string_view name) {

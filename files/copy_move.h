@@ -9,8 +9,10 @@
 #include "files/file_operations.h"
 
 // Lets the user pick a directory on the tree with all the tree's keys
-// (across drives with F3).  True when one was chosen; target is its path.
-bool ChooseTarget(std::string& target);
+// (across drives with F3), starting from source, the directory the files
+// come from.  True when one was chosen; target is its path.  source follows
+// a rename made with the tree's commands during the choice.
+bool ChooseTarget(std::string& source, std::string& target);
 
 void CopyOne(FileOperation& op, std::string_view name);
 void MoveOne(FileOperation& op, std::string_view name);
@@ -21,9 +23,11 @@ enum CopyResult : uint8_t {
   kCopyNoTarget = 2,
   kCopyReadError = 3,
   kCopyWriteError = 4,
+  kCopyInterrupted = 5,  // Esc between two parts
 };
 // Copies source to target (a link as a link) through op's buffer, adding
-// the bytes written to op.done.  On a failure the partial target is removed;
+// the bytes written to op.done after each part; Esc typed meanwhile stops
+// it and sets op.interrupted.  On a failure the partial target is removed;
 // error receives the DOS error.  commit: the target is made durable before
 // success is reported (a move deletes its source afterwards).
 CopyResult CopyFile(std::string_view source, std::string_view target, FileOperation& op,

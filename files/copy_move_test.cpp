@@ -1,10 +1,13 @@
 #include "files/copy_move.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "files/files_testing.h"
 
@@ -108,6 +111,157 @@ TEST_F(CopyMoveTest, ASignalToEndStopsTheCopyAndRemovesThePartialTarget) {
   EXPECT_EQ(ReadHost(s.HostPath("SRC/big")).size(), 3u << 20);
 }
 
+// What a test sees while a copy is under way: each time the copy looks at
+// the keyboard, the watched target's mode (the first time it is there),
+// and Esc typed once there if asked.
+struct CopyWatch {
+  std::string target;
+  bool typeEsc = false;
+  mode_t modeMeanwhile = 0;
+  bool seen = false;
+};
+CopyWatch watch;
+
+void LookAtTheCopy() {
+  struct stat st {};
+  if (watch.seen || lstat(watch.target.c_str(), &st) != 0) return;
+  watch.seen = true;
+  watch.modeMeanwhile = st.st_mode & 07777;
+  if (watch.typeEsc) HeadlessQueueKey(kKeyEsc);
+}
+
+constexpr size_t kMiB = 1 << 20;  // the copy buffer's size: one part
+
+TEST_F(CopyMoveTest, TheBarMovesAfterEveryPartOfAFile) {
+  s.MakeFile("SRC/big", std::string(4 * kMiB, 'b'));
+  s.ListDir("SRC");
+  FileScreen::Tag({"big"});
+  HeadlessQueueKey(kUp);  // DST
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+  for (const char* shown : {"Done :  25 %", "Done :  50 %", "Done :  75 %"})
+    EXPECT_TRUE(s.Saw(shown)) << shown << s.Seen();
+}
+
+TEST_F(CopyMoveTest, EscBetweenPartsStopsTheCopyAndRemovesThePartialTarget) {
+  const std::string other = s.base + "/other";
+  std::filesystem::create_directories(other);
+  DosSetDriveMap("C=" + s.root + ";D=" + other);
+  struct Case {
+    char letter;
+    std::vector<KeyWord> choice;
+    std::string targetDir;
+  };
+  const Case cases[] = {
+      {'C', {kUp, kKeyEnter}, s.HostPath("DST")},
+      {'M', {ExtendedKey(kScanF3), U'D', kKeyEnter}, other},  // across drives
+  };
+  for (const Case& c : cases) {
+    s.MakeFile("SRC/big1", std::string(4 * kMiB, '1'));
+    s.MakeFile("SRC/big2", std::string(4 * kMiB, '2'));
+    s.ListDir("SRC");
+    FileScreen::Tag({"big1", "big2"});
+    for (KeyWord key : c.choice) HeadlessQueueKey(key);
+    watch = {c.targetDir + "/big1", true};
+    HeadlessWatchKeyPolls(LookAtTheCopy);
+    EXPECT_FALSE(TaggedOperation(c.letter, 1, Count()));
+    HeadlessWatchKeyPolls(nullptr);
+    EXPECT_TRUE(watch.seen) << c.letter;
+    EXPECT_FALSE(HostExists(c.targetDir + "/big1")) << c.letter;
+    EXPECT_FALSE(HostExists(c.targetDir + "/big2")) << c.letter;
+    EXPECT_EQ(ReadHost(s.HostPath("SRC/big1")).size(), 4 * kMiB) << c.letter;
+    EXPECT_TRUE(HostExists(s.HostPath("SRC/big2"))) << c.letter;
+    EXPECT_FALSE(s.Saw("Not ")) << s.Seen();
+    EXPECT_FALSE(s.Saw("Done : 100 %")) << s.Seen();
+  }
+}
+
+TEST_F(CopyMoveTest, NoOneElseCanReadACopyWhileItIsWritten) {
+  struct Case {
+    mode_t source, meanwhile;
+  };
+  for (const Case c : {Case{0644, 0600}, Case{0640, 0600}, Case{0444, 0400}}) {
+    std::filesystem::remove(s.HostPath("DST/big"));
+    s.MakeFile("SRC/big", std::string(2 * kMiB, 'b'));
+    chmod(s.HostPath("SRC/big").c_str(), c.source);
+    s.ListDir("SRC");
+    FileScreen::Tag({"big"});
+    HeadlessQueueKey(kUp);  // DST
+    HeadlessQueueKey(kKeyEnter);
+    watch = {s.HostPath("DST/big")};
+    HeadlessWatchKeyPolls(LookAtTheCopy);
+    EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+    HeadlessWatchKeyPolls(nullptr);
+    EXPECT_TRUE(watch.seen);
+    EXPECT_EQ(watch.modeMeanwhile, c.meanwhile) << std::oct << c.source;
+    EXPECT_EQ(StatOf(s.HostPath("DST/big")).st_mode & 07777, c.source);
+  }
+}
+
+TEST_F(CopyMoveTest, HolesStayHolesInTheCopy) {
+  // A little data between two holes, or before one up to the end.
+  struct Case {
+    const char* name;
+    off_t data;
+  };
+  constexpr off_t kSize = 16 * kMiB;
+  for (const Case c : {Case{"middle", 4 * kMiB}, Case{"start", 0}}) {
+    const std::string source = s.HostPath(std::string("SRC/") + c.name);
+    const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "data", 4, c.data), 4);
+    ASSERT_EQ(ftruncate(fd, kSize), 0);
+    close(fd);
+    if (StatOf(source).st_blocks * 512 >= kSize)
+      GTEST_SKIP() << "this file system keeps no holes";
+    s.ListDir("SRC");
+    FileScreen::Tag({c.name});
+    HeadlessQueueKey(kUp);  // DST
+    HeadlessQueueKey(kKeyEnter);
+    EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+    const std::string copy = s.HostPath(std::string("DST/") + c.name);
+    EXPECT_EQ(StatOf(copy).st_size, kSize) << c.name;
+    EXPECT_LE(StatOf(copy).st_blocks, StatOf(source).st_blocks) << c.name;
+    std::string contents(static_cast<size_t>(kSize), 'x');
+    std::ifstream(copy, std::ios::binary).read(contents.data(), kSize);
+    EXPECT_EQ(contents.substr(static_cast<size_t>(c.data), 4), "data") << c.name;
+    EXPECT_EQ(contents.find_first_not_of('\0'), static_cast<size_t>(c.data)) << c.name;
+  }
+}
+
+TEST_F(CopyMoveTest, ACopyKeepsItsOwnerWithTheSetIdBitsAndALinkItsOwnTime) {
+  // The superuser's copy keeps another's owner and group; anyone's keeps
+  // those of the user's own file.
+  const bool root = geteuid() == 0;
+  const uid_t owner = root ? 65534 : getuid();
+  const std::string tool = s.HostPath("SRC/tool"), link = s.HostPath("SRC/link");
+  s.MakeFile("SRC/tool", "#!/bin/sh\n");
+  const gid_t group = root ? 65534 : StatOf(tool).st_gid;
+  ASSERT_EQ(chown(tool.c_str(), owner, group), 0);
+  ASSERT_EQ(chmod(tool.c_str(), 06750), 0);
+  std::filesystem::create_symlink("tool", link);
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {981173106, 123456789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, link.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  if (root) {
+    ASSERT_EQ(lchown(link.c_str(), owner, group), 0);
+  }
+  s.ListDir("SRC");
+  FileScreen::Tag({"tool", "link"});
+  HeadlessQueueKey(kUp);  // DST
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_FALSE(TaggedOperation('C', 1, Count()));
+  for (const char* name : {"DST/tool", "DST/link"}) {
+    const struct stat copy = StatOf(s.HostPath(name));
+    EXPECT_EQ(copy.st_uid, owner) << name;
+    EXPECT_EQ(copy.st_gid, group) << name;
+  }
+  EXPECT_EQ(StatOf(s.HostPath("DST/tool")).st_mode & 07777, 06750u);
+  const struct stat copiedLink = StatOf(s.HostPath("DST/link"));
+  EXPECT_TRUE(S_ISLNK(copiedLink.st_mode));
+  EXPECT_EQ(copiedLink.st_mtim.tv_sec, 981173106);
+  EXPECT_EQ(copiedLink.st_mtim.tv_nsec, 123456789);
+}
+
 TEST_F(CopyMoveTest, MoveWithinTheDriveAndIntoItsOwnDirectory) {
   s.MakeFile("SRC/.secret", "s");
   s.ListDir("SRC");
@@ -144,6 +298,25 @@ TEST_F(CopyMoveTest, MoveAcrossFileSystemsOfOneDrive) {
   EXPECT_FALSE(TaggedOperation('M', 1, Count()));
   EXPECT_EQ(ReadHost(s.HostPath("MNT/f")), "contents");
   EXPECT_FALSE(HostExists(s.HostPath("SRC/f")));
+}
+
+TEST_F(CopyMoveTest, TheSourceFollowsARenameDuringTheTargetChoice) {
+  for (char letter : {'C', 'M'}) {
+    const std::string renamed = letter == 'C' ? "NEW" : "SRC";
+    s.ListDir(letter == 'C' ? "SRC" : "NEW");
+    HeadlessQueueKey(ExtendedKey(kScanF4));
+    HeadlessQueueKey(MakeKey(0x15, 0x19));  // Ctrl-Y empties the field
+    HeadlessQueueText(renamed);
+    HeadlessQueueKey(kKeyEnter);
+    HeadlessQueueKey(kUp);  // DST
+    HeadlessQueueKey(kKeyEnter);
+    EXPECT_FALSE(TaggedOperation(letter, 1, Count()));
+    EXPECT_EQ(ReadHost(s.HostPath("DST/f")), "contents") << letter << s.Seen();
+    EXPECT_FALSE(s.Saw(letter == 'C' ? "Not copied" : "Not moved")) << s.Seen();
+    EXPECT_EQ(session.workPath, "C:\\" + renamed);
+    EXPECT_EQ(HostExists(s.HostPath(renamed + "/f")), letter == 'C');
+    std::filesystem::remove(s.HostPath("DST/f"));
+  }
 }
 
 TEST_F(CopyMoveTest, F3TakesTheFilesToAnotherDriveAndTheTreeComesBack) {

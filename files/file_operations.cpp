@@ -47,7 +47,10 @@ struct ReplacingInput {
   ~ReplacingInput() { editorOptions = kept; }
 };
 
-// Keys are looked at only between files: Esc stops, others are dropped.
+}  // namespace
+
+// Esc stops, other keys are dropped; a resize read meanwhile is put back
+// for the window to follow.
 bool EscTyped() {
   bool esc = false, resized = false;
   while (KeyWaiting() && !esc) {
@@ -58,6 +61,8 @@ bool EscTyped() {
   if (resized) PushKey(kKeyResize);
   return esc;
 }
+
+namespace {
 
 // ---- Delete, rename, attributes ---------------------------------------------
 
@@ -144,6 +149,7 @@ void RunOnTagged(FileOperation& op, std::string_view title, bool prompt, int cou
     if (interrupted) break;
     OperateOn(op, entry);
     AdvanceProgress(op.progress, op.done);
+    interrupted = op.interrupted;
   }
   if (!interrupted) {
     AdvanceProgress(op.progress, op.total);
@@ -294,12 +300,12 @@ bool TaggedOperation(char letter, int current, int count) {
       }
       break;
     case 'M':
-      if (!ChooseTarget(op.target)) return true;
+      if (!ChooseTarget(op.source, op.target)) return true;
       title = " Move files ";
       op.countsBytes = op.target[0] != op.source[0];
       break;
     case 'C':
-      if (!ChooseTarget(op.target)) return true;
+      if (!ChooseTarget(op.source, op.target)) return true;
       title = " Copy files ";
       op.countsBytes = true;
       break;

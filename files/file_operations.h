@@ -28,8 +28,13 @@ struct FileOperation {
   int64_t done = 0;
   Window* progress = nullptr;
   std::vector<char> buffer;        // the copy buffer, when copying
+  bool interrupted = false;        // Esc stopped a copy between two parts
   OperationFailures failures;
 };
+
+// Reads the keys typed meanwhile: true when one was Esc (the others are
+// dropped).  Operations look between files, and copies between parts.
+bool EscTyped();
 
 // Runs the operation letter on the tagged files (or the file at current)
 // among the count listed.  True when it was cancelled before any file was

@@ -239,6 +239,11 @@ using DosHandle = int;
 enum DosOpenMode { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
 int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle);
 int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle);
+// Creates the file a copy fills, as DosCreate does, readable and writable
+// meanwhile by its owner alone, and only as far as the source's own bits
+// (sourcePermissions) allow: no one else reads what is being written.  The
+// copy's final bits are set when it is complete.
+int DosCreateCopy(std::string_view path, uint32_t sourcePermissions, DosHandle& handle);
 int DosRead(DosHandle handle, void* buffer, size_t count, size_t& done);
 int DosWrite(DosHandle handle, const void* buffer, size_t count, size_t& done);
 // Copies up to count bytes from in's position to out's inside the host,
@@ -250,19 +255,43 @@ int DosClose(DosHandle handle);
 int DosGetFileTime(DosHandle handle, uint32_t& packed);
 int DosSetFileTime(DosHandle handle, uint32_t packed);
 uint64_t DosFileSize(DosHandle handle);
+// Whether the file's position is at or past its end: nothing more to read.
+bool DosAtEnd(DosHandle handle);
+// Sets the file's size; growing it leaves a hole at its end.
+int DosSetFileSize(DosHandle handle, uint64_t size);
+// Moves the file's position to offset from its start (DOS function 42h).
+int DosSeek(DosHandle handle, uint64_t offset);
+// Whether the file has holes: ranges the file system keeps no blocks for,
+// which read as zeros.
+bool DosHasHoles(DosHandle handle);
+// The stretch of data [start, end) at or after offset, past any hole; both
+// are the file's size when only a hole is left.  A file system that keeps
+// no holes gives the whole rest of the file.
+int DosNextData(DosHandle handle, uint64_t offset, uint64_t& start, uint64_t& end);
 // Makes what was written to the file durable (DOS's commit).
 int DosCommit(DosHandle handle);
 
 // What a copy keeps of its source beside the contents: the modification
-// time to the nanosecond and the permission bits (rwx of owner, group and
-// others; the set-id and sticky bits are not copied).
+// time to the nanosecond, the permission bits (rwx of owner, group and
+// others, and the set-user-ID and set-group-ID bits; the sticky bit is not
+// copied), the owner and the group.
 struct FileStamp {
   int64_t mtimeSeconds = 0;
   int64_t mtimeNanoseconds = 0;
   uint32_t permissions = 0;
+  uint32_t owner = 0;
+  uint32_t group = 0;
 };
 int DosGetFileStamp(DosHandle handle, FileStamp& stamp);
+// The superuser's copy gets the owner and group; anyone's gets the group
+// where the host lets its owner give it.  The set-id bits are kept only
+// when the copy has both the owner and the group of its source, since they
+// would give another's rights to the program.
 int DosSetFileStamp(DosHandle handle, const FileStamp& stamp);
+// The same for a symbolic link itself (never what it points to): its own
+// time, and for the superuser its owner and group.
+int DosGetLinkStamp(std::string_view path, FileStamp& stamp);
+int DosSetLinkStamp(std::string_view path, const FileStamp& stamp);
 
 // A host time (seconds since 1970) as the local calendar date and clock.
 struct DosDateTime {

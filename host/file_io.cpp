@@ -805,10 +805,13 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle) {
   return mode == kOpenRead ? OpenForReading(target, handle) : OpenForWriting(target, mode, handle);
 }
 
-// Creates or truncates a regular file.  A symbolic link in the way is
-// replaced by the new file rather than written through, since the listing
-// showed it as a file; any other entry that is no regular file is refused.
-int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle) {
+namespace {
+
+// Creates or truncates a regular file, a new one with mode (before the
+// umask).  A symbolic link in the way is replaced by the new file rather
+// than written through, since the listing showed it as a file; any other
+// entry that is no regular file is refused.
+int CreateRegular(std::string_view path, uint8_t attr, mode_t mode, DosHandle& handle) {
   HostPath target;
   int err = ResolveForWriting(path, target);
   if (err != kDosOk) return err;
@@ -824,16 +827,34 @@ int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle) {
       err = DosErrorFromErrno(errno);
     }
   }
-  bool readOnly = (attr & kAttrReadOnly) != 0;
   int fd = -1;
-  if (err == kDosOk) {
-    err = OpenRegularForWriting(place, O_WRONLY | O_CREAT | O_TRUNC, readOnly ? 0444 : 0666, fd);
-  }
+  if (err == kDosOk) err = OpenRegularForWriting(place, O_WRONLY | O_CREAT | O_TRUNC, mode, fd);
   ClosePlace(place);
-  if (err != kDosOk) return err;
-  if (readOnly && fstat(fd, &st) == 0) fchmod(fd, st.st_mode & 07777 & ~kWriteBits);
-  handle = fd;
-  return kDosOk;
+  if (err == kDosOk) handle = fd;
+  return err;
+}
+
+// Takes from the open file every permission bit beyond allowed (an
+// existing file kept its own bits when it was truncated).
+void NarrowPermissions(int fd, mode_t allowed) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && (st.st_mode & 07777 & ~allowed) != 0) fchmod(fd, st.st_mode & allowed);
+}
+
+}  // namespace
+
+int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle) {
+  const bool readOnly = (attr & kAttrReadOnly) != 0;
+  const int err = CreateRegular(path, attr, readOnly ? 0444 : 0666, handle);
+  if (err == kDosOk && readOnly) NarrowPermissions(handle, 07777 & ~kWriteBits);
+  return err;
+}
+
+int DosCreateCopy(std::string_view path, uint32_t sourcePermissions, DosHandle& handle) {
+  const mode_t meanwhile = static_cast<mode_t>(sourcePermissions) & (S_IRUSR | S_IWUSR);
+  const int err = CreateRegular(path, 0, meanwhile, handle);
+  if (err == kDosOk) NarrowPermissions(handle, meanwhile);
+  return err;
 }
 
 int DosRead(DosHandle handle, void* buffer, size_t count, size_t& done) {
@@ -898,28 +919,144 @@ uint64_t DosFileSize(DosHandle handle) {
   return static_cast<uint64_t>(st.st_size);
 }
 
+bool DosAtEnd(DosHandle handle) {
+  const off_t position = lseek(handle, 0, SEEK_CUR);
+  return position < 0 || static_cast<uint64_t>(position) >= DosFileSize(handle);
+}
+
+int DosSetFileSize(DosHandle handle, uint64_t size) {
+  return ftruncate(handle, static_cast<off_t>(size)) == 0 ? kDosOk : DosErrorFromErrno(errno);
+}
+
+int DosSeek(DosHandle handle, uint64_t offset) {
+  const off_t position = lseek(handle, static_cast<off_t>(offset), SEEK_SET);
+  return position >= 0 ? kDosOk : DosErrorFromErrno(errno);
+}
+
+bool DosHasHoles(DosHandle handle) {
+  constexpr uint64_t kBlockUnit = 512;  // what st_blocks counts in
+  struct stat st;
+  return fstat(handle, &st) == 0 && S_ISREG(st.st_mode) &&
+         static_cast<uint64_t>(st.st_blocks) * kBlockUnit < static_cast<uint64_t>(st.st_size);
+}
+
+int DosNextData(DosHandle handle, uint64_t offset, uint64_t& start, uint64_t& end) {
+  const uint64_t size = DosFileSize(handle);
+  start = end = size;
+  if (offset >= size) return kDosOk;
+  const off_t data = lseek(handle, static_cast<off_t>(offset), SEEK_DATA);
+  if (data < 0) return errno == ENXIO ? kDosOk : DosErrorFromErrno(errno);
+  const off_t hole = lseek(handle, data, SEEK_HOLE);
+  if (hole < 0) return DosErrorFromErrno(errno);
+  start = std::min(static_cast<uint64_t>(data), size);
+  end = std::min(static_cast<uint64_t>(hole), size);
+  return kDosOk;
+}
+
 int DosCommit(DosHandle handle) {
   return fsync(handle) == 0 ? kDosOk : DosErrorFromErrno(errno);
 }
 
+namespace {
+
+FileStamp StampOf(const struct stat& st) {
+  FileStamp stamp;
+  stamp.mtimeSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+  stamp.mtimeNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+  stamp.permissions = st.st_mode & (S_ISUID | S_ISGID | 0777);
+  stamp.owner = st.st_uid;
+  stamp.group = st.st_gid;
+  return stamp;
+}
+
+}  // namespace
+
 int DosGetFileStamp(DosHandle handle, FileStamp& stamp) {
   struct stat st;
   if (fstat(handle, &st) != 0) return DosErrorFromErrno(errno);
-  stamp.mtimeSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
-  stamp.mtimeNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
-  stamp.permissions = st.st_mode & 0777;
+  stamp = StampOf(st);
   return kDosOk;
 }
 
-int DosSetFileStamp(DosHandle handle, const FileStamp& stamp) {
-  struct timespec times[2];
+namespace {
+
+// The owner and group a copy is given: both for the superuser, else the
+// group alone where the host lets the owner give it (a failure keeps the
+// copy's own, and with them its set-id bits go).
+void GiveOwner(int fd, const FileStamp& stamp) {
+  const uid_t owner = geteuid() == 0 ? stamp.owner : static_cast<uid_t>(-1);
+  fchown(fd, owner, stamp.group);
+}
+
+// The access time left as it is, the modification time the stamp's.
+void StampTimes(const FileStamp& stamp, struct timespec (&times)[2]) {
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(stamp.mtimeSeconds);
   times[1].tv_nsec = static_cast<long>(stamp.mtimeNanoseconds);
+}
+
+// The permission bits the copy gets: the set-id bits only where it has its
+// source's owner and group.
+mode_t PermissionsFor(int fd, const FileStamp& stamp) {
+  mode_t mode = static_cast<mode_t>(stamp.permissions) & (S_ISUID | S_ISGID | 0777);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_uid != stamp.owner || st.st_gid != stamp.group)
+    mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  return mode;
+}
+
+}  // namespace
+
+int DosSetFileStamp(DosHandle handle, const FileStamp& stamp) {
+  struct timespec times[2];
+  StampTimes(stamp, times);
   if (futimens(handle, times) != 0) return DosErrorFromErrno(errno);
-  if (fchmod(handle, static_cast<mode_t>(stamp.permissions & 0777)) != 0) return DosErrorFromErrno(errno);
+  // A change of owner clears the set-id bits: the bits come after it.
+  GiveOwner(handle, stamp);
+  if (fchmod(handle, PermissionsFor(handle, stamp)) != 0) return DosErrorFromErrno(errno);
   return kDosOk;
+}
+
+namespace {
+
+// The folder of a link named by path, open, and the link's name in it.
+int OpenLinkPlace(std::string_view path, EntryPlace& place) {
+  HostPath target;
+  const int err = ResolvePath(path, target);
+  if (err != kDosOk) return err;
+  if (target.isRoot) return kDosInvalidFunction;
+  return OpenEntryPlace(target, false, place);
+}
+
+}  // namespace
+
+int DosGetLinkStamp(std::string_view path, FileStamp& stamp) {
+  EntryPlace place;
+  int err = OpenLinkPlace(path, place);
+  if (err != kDosOk) return err;
+  struct stat st;
+  if (const int failure = StatEntry(place, st); failure != 0) {
+    err = DosErrorFromErrno(failure);
+  } else {
+    stamp = StampOf(st);
+  }
+  ClosePlace(place);
+  return err;
+}
+
+int DosSetLinkStamp(std::string_view path, const FileStamp& stamp) {
+  EntryPlace place;
+  int err = OpenLinkPlace(path, place);
+  if (err != kDosOk) return err;
+  const char* name = place.name.c_str();
+  if (geteuid() == 0) fchownat(place.folder, name, stamp.owner, stamp.group, AT_SYMLINK_NOFOLLOW);
+  struct timespec times[2];
+  StampTimes(stamp, times);
+  if (utimensat(place.folder, name, times, AT_SYMLINK_NOFOLLOW) != 0)
+    err = DosErrorFromErrno(errno);
+  ClosePlace(place);
+  return err;
 }
 
 // ---- Atomic replacement -------------------------------------------------------

@@ -299,6 +299,22 @@ TEST_F(FilesTest, CreateWriteReadAndTimes) {
   EXPECT_EQ(ReadHostFile(Host("DIR/RO")), "abc");
 }
 
+// A copy that cannot have its source's owner (an ordinary user's copy of
+// another's file) loses the set-id bits, which would give that owner's
+// rights to whoever runs it; the other bits are kept.
+TEST_F(FilesTest, SetIdBitsGoWithAnOwnerThatIsNotKept) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser keeps every owner";
+  DosHandle handle = -1;
+  ASSERT_EQ(DosCreate("C:\\DIR\\COPY", 0, handle), kDosOk);
+  FileStamp stamp;
+  stamp.permissions = 06750;
+  stamp.owner = getuid() + 1;
+  stamp.group = getgid();
+  EXPECT_EQ(DosSetFileStamp(handle, stamp), kDosOk);
+  DosClose(handle);
+  EXPECT_EQ(ModeOf(Host("DIR/COPY")) & 07777, 0750u);
+}
+
 // The host's copy goes a part at a time from both positions on, says 0 at
 // the end, and refuses what it cannot copy so that the caller reads and
 // writes instead.

@@ -28,6 +28,7 @@ bool recording = false;
 std::vector<std::string> recorded;  // the screens shown while input was awaited
 uint64_t starvedSinceMs = 0;
 void (*keyReadWatch)() = nullptr;
+void (*keyPollWatch)() = nullptr;
 constexpr uint64_t kStarvationMs = 24ull * 60 * 60 * 1000;
 
 bool FrontHasArrived() { return !script.empty() && script.front().atMs <= clockMs; }
@@ -55,10 +56,12 @@ void HeadlessReset(int /*rows*/, int /*cols*/) {
   beeps = 0;
   starving = false;
   keyReadWatch = nullptr;
+  keyPollWatch = nullptr;
 }
 
 bool HeadlessKeyWaiting() {
   RecordScreen();
+  if (keyPollWatch) keyPollWatch();
   return FrontHasArrived();
 }
 
@@ -132,3 +135,4 @@ void HeadlessRecordScreens(bool on) {
 const std::vector<std::string>& HeadlessRecordedScreens() { return recorded; }
 
 void HeadlessWatchKeyReads(void (*watch)()) { keyReadWatch = watch; }
+void HeadlessWatchKeyPolls(void (*watch)()) { keyPollWatch = watch; }

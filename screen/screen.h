@@ -219,6 +219,10 @@ void HeadlessResize(int rows, int cols);
 // Calls watch each time the script hands out a key, before it does (the
 // benchmarks time what each key took); nullptr: no call.  A reset clears it.
 void HeadlessWatchKeyReads(void (*watch)());
+// Calls watch each time the program looks whether a key is waiting (a test
+// looks at what a long task has done so far); nullptr: no call.  A reset
+// clears it.
+void HeadlessWatchKeyPolls(void (*watch)());
 
 // ---- Terminal key decoding (exposed for tests) ----------------------------
 // Decodes one key from the front of bytes (a terminal's input); consumed

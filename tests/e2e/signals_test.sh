@@ -72,9 +72,10 @@ for sig in HUP INT QUIT TERM; do
   ended "the file window, SIG$sig" $sig
 done
 
-# A copy in progress: a large file (sparse, so it costs no disk), the signal
-# as soon as the target appears.
-truncate -s 8G "$root/src/large.bin"
+# A copy in progress: a large file, the signal as soon as the target
+# appears.  Its data is real: the holes of a sparse file are not copied, so
+# one would be copied at once.
+head -c 1G /dev/zero > "$root/src/large.bin"
 for sig in HUP INT QUIT TERM; do
   start
   keys F8
@@ -87,7 +88,7 @@ for sig in HUP INT QUIT TERM; do
   signal $sig
   ended "a copy, SIG$sig" $sig
   [ -e "$root/dst/large.bin" ] && fail "a copy, SIG$sig: the partial target is left"
-  [ "$(stat -c %s "$root/src/large.bin")" = 8589934592 ] || fail "a copy, SIG$sig: the source changed"
+  [ "$(stat -c %s "$root/src/large.bin")" = 1073741824 ] || fail "a copy, SIG$sig: the source changed"
   rm -f "$root/dst/large.bin"
 done
 rm -f "$root/src/large.bin"
