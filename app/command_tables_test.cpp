@@ -1,6 +1,5 @@
 // The command tables as the program installs them: every key that a key bar
-// or a help row names has its command in that mode, and the browse bar shows
-// each command's own label.
+// or a help row names has its command in that mode.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -76,58 +75,41 @@ std::vector<std::string> KeysOfHelpRow(std::string_view row) {
   }
 }
 
-// The (key, word) pairs of a key bar: each key between two markers, its word
-// the text up to the next key.
-std::vector<std::pair<std::string, std::string>> BarEntries(const KeyBar& bar) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  std::string_view text = bar.text;
-  for (size_t at = text.find('\x01'); at != std::string_view::npos;) {
-    const size_t end = text.find('\x01', at + 1);
-    const size_t next = text.find('\x01', end + 1);
-    entries.emplace_back(std::string(text.substr(at + 1, end - at - 1)),
-                         Trimmed(text.substr(end + 1, next == std::string_view::npos ? next : next - end - 1)));
-    at = next;
-  }
-  return entries;
-}
-
 bool HasTreeCommand(TreeMode mode, const std::string& name) {
   const auto key = kKeysByName.find(name);
   return key != kKeysByName.end() && FindTreeCommand(mode, key->second) != nullptr;
 }
 
-void ExpectTreeCommandsFor(TreeMode mode, const std::string_view* rows, int count) {
-  for (int i = 0; i < count; ++i) {
-    for (const std::string& name : KeysOfHelpRow(rows[i])) {
+void ExpectTreeCommandsFor(TreeMode mode, const HelpPage& page) {
+  for (const std::string_view row : page.rows) {
+    for (const std::string& name : KeysOfHelpRow(row)) {
       if (kLoopKeys.count(name)) continue;
-      EXPECT_TRUE(HasTreeCommand(mode, name)) << name << " in \"" << rows[i] << "\"";
+      EXPECT_TRUE(HasTreeCommand(mode, name)) << name << " in \"" << row << "\"";
     }
   }
 }
 
 TEST(CommandTablesTest, EveryHelpRowOfTheTreeModesHasItsCommand) {
   InstallCommands();
-  ExpectTreeCommandsFor(kTreeBrowse, helpBrowse, 13);
-  ExpectTreeCommandsFor(kTreeTarget, helpTarget, 11);
-  ExpectTreeCommandsFor(kTreeTrack, helpTrack, 4);
+  ExpectTreeCommandsFor(kTreeBrowse, helpBrowse);
+  ExpectTreeCommandsFor(kTreeTarget, helpTarget);
+  ExpectTreeCommandsFor(kTreeTrack, helpTrack);
 }
 
-TEST(CommandTablesTest, TheBrowseBarShowsEachCommandsLabel) {
+// The browse bar's words are the view's, its commands every layer's: each
+// key it names runs a command of the browse mode.
+TEST(CommandTablesTest, EveryKeyOfTheBrowseBarHasItsCommand) {
   InstallCommands();
-  const auto entries = BarEntries(kBrowseBar);
-  ASSERT_EQ(entries.size(), 10u);
-  for (const auto& [name, word] : entries) {
-    const TreeCommand* command = FindTreeCommand(kTreeBrowse, kKeysByName.at(name));
-    ASSERT_NE(command, nullptr) << name;
-    EXPECT_EQ(command->label, word) << name;
-  }
+  ASSERT_FALSE(kBrowseBar.entries.empty());
+  for (const KeyBarEntry& entry : kBrowseBar.entries)
+    EXPECT_TRUE(HasTreeCommand(kTreeBrowse, std::string(entry.key))) << entry.key;
 }
 
 TEST(CommandTablesTest, TheFileWindowHasACommandForEveryKeyItNames) {
   std::vector<std::string> names;
-  for (const std::string_view row : helpFiles)
+  for (const std::string_view row : helpFiles.rows)
     for (const std::string& name : KeysOfHelpRow(row)) names.push_back(name);
-  for (const auto& [name, word] : BarEntries(kFileWindowBar)) names.push_back(name);
+  for (const KeyBarEntry& entry : kFileWindowBar.entries) names.emplace_back(entry.key);
   for (const std::string& name : names) {
     if (name == "Esc") continue;
     const auto key = kKeysByName.find(name);
@@ -164,10 +146,9 @@ std::vector<std::string> ManualNames(const std::string& key) {
   return names;
 }
 
-void ExpectInManual(const std::set<std::string>& items, const std::string_view* rows, int count,
-                    const char* where) {
-  for (int i = 0; i < count; ++i)
-    for (const std::string& key : KeysOfHelpRow(rows[i]))
+void ExpectInManual(const std::set<std::string>& items, const HelpPage& page, const char* where) {
+  for (const std::string_view row : page.rows)
+    for (const std::string& key : KeysOfHelpRow(row))
       for (const std::string& name : ManualNames(key))
         EXPECT_TRUE(items.count(name)) << name << " is not an item of " << where;
 }
@@ -175,25 +156,25 @@ void ExpectInManual(const std::set<std::string>& items, const std::string_view* 
 TEST(CommandTablesTest, TheManualListsEveryKeyOfEachMode) {
   auto words = ManualItemWords();
   ASSERT_FALSE(words.empty()) << "no manual at " << ZAV_MANUAL;
-  ExpectInManual(words["The tree"], helpBrowse, 13, "The tree");
-  ExpectInManual(words["Track mode"], helpTrack, 4, "Track mode");
-  ExpectInManual(words["The file window"], helpFiles, 13, "The file window");
-  for (const auto& [name, word] : BarEntries(kFileWindowBar))
-    for (const std::string& item : ManualNames(name))
-      EXPECT_TRUE(words["The file window"].count(item)) << name << " of the file window's bar";
+  ExpectInManual(words["The tree"], helpBrowse, "The tree");
+  ExpectInManual(words["Track mode"], helpTrack, "Track mode");
+  ExpectInManual(words["The file window"], helpFiles, "The file window");
+  for (const KeyBarEntry& entry : kFileWindowBar.entries)
+    for (const std::string& item : ManualNames(std::string(entry.key)))
+      EXPECT_TRUE(words["The file window"].count(item)) << entry.key << " of the file window's bar";
   // The target choice names most of its keys as those of the tree.
   std::set<std::string> all;
   for (const auto& [section, items] : words) all.insert(items.begin(), items.end());
-  ExpectInManual(all, helpTarget, 11, "the manual");
+  ExpectInManual(all, helpTarget, "the manual");
 }
 
 TEST(CommandTablesTest, HelpRowsNameTheirKeys) {
-  EXPECT_EQ(KeysOfHelpRow(helpBrowse[0]), (std::vector<std::string>{"↑ ↓ ← →", "F1"}));
-  EXPECT_EQ(KeysOfHelpRow(helpBrowse[9]), (std::vector<std::string>{"F10"}));
-  EXPECT_EQ(KeysOfHelpRow(helpBrowse[10]), (std::vector<std::string>{"Ctrl-D", "Ctrl-U"}));
-  EXPECT_EQ(KeysOfHelpRow(helpTarget[6]), (std::vector<std::string>{"◄┘", "F7"}));
-  EXPECT_EQ(KeysOfHelpRow(helpFiles[1]), (std::vector<std::string>{"A", "F10"}));
-  EXPECT_EQ(KeysOfHelpRow(helpFiles[12]), (std::vector<std::string>{}));
+  EXPECT_EQ(KeysOfHelpRow(helpBrowse.rows[0]), (std::vector<std::string>{"↑ ↓ ← →", "F1"}));
+  EXPECT_EQ(KeysOfHelpRow(helpBrowse.rows[9]), (std::vector<std::string>{"F10"}));
+  EXPECT_EQ(KeysOfHelpRow(helpBrowse.rows[10]), (std::vector<std::string>{"Ctrl-D", "Ctrl-U"}));
+  EXPECT_EQ(KeysOfHelpRow(helpTarget.rows[6]), (std::vector<std::string>{"◄┘", "F7"}));
+  EXPECT_EQ(KeysOfHelpRow(helpFiles.rows[1]), (std::vector<std::string>{"A", "F10"}));
+  EXPECT_EQ(KeysOfHelpRow(helpFiles.rows[12]), (std::vector<std::string>{}));
 }
 
 }  // namespace

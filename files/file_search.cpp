@@ -102,9 +102,9 @@ void RepeatLastSearch() {
     RepeatLastJump();
 }
 
-constexpr TreeCommand kSearchFile{ExtendedKey(kScanF9), kBrowse, "Search", NewFileSearch};
-constexpr TreeCommand kRepeatSearch{CtrlKey('L'), kBrowse, "", RepeatLastSearch};
-constexpr TreeCommand kDosShell{CtrlKey('D'), kBrowse, "", CommandShell};
+constexpr TreeCommand kSearchFile{ExtendedKey(kScanF9), kBrowse, NewFileSearch};
+constexpr TreeCommand kRepeatSearch{CtrlKey('L'), kBrowse, RepeatLastSearch};
+constexpr TreeCommand kDosShell{CtrlKey('D'), kBrowse, CommandShell};
 constexpr TreeCommand kSearchCommandList[] = {kSearchFile, kRepeatSearch, kDosShell};
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "dirops/disk_usage.h"
 #include "files/file_operations.h"
@@ -55,7 +56,7 @@ FileNext LeaveProgram() {
 }
 
 FileNext FileHelp() {
-  ShowHelp(13, 4, helpFiles);
+  ShowHelp(helpFiles);
   return FileNext::kStay;
 }
 
@@ -116,35 +117,45 @@ constexpr KeyWord F(uint8_t scan) { return ExtendedKey(scan); }
 
 // Enter (view), E (edit), X (execute) and Ctrl-D (shell) are the external
 // programs' commands.
+constexpr FileCommand kHelp{F(kScanF1), "Help", FileHelp};
+constexpr FileCommand kDosShell{CtrlKey('D'), "Dos", ShellFromFileWindow};
+constexpr FileCommand kViewFile{kKeyEnter, "LIST", ViewHighlightedFile};
+constexpr FileCommand kSort{U'S', "Sort", Sort};
+constexpr FileCommand kEditFile{U'E', "Edit", EditHighlightedFile};
+constexpr FileCommand kCopy{U'C', "Copy", Copy};
+constexpr FileCommand kDelete{U'D', "Delete", Delete};
+constexpr FileCommand kExecuteFile{U'X', "eXecute", ExecuteHighlightedFile};
+constexpr FileCommand kMove{U'M', "Move", Move};
+constexpr FileCommand kRename{U'R', "Rename", Rename};
+constexpr FileCommand kAttributes{U'A', "Attributes", Attributes};
 constexpr FileCommand kToggleTag{U' ', "", ToggleAndDown};
 constexpr FileCommand kReverseTags{AltKey('R'), "", ReverseAllTags};
 constexpr FileCommand kClearTags{AltKey('S'), "", ClearAllTags};
 constexpr FileCommand kNewFilter{AltKey('F'), "", NewSelectFilter};
 constexpr FileCommand kLeaveProgram{AltKey('X'), "", LeaveProgram};
-constexpr FileCommand kHelp{F(kScanF1), "Help", FileHelp};
 constexpr FileCommand kZoom{F(kScanF10), "", Zoom};
 constexpr FileCommand kUserScreen{F(kScanAltF5), "", UserScreen};
 constexpr FileCommand kDiskUsage{CtrlKey('U'), "", ShowDiskSpace};
 constexpr FileCommand kTabCloses{kKeyTab, "", CloseWindow};
 constexpr FileCommand kRepeatSearch{CtrlKey('L'), "", RepeatSearch};
-constexpr FileCommand kSort{U'S', "Sort", Sort};
-constexpr FileCommand kDelete{U'D', "Delete", Delete};
-constexpr FileCommand kRename{U'R', "Rename", Rename};
-constexpr FileCommand kMove{U'M', "Move", Move};
-constexpr FileCommand kCopy{U'C', "Copy", Copy};
-constexpr FileCommand kAttributes{U'A', "Attributes", Attributes};
 constexpr FileCommand kFollowResize{kKeyResize, "", FollowResize};
-constexpr FileCommand kViewFile{kKeyEnter, "LIST", ViewHighlightedFile};
-constexpr FileCommand kEditFile{U'E', "Edit", EditHighlightedFile};
-constexpr FileCommand kExecuteFile{U'X', "Execute", ExecuteHighlightedFile};
-constexpr FileCommand kDosShell{CtrlKey('D'), "Dos", ShellFromFileWindow};
 
+// The key bar shows the labelled entries in the order of this table.
 constexpr FileCommand kFileWindowCommandList[] = {
-    kToggleTag, kReverseTags, kClearTags, kNewFilter, kLeaveProgram, kHelp,
-    kZoom,      kUserScreen,  kDiskUsage, kTabCloses, kRepeatSearch, kSort,       kDelete,
-    kRename,    kMove,        kCopy,      kAttributes,   kFollowResize, kViewFile,   kEditFile,
-    kExecuteFile, kDosShell,
+    kHelp,       kDosShell,    kViewFile,  kSort,       kEditFile,     kCopy,
+    kDelete,     kExecuteFile, kMove,      kRename,     kAttributes,   kToggleTag,
+    kReverseTags, kClearTags,  kNewFilter, kLeaveProgram, kZoom,       kUserScreen,
+    kDiskUsage,  kTabCloses,   kRepeatSearch, kFollowResize,
 };
+
+std::vector<KeyBarEntry> LabelledEntries(FileCommands commands) {
+  std::vector<KeyBarEntry> entries;
+  for (const FileCommand& command : commands)
+    if (!command.label.empty()) entries.push_back({KeyName(command.key), command.label});
+  return entries;
+}
+
+const std::vector<KeyBarEntry> kFileWindowBarEntries = LabelledEntries(kFileWindowCommandList);
 
 bool KeyMatches(KeyWord commandKey, KeyWord key) {
   if (KeyChar(commandKey) == 0) return KeyChar(key) == 0 && KeyScan(key) == KeyScan(commandKey);
@@ -260,16 +271,17 @@ void OpenForOneCommand() {
   FileWindow("", true);
 }
 
-constexpr TreeCommand kViewFiles{F(kScanF8), kBrowse, "View", OpenFileWindow};
-constexpr TreeCommand kOneCommand{F(kScanAltF8), kBrowse, "", OpenForOneCommand};
-constexpr TreeCommand kEditFilter{AltKey('F'), kBrowse, "", EditSelectFilter};
-constexpr TreeCommand kTrackMode{CtrlKey('T'), kBrowse, "", TrackMode};
+constexpr TreeCommand kViewFiles{F(kScanF8), kBrowse, OpenFileWindow};
+constexpr TreeCommand kOneCommand{F(kScanAltF8), kBrowse, OpenForOneCommand};
+constexpr TreeCommand kEditFilter{AltKey('F'), kBrowse, EditSelectFilter};
+constexpr TreeCommand kTrackMode{CtrlKey('T'), kBrowse, TrackMode};
 
 constexpr TreeCommand kFileCommandList[] = {kViewFiles, kOneCommand, kEditFilter, kTrackMode};
 
 }  // namespace
 
 const FileCommands kFileWindowCommands = kFileWindowCommandList;
+const KeyBar kFileWindowBar{kFileWindowBarEntries};
 const TreeCommands kFileCommands = kFileCommandList;
 
 const FileCommand* FindFileCommand(KeyWord key) {

@@ -10,11 +10,13 @@
 #include "files/file_list.h"
 #include "screen/screen.h"
 #include "treeview/tree_commands.h"
+#include "treeview/tree_view.h"
 
 // One key of the file window.  An extended key (character 0) is matched by
 // its scan code, any other by its character as a capital.  The label is the
 // command's word on the file window's key bar ("" when the bar does not
-// show it).
+// show it), with the key letter as a capital where the bar shows it inside
+// the word.
 struct FileCommand {
   KeyWord key;
   std::string_view label;
@@ -26,6 +28,8 @@ using FileCommands = std::span<const FileCommand>;
 // does nothing.
 extern const FileCommands kFileWindowCommands;
 const FileCommand* FindFileCommand(KeyWord key);
+// The file window's key bar: the labelled commands.
+extern const KeyBar kFileWindowBar;
 
 // The tree's file commands: F8 (Tab is the view's "as F8"), Alt-F8, Alt-F
 // and Ctrl-T.

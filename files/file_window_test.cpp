@@ -37,6 +37,24 @@ TEST_F(FileWindowTest, OneFileTitleTagCounterAndZoom) {
   EXPECT_TRUE(files.table.empty());  // the table goes with the window
 }
 
+// The bar shows the labelled commands, each key in the key colour, a
+// letter inside its word ("eXecute") and the others before it.
+TEST_F(FileWindowTest, TheKeyBarShowsTheLabelledCommands) {
+  const Kept bar(view.keyBar, &kFileWindowBar);
+  DrawKeyBar();
+  EXPECT_EQ(ReadScreen(80, 25, 1),
+            "  F1 Help ^D Dos ◄┘ LIST Sort Edit Copy Delete eXecute Move Rename Attributes   ");
+  ASSERT_NE(colors[kColorKeyName], colors[kColorKeyBar]);
+  const struct {
+    int col;
+    uint8_t attr;
+  } cells[] = {{3, colors[kColorKeyName]},  {6, colors[kColorKeyBar]},  // F1, its word
+               {26, colors[kColorKeyName]}, {27, colors[kColorKeyBar]},  // S of Sort
+               {48, colors[kColorKeyBar]},  {49, colors[kColorKeyName]},  // e, X of eXecute
+               {50, colors[kColorKeyBar]}};
+  for (const auto& cell : cells) EXPECT_EQ(CellAt(25, cell.col).attr, cell.attr) << cell.col;
+}
+
 TEST_F(FileWindowTest, SpaceOnTheLastFileTagsItAndStays) {
   s.MakeFile("SRC/a", "1");
   s.MakeFile("SRC/b", "2");

@@ -6,9 +6,11 @@
 #include "screen/windows.h"
 #include "treeview/tree_draw.h"
 
-// Rows 7 of helpTarget and 12 of helpFiles have "═>" where the others have
-// "=>": the key they describe ends the mode.
-const std::string_view helpBrowse[13] = {
+namespace {
+
+// Rows 7 of the target choice's help and 12 of the file window's have "═>"
+// where the others have "=>": the key they describe ends the mode.
+constexpr std::string_view kBrowseRows[] = {
     "↑ ↓ ← →      => Move cursor on tree     F1  => This help screen",
     "Home         => Move cursor to root     F2  => Rescan disk",
     "End          => Move cursor to last     F3  => Change disk",
@@ -24,7 +26,7 @@ const std::string_view helpBrowse[13] = {
     "Ctrl-S       => Cumulated dir size   Ctrl-T => track directory",
 };
 
-const std::string_view helpTarget[11] = {
+constexpr std::string_view kTargetRows[] = {
     "↑ ↓ ← →      => Move cursor on tree     F1  => This help screen",
     "Home         => Move cursor to root     F2  => Rescan disk",
     "End          => Move cursor to last     F3  => Change disk",
@@ -38,14 +40,14 @@ const std::string_view helpTarget[11] = {
     "Ctrl-S       => Cumulated dir size   Ctrl-L => repeat last search",
 };
 
-const std::string_view helpTrack[4] = {
+constexpr std::string_view kTrackRows[] = {
     "Esc      => Exits this mode                F1  => This help screen",
     "↑ ↓ ← →  => Move cursor on tree         Alt-X  => exit program",
     "Ctrl-S   => Cumulated directory size   Ctrl-U  => Show disk free space",
     "◄┘       => View directory contents",
 };
 
-const std::string_view helpFiles[13] = {
+constexpr std::string_view kFilesRows[] = {
     "Esc    => Exits this mode           Alt-X  => exit program",
     "A      => change Attributes file(s) F10    => (un)Zoom",
     "C      => Copy file(s)              Alt-F  => change select filter",
@@ -61,13 +63,22 @@ const std::string_view helpFiles[13] = {
     "          .ARJ, .PAK, .LZH, .ZIP or ZOO, else by BROWSER program",
 };
 
-HelpScreen::HelpScreen(int rows, int top, const std::string_view* table) : bar_(&kHelpBar) {
+}  // namespace
+
+const HelpPage helpBrowse{kBrowseRows, 4};
+const HelpPage helpTarget{kTargetRows, 4};
+const HelpPage helpTrack{kTrackRows, 10};
+const HelpPage helpFiles{kFilesRows, 4};
+
+HelpScreen::HelpScreen(const HelpPage& page) : bar_(&kHelpBar) {
   CursorHide();
   const int shift = ColShift();
-  if (OpenWindow(window_, 4 + shift, top, 77 + shift, top + rows + 1, colors[kColorKeyBar],
-                 colors[kColorHelpFrame], colors[kColorHelpTitle], " HELP ")) {
-    for (int i = 1; i <= rows; ++i) WriteAt(table[i - 1], top + i, 6 + shift, colors[kColorKeyBar]);
-  }
+  const int bottom = page.top + static_cast<int>(page.rows.size()) + 1;
+  if (!OpenWindow(window_, 4 + shift, page.top, 77 + shift, bottom, colors[kColorKeyBar],
+                  colors[kColorHelpFrame], colors[kColorHelpTitle], " HELP "))
+    return;
+  int row = page.top;
+  for (const std::string_view text : page.rows) WriteAt(text, ++row, 6 + shift, colors[kColorKeyBar]);
 }
 
 HelpScreen::~HelpScreen() {
@@ -76,8 +87,8 @@ HelpScreen::~HelpScreen() {
   WindowFree(window_);
 }
 
-void ShowHelp(int rows, int top, const std::string_view* table) {
-  const HelpScreen help(rows, top, table);
+void ShowHelp(const HelpPage& page) {
+  const HelpScreen help(page);
   // The key that closes the help, and any other waiting, does nothing else.
   WaitKey(0, true);
 }

@@ -192,7 +192,7 @@ TEST(TypeAheadHostNamesTest, LeftAtTheRootClearsTheTypedName) {
 // view's, takes the key over in the browse mode only.
 TEST_F(TypeAheadTest, ALayerAboveTakesCtrlLOver) {
   static int repeats = 0;
-  static constexpr TreeCommand kRepeat[] = {{CtrlKey('L'), kBrowse, "", [] { ++repeats; }}};
+  static constexpr TreeCommand kRepeat[] = {{CtrlKey('L'), kBrowse, [] { ++repeats; }}};
   InstallTreeCommands(kRepeat);
   view.lastSearchKind = SearchKind::kFile;
   view.treeKeyHandler = BrowseKeys;

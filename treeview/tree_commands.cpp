@@ -17,9 +17,9 @@ bool KeyMatches(KeyWord commandKey, KeyWord key) {
   return KeyChar(key) == KeyChar(commandKey);
 }
 
-void BrowseHelp() { ShowHelp(13, 4, helpBrowse); }
-void TargetHelp() { ShowHelp(11, 4, helpTarget); }
-void TrackHelp() { ShowHelp(4, 10, helpTrack); }
+void BrowseHelp() { ShowHelp(helpBrowse); }
+void TargetHelp() { ShowHelp(helpTarget); }
+void TrackHelp() { ShowHelp(helpTrack); }
 
 // Tab opens the file window as F8 does, whatever layer gives F8.
 void TabAsF8() {
@@ -29,15 +29,15 @@ void TabAsF8() {
 
 constexpr KeyWord F(uint8_t scan) { return ExtendedKey(scan); }
 
-constexpr TreeCommand kBrowseHelp{F(kScanF1), kBrowse, "Help", BrowseHelp};
-constexpr TreeCommand kTargetHelp{F(kScanF1), kTarget, "", TargetHelp};
-constexpr TreeCommand kTrackHelp{F(kScanF1), kTrack, "", TrackHelp};
-constexpr TreeCommand kRescan{F(kScanF2), kBrowse | kTarget, "Scan", Rescan};
-constexpr TreeCommand kToggleLines{F(kScanF10), kBrowse | kTarget, "Zoom", ToggleLines};
-constexpr TreeCommand kUserScreen{F(kScanAltF5), kBrowse | kTarget, "", ShowUserScreen};
-constexpr TreeCommand kTabAsF8{kKeyTab, kBrowse, "", TabAsF8};
-constexpr TreeCommand kRepeatLastJump{CtrlKey('L'), kBrowse, "", RepeatLastJump};
-constexpr TreeCommand kRepeatNameSearch{CtrlKey('L'), kTarget | kTrack, "", RepeatNameSearch};
+constexpr TreeCommand kBrowseHelp{F(kScanF1), kBrowse, BrowseHelp};
+constexpr TreeCommand kTargetHelp{F(kScanF1), kTarget, TargetHelp};
+constexpr TreeCommand kTrackHelp{F(kScanF1), kTrack, TrackHelp};
+constexpr TreeCommand kRescan{F(kScanF2), kBrowse | kTarget, Rescan};
+constexpr TreeCommand kToggleLines{F(kScanF10), kBrowse | kTarget, ToggleLines};
+constexpr TreeCommand kUserScreen{F(kScanAltF5), kBrowse | kTarget, ShowUserScreen};
+constexpr TreeCommand kTabAsF8{kKeyTab, kBrowse, TabAsF8};
+constexpr TreeCommand kRepeatLastJump{CtrlKey('L'), kBrowse, RepeatLastJump};
+constexpr TreeCommand kRepeatNameSearch{CtrlKey('L'), kTarget | kTrack, RepeatNameSearch};
 
 constexpr TreeCommand kViewCommandList[] = {
     kBrowseHelp, kTargetHelp, kTrackHelp,      kRescan,          kToggleLines,

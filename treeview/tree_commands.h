@@ -2,7 +2,8 @@
 // as named entries in an array of its own (the view's are below, the
 // directory commands' in dirops, the file commands' in files); the program
 // installs the arrays lowest layer first, and an entry installed later takes
-// its key over in its modes.
+// its key over in its modes.  The key bars of the tree modes (tree_draw.h)
+// name these keys.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,7 @@ struct TreeCommand {
   // An extended key (character 0) is matched by its scan code, any other key
   // by its character.
   KeyWord key;
-  uint8_t modes;           // the TreeMode bits it works in
-  std::string_view label;  // its word on the key bar ("" when not shown there)
+  uint8_t modes;  // the TreeMode bits it works in
   void (*run)();
 };
 using TreeCommands = std::span<const TreeCommand>;

@@ -17,29 +17,85 @@
 #include "tree/freshness.h"
 #include "tree/tree_edits.h"
 
-// The "\x01" markers are written apart from the key names, so that no hex
-// escape swallows the name's first letters.
-const KeyBar kBrowseBar{
-    20,
-    "\x01" "F1" "\x01" " Help " "\x01" "F2" "\x01" " Scan " "\x01" "F3" "\x01" " Disk "
-    "\x01" "F4" "\x01" " Ren " "\x01" "F5" "\x01" " MD " "\x01" "F6" "\x01" " RD "
-    "\x01" "F7" "\x01" " Order " "\x01" "F8" "\x01" " View " "\x01" "F9" "\x01" " Search "
-    "\x01" "F10" "\x01" " Zoom"};
-const KeyBar kCursorKeysBar{
-    20,
-    "\x01" "↑" "\x01" "  " "\x01" "↓" "\x01" "  " "\x01" "←" "\x01" "  " "\x01" "→" "\x01" "  "
-    "\x01" "Home" "\x01" "  " "\x01" "End" "\x01" "  " "\x01" "PgDn" "\x01" "  "
-    "\x01" "PgUp" "\x01" "  " "\x01" "^Home" "\x01" "  " "\x01" "◄┘" "\x01"};
-const KeyBar kTrackBar{
-    6, "\x01" "All cursor keys" "\x01" " Walk the tree  " "\x01" "◄┘" "\x01" " View  "
-       "\x01" "Esc" "\x01" " Exit"};
-const KeyBar kFileWindowBar{
-    22,
-    "\x01" "F1" "\x01" " Help " "\x01" "^D" "\x01" " Dos " "\x01" "◄┘" "\x01" " LIST "
-    "\x01" "S" "\x01" "ort " "\x01" "E" "\x01" "dit " "\x01" "C" "\x01" "opy "
-    "\x01" "D" "\x01" "elete e" "\x01" "X" "\x01" "ecute " "\x01" "M" "\x01" "ove "
-    "\x01" "R" "\x01" "ename " "\x01" "A" "\x01" "ttributes"};
-const KeyBar kHelpBar{0, " Press any key "};
+// ---- Key bars -----------------------------------------------------------------
+
+namespace {
+
+// The browse bar names commands of every layer; the command tables' test
+// checks that each of its keys has one.
+constexpr KeyBarEntry kBrowseKeys[] = {
+    {"F1", "Help"}, {"F2", "Scan"},  {"F3", "Disk"}, {"F4", "Ren"},    {"F5", "MD"},
+    {"F6", "RD"},   {"F7", "Order"}, {"F8", "View"}, {"F9", "Search"}, {"F10", "Zoom"},
+};
+constexpr KeyBarEntry kCursorKeys[] = {
+    {"↑", ""},   {"↓", ""},    {"←", ""},    {"→", ""},     {"Home", ""},
+    {"End", ""}, {"PgDn", ""}, {"PgUp", ""}, {"^Home", ""}, {"◄┘", ""},
+};
+constexpr KeyBarEntry kTrackKeys[] = {
+    {"All cursor keys", "Walk the tree"}, {"◄┘", "View"}, {"Esc", "Exit"}};
+constexpr KeyBarEntry kHelpKeys[] = {{"", " Press any key "}};
+
+// Each key name stands between two control-A characters, which are not
+// shown and switch to the key colour and back.
+constexpr char kKeyMarker = '\x01';
+
+std::string Marked(std::string_view key) {
+  return kKeyMarker + std::string(key) + kKeyMarker;
+}
+
+// A one-letter key that its word holds is shown inside the word.
+size_t KeyInWord(const KeyBarEntry& entry) {
+  return entry.key.size() == 1 ? entry.word.find(entry.key) : std::string_view::npos;
+}
+
+std::string EntryText(const KeyBarEntry& entry) {
+  if (entry.key.empty()) return std::string(entry.word);
+  const size_t at = KeyInWord(entry);
+  if (at != std::string_view::npos)
+    return std::string(entry.word.substr(0, at)) + Marked(entry.key) +
+           std::string(entry.word.substr(at + 1));
+  if (entry.word.empty()) return Marked(entry.key);
+  return Marked(entry.key) + " " + std::string(entry.word);
+}
+
+bool IsFunctionKey(KeyWord key) {
+  return KeyChar(key) == 0 && KeyScan(key) >= kScanF1 && KeyScan(key) <= kScanF10;
+}
+
+bool IsCtrlLetter(KeyWord key) {
+  const char32_t ch = KeyChar(key);
+  return ch >= 1 && ch <= 26 && key == CtrlKey(static_cast<char>('A' + ch - 1));
+}
+
+}  // namespace
+
+const KeyBar kBrowseBar{kBrowseKeys};
+const KeyBar kCursorKeysBar{kCursorKeys, "  "};
+const KeyBar kTrackBar{kTrackKeys, "  "};
+const KeyBar kHelpBar{kHelpKeys};
+
+std::string KeyBarText(const KeyBar& bar) {
+  std::string text;
+  for (const KeyBarEntry& entry : bar.entries) {
+    if (!text.empty()) text += bar.gap;
+    text += EntryText(entry);
+  }
+  return text;
+}
+
+std::string_view KeyName(KeyWord key) {
+  static constexpr std::string_view kFunctionKeys[] = {"F1", "F2", "F3", "F4", "F5",
+                                                       "F6", "F7", "F8", "F9", "F10"};
+  static constexpr std::string_view kCtrlLetters =
+      "^A^B^C^D^E^F^G^H^I^J^K^L^M^N^O^P^Q^R^S^T^U^V^W^X^Y^Z";
+  static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const char32_t ch = KeyChar(key);
+  if (key == kKeyEnter) return "◄┘";
+  if (IsFunctionKey(key)) return kFunctionKeys[KeyScan(key) - kScanF1];
+  if (IsCtrlLetter(key)) return kCtrlLetters.substr(2 * (ch - 1), 2);
+  if (ch >= U'A' && ch <= U'Z') return kLetters.substr(ch - U'A', 1);
+  return "";
+}
 
 TreeView view;
 
@@ -252,8 +308,9 @@ KeptKeyBar::~KeptKeyBar() {
 
 void DrawKeyBar() {
   const KeyBar& bar = view.keyBar ? *view.keyBar : kCursorKeysBar;
-  const std::string text =
-      Center(bar.text, static_cast<size_t>(screenCols) + bar.markerCount);
+  std::string text = KeyBarText(bar);
+  const auto markers = static_cast<size_t>(std::ranges::count(text, kKeyMarker));
+  text = Center(text, static_cast<size_t>(screenCols) + markers);
   WriteMarked(text, screenRows, 1, colors[kColorKeyBar], colors[kColorKeyName]);
 }
 

@@ -13,8 +13,13 @@
 extern const KeyBar kBrowseBar;      // the browse mode
 extern const KeyBar kCursorKeysBar;  // the target choice (keyBar = nullptr)
 extern const KeyBar kTrackBar;       // the track mode
-extern const KeyBar kFileWindowBar;  // the file window
 extern const KeyBar kHelpBar;        // while a help screen is shown
+
+// The bar's text, each key name between two key-colour markers.
+std::string KeyBarText(const KeyBar& bar);
+// The name of key as a key bar shows it ("F10", "^D", "◄┘", "S"); "" for
+// other keys.
+std::string_view KeyName(KeyWord key);
 
 // The key bar in force for the life of the keeper, drawn; the one before is
 // put back and drawn when it goes.

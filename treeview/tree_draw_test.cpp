@@ -72,6 +72,34 @@ TEST(TreeDrawTest, SmallTreeScreen) {
   EXPECT_EQ(CellAt(22, 2).attr, colors[kColorStartDir]);
 }
 
+// A bar's text: each key between markers, a one-letter key inside its word
+// when the word holds it, entries gap apart.
+TEST(TreeDrawTest, KeyBarTextMarksEachKey) {
+  const KeyBarEntry named[] = {{"F1", "Help"}, {"Q", "Quit"}, {"X", "eXecute"}, {"Z", "Go"}};
+  const KeyBarEntry bare[] = {{"↑", ""}, {"◄┘", ""}};
+  const KeyBarEntry plain[] = {{"", " Press any key "}};
+  const struct {
+    KeyBar bar;
+    std::string_view text;
+  } cases[] = {
+      {{named}, "\x01" "F1" "\x01" " Help " "\x01" "Q" "\x01" "uit e" "\x01" "X" "\x01" "ecute "
+                "\x01" "Z" "\x01" " Go"},
+      {{bare, "  "}, "\x01" "↑" "\x01" "  " "\x01" "◄┘" "\x01"},
+      {{plain}, " Press any key "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeyBarText(c.bar), c.text);
+}
+
+TEST(TreeDrawTest, KeyNamesAsTheBarsShowThem) {
+  const struct {
+    KeyWord key;
+    std::string_view name;
+  } cases[] = {{ExtendedKey(kScanF1), "F1"}, {ExtendedKey(kScanF10), "F10"},
+               {CtrlKey('D'), "^D"},         {kKeyEnter, "◄┘"},
+               {U'S', "S"},                  {AltKey('X'), ""}};
+  for (const auto& c : cases) EXPECT_EQ(KeyName(c.key), c.name) << c.name;
+}
+
 // An old tree from the file tells its age in the line below the status
 // row, under the directory count; the status row keeps its fields.
 TEST(TreeDrawTest, TheAgeOfAnOldTreeFromTheFile) {

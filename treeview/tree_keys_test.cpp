@@ -134,10 +134,10 @@ TEST(TreeKeysTest, CommandsComeFromTheTablesOfTheMode) {
   TreeScreen screen(NavigationTree());
   commandRuns = 0;
   static constexpr TreeCommand kCounted[] = {
-      {ExtendedKey(kScanF3), kBrowse, "", CountCommand},
-      {CtrlKey('D'), kBrowse, "", CountCommand},
-      {ExtendedKey(kScanF8), kBrowse, "", CountCommand},
-      {CtrlKey('K'), kTarget, "", CountCommand},
+      {ExtendedKey(kScanF3), kBrowse, CountCommand},
+      {CtrlKey('D'), kBrowse, CountCommand},
+      {ExtendedKey(kScanF8), kBrowse, CountCommand},
+      {CtrlKey('K'), kTarget, CountCommand},
   };
   InstallTreeCommands(kCounted);
   // F4 has no command yet; Ctrl-D is looked up by its character, so Alt-D
@@ -194,14 +194,14 @@ TEST(TreeKeysTest, AResizeDuringABoxLaysTheScreenOutAfterIt) {
   const Case cases[] = {
       {"message", [] { ShowMessage("Hello"); }},
       {"question", [] { AskYesNo("Go on"); }},
-      {"help", [] { ShowHelp(13, 4, helpBrowse); }},
+      {"help", [] { ShowHelp(helpBrowse); }},
   };
   static void (*box)() = nullptr;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TreeScreen screen(NavigationTree());
     box = c.command;
-    static constexpr TreeCommand kBoxCommand[] = {{ExtendedKey(kScanF3), kBrowse, "", [] {
+    static constexpr TreeCommand kBoxCommand[] = {{ExtendedKey(kScanF3), kBrowse, [] {
                                                       HeadlessResize(30, 100);
                                                       HeadlessQueueKey('n');
                                                       box();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +12,18 @@
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
 
-// In text each key name stands between two control-A characters, which are not
-// shown and switch to the key colour and back; markerCount counts them.
+// One key of a key bar: the key's name as the bar shows it, and its word
+// ("" for none).  A one-letter name that the word holds is shown inside the
+// word ("eXecute"); an empty name leaves the word alone.
+struct KeyBarEntry {
+  std::string_view key;
+  std::string_view word;
+};
+
+// A key bar: its entries in order, gap apart, centred on the bottom row.
 struct KeyBar {
-  uint8_t markerCount;
-  std::string_view text;
+  std::span<const KeyBarEntry> entries;
+  std::string_view gap = " ";
 };
 
 using TreeKeyHandler = void (*)(KeyWord key);
