@@ -13,7 +13,8 @@ DirNode* LastChild(DirNode* node);
 // without memory, or for a name no directory can have.
 bool AddChild(DirNode*& node, std::string_view name);
 // Takes the cursor node and its subtree out of the tree; the cursor goes to
-// the next sibling, else the previous one, else the parent.  The caller
+// the previous sibling, or for a first child to the next one, else the
+// parent.  The caller
 // redraws (the view's RedrawAfterEdit).
 void RemoveCursorNode();
 bool AddPath(std::string_view path);
