@@ -18,7 +18,6 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   DosInit();
   UseTerminalScreen();
-  SetEndSignalAction(EndBySignal);
   InitGlobals();
   shadowsOn = true;
   DefaultSettings();

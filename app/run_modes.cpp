@@ -17,6 +17,7 @@
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/dialogs.h"
+#include "screen/reporter.h"
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
 #include "tree/freshness.h"
@@ -36,6 +37,21 @@ std::string TwoDigitPicture(const CountryInfo& country) {
     case 2: return "yy" + sep + "mm" + sep + "dd";
     default: return "mm" + sep + "dd" + sep + "yy";
   }
+}
+
+// A tree for the jump or the file search; false when memory ran out (told).
+bool LoadTreeOrTell() {
+  if (LoadTree(nullptr)) return true;
+  ReportLackOfMemory();
+  return false;
+}
+
+// The drive the command line named, from its own current directory.
+void EnterArgDrive() {
+  ReadCurrentDir(session.argDrive - 'A' + 1, session.workPath);
+  if (session.runFailed) return;
+  session.chdirSite = kSiteStartDrive;
+  ChangeDir(session.workPath);
 }
 
 void FixDatePictures() {
@@ -70,7 +86,7 @@ DirNode* FindPresentTarget(bool& aborted, bool& dropped) {
 DirNode* FindOnDrive(bool& aborted, bool& dropped) {
   DirNode* target = FindPresentTarget(aborted, dropped);
   if (target || aborted || session.jumpName.empty() || session.jumpName == "..") return target;
-  if (!RescannedAfterMiss()) return nullptr;
+  if (!RescannedAfterMiss()) return nullptr;  // also when memory ran out (the run failed)
   dropped = false;  // the rescan kept the tree as it is now
   return FindPresentTarget(aborted, dropped);
 }
@@ -78,17 +94,17 @@ DirNode* FindOnDrive(bool& aborted, bool& dropped) {
 // After a miss on a drive whose root lies inside another drive's (H: in
 // C:), the search goes on in that drive's tree, from its own current
 // directory, unless the command line named the drive.  False when there is
-// none.
+// none, or when reading it failed (told).
 bool EnterEnclosingDrive() {
   const char enclosing = DosEnclosingDrive(session.treeDrive[0]);
   if (enclosing == 0 || session.argDrive != ' ' || session.jumpName == "..") return false;
   // A scan lists the current drive.
   DosSelectDrive(enclosing);
   ReadCurrentDir(0, session.workPath);
+  if (session.runFailed) return false;
   session.treeDrive = session.workPath.substr(0, 2);
   session.startDir = session.workPath;
-  if (!LoadTree(nullptr)) EndForLackOfMemory();
-  return true;
+  return LoadTreeOrTell();
 }
 
 // "H:", "H: and C:", "D:, H: and C:".
@@ -99,6 +115,9 @@ void AddSearchedDrive(std::string& searched, std::string_view drive) {
   searched += drive;
 }
 
+// The start directory's drive's tree; false when it could not be had (told).
+bool LoadStartTree() { return SelectStartDir() && LoadTreeOrTell(); }
+
 // A host path on the command line: exactly that directory, placed in the
 // tree as the start directory would be.  One that is no directory on a
 // drive is the jump's failure.
@@ -107,8 +126,7 @@ void RunHostPathJump() {
   DirNode* node = nullptr;
   if (DosDirFromHostPath(session.argHostPath, target) == kDosOk) {
     session.argDrive = target[0];
-    SelectStartDir();
-    if (!LoadTree(nullptr)) EndForLackOfMemory();
+    if (!LoadStartTree()) return;
     node = PlacePath(target);
   }
   if (!node) {
@@ -126,8 +144,7 @@ void RunJump() {
     RunHostPathJump();
     return;
   }
-  SelectStartDir();
-  if (!LoadTree(nullptr)) EndForLackOfMemory();
+  if (!LoadStartTree()) return;
   bool aborted = false;
   bool dropped = false;
   std::string searched;
@@ -136,9 +153,9 @@ void RunJump() {
     AddSearchedDrive(searched, session.treeDrive);
     dropped = false;  // of this drive's tree
     target = FindOnDrive(aborted, dropped);
-  } while (!target && !aborted && EnterEnclosingDrive());
+  } while (!target && !aborted && !session.runFailed && EnterEnclosingDrive());
   if (!target) {
-    if (!aborted) ReportJumpMiss(session.jumpName, searched);
+    if (!aborted && !session.runFailed) ReportJumpMiss(session.jumpName, searched);
     return;
   }
   LookAtTarget(target, dropped);
@@ -148,8 +165,7 @@ void RunJump() {
 void RunBrowse() {
   ReadSettings();
   tree.levelWidth = static_cast<uint8_t>(settings.levelWidth);
-  SelectStartDir();
-  EnterFullScreen();
+  if (!SelectStartDir() || !EnterFullScreen()) return;
   BrowseSession();
   LeaveFullScreen();
 }
@@ -158,25 +174,30 @@ void RunDiskUsage() {
   ReadSettings();
   if (session.argDrive == ' ') {
     ReadCurrentDir(0, session.workPath);
+    if (session.runFailed) return;
     session.argDrive = session.workPath[0];
   }
-  if (!DosDriveExists(session.argDrive)) ReportError("Disk information not available");
-  SelectTextMode();
+  if (!DosDriveExists(session.argDrive)) {
+    ReportError("Disk information not available");
+    return;
+  }
+  if (!SelectTextMode()) return;
   ShowDiskUsage(session.argDrive);
   LeaveFullScreen();
 }
 
 // A miss ends as the command line's errors do, with the directory kept.
 void RunFileSearch() {
-  SelectStartDir();
-  if (!LoadTree(nullptr)) EndForLackOfMemory();
+  if (!LoadStartTree()) return;
   session.searchName = session.argName;
   DirNode* found = LookForFile();
   // A tree from the structure file may lack the file's directory.
   if (!found && RescannedAfterMiss()) found = LookForFile();
+  if (session.runFailed) return;  // memory ran out in the rescan
   if (!found) {
     ReportFileNotFound();
-    EndProgram(1);
+    session.runFailed = true;
+    return;
   }
   LookAtTarget(found);
   ChangeToNode(found);
@@ -207,26 +228,30 @@ void RunTreeUntilLeft() {
 
 }  // namespace
 
-void SelectStartDir() {
+bool SelectStartDir() {
   ReadCurrentDir(0, session.entryDir);
   session.workPath = session.entryDir;
-  if (session.argDrive != ' ' && session.argDrive != session.entryDir[0]) {
-    ReadCurrentDir(session.argDrive - 'A' + 1, session.workPath);
-    session.chdirSite = kSiteStartDrive;
-    ChangeDir(session.workPath);
-  }
+  if (session.runFailed) return false;
+  if (session.argDrive != ' ' && session.argDrive != session.entryDir[0]) EnterArgDrive();
   session.treeDrive = session.workPath.substr(0, 2);
   session.startDir = session.workPath;
+  return !session.runFailed;
 }
 
 void BrowseSession() {
   FixDatePictures();
-  browseActive = true;
+  // Errors and states show on the screen now, and the tree's edits are
+  // saved at the end.
+  const Kept<Reporter> onScreen(reporter, kScreenBoxes);
+  const Kept<bool> treeScreen(view.onTreeScreen, true);
   view.treeKeyHandler = BrowseKeys;
   CursorHide();
   SetEditorOptions();
   DrawScreenFrame();
-  if (!LoadTree(ShowScanProgress)) EndForLackOfMemory();
+  if (!LoadTree(ShowScanProgress)) {
+    ReportLackOfMemory();
+    return;
+  }
   view.keyBar = &kBrowseBar;
   CursorNormal();
   SetNodeColor(session.startDir, colors[kColorStartDir]);
@@ -239,6 +264,8 @@ void BrowseSession() {
 
 void RunSelectedMode() {
   InstallCommands();
+  reporter = kConsoleReporter;
+  SetEndSignalAction(EndBySignal);
   switch (session.runMode) {
     case kModeJump: RunJump(); break;
     case kModeBrowse: RunBrowse(); break;
@@ -251,6 +278,8 @@ void RunSelectedMode() {
     case kModeVersion:  // the version line alone, as every run ends
     case kModeUndecided: break;
   }
+  // Every error of the run came back here: the run ends as it failed.
+  if (session.runFailed) EndProgram(1);
 }
 
 void WriteVersionLine() {

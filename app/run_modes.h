@@ -3,8 +3,13 @@
 
 #include <string>
 
+// Runs the mode the command line chose, with the console's reporter (the
+// browse puts the screen's in for its time).  Errors come back to it, and a
+// run that failed ends here with exit code 1.
 void RunSelectedMode();
-void SelectStartDir();
+// The directory the run starts in (and its drive's).  False when it could
+// not be read or changed to (told: the run failed).
+bool SelectStartDir();
 void BrowseSession();
 // The line the program ends with.
 void WriteVersionLine();
@@ -14,8 +19,8 @@ void WriteVersionLine();
 std::string ShellHint();
 void WriteShellHint();
 // The end for a signal (kill, the terminal hanging up): a changed tree is
-// kept as at a normal end, then the screen is given back.  Installed with
-// SetEndSignalAction.
+// kept as at a normal end, then the screen is given back.  RunSelectedMode
+// installs it with SetEndSignalAction.
 [[noreturn]] void EndBySignal(int signal);
 // Puts the commands of the layers above the tree view into its key tables.
 void InstallCommands();

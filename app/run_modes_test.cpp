@@ -384,6 +384,25 @@ TEST_F(RunModesTest, F2InTheChoiceWindowRescansAndListsTheMatchesAgain) {
   EXPECT_NE(FindNode("C:\\fx\\alpha\\nnn"), nullptr) << "the new tree is kept";
 }
 
+// F2 there on a drive that memory cannot hold: the message on the choice
+// window's screen, the window closes and the run fails.
+TEST_F(RunModesTest, F2InTheChoiceWindowWithoutMemoryForTheTreeFailsTheRun) {
+  drive.MakeDirs({"nnn1", "UTIL/nnn2"});
+  EXPECT_EQ(RunProgram({"ut"}), -1);
+  for (int i = 0; i < 30; ++i) drive.MakeDirs({"many/d" + std::to_string(i)});
+  InitGlobals();
+  ASSERT_EQ(DosChangeDir("C:\\"), 0);
+  HeadlessQueueKey(ExtendedKey(kScanF2));
+  const int beeps = HeadlessBeeps();
+  SetNodeLimit(20);  // the file's tree fits, the drive's does not
+  const int code = RunProgram({"nnn"});
+  SetNodeLimit(0);
+  EXPECT_EQ(code, 1);
+  EXPECT_GT(HeadlessBeeps(), beeps);
+  EXPECT_EQ(CurrentDir(), "C:\\");
+  EXPECT_FALSE(ScreenActive());
+}
+
 // /F: the directory of the first match from the start directory on, in
 // outline order; a miss keeps the directory and ends as an error does.
 TEST_F(RunModesTest, AFileSearchChangesToTheDirectoryOfTheFirstMatch) {
@@ -537,6 +556,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "ZAV: unrecognized option '--versio'\n\nUsage:", ""},
         EndCase{"/F without a name", {"/N", "/F"}, {}, 2, "", "ZAV: /F needs a file name\n\nUsage:", ""},
         EndCase{"jump without match", {"nothing"}, {}, 1, "", "Unable to change directory\n\nUsage:", ""},
+        EndCase{"file search without match", {"/F", "nothing.txt"}, {}, 1, "Searching file",
+                "File not found\n", ""},
         EndCase{"missing drive", {"Q:"}, {}, 1, "", "DIR ==> Q:\\", ""},
         EndCase{"Enter", {}, {kKeyEnter, 'n'}, 0, kVersionLine, "", "UTIL"},
         EndCase{"Enter on another drive", {"D:"}, {kKeyEnter, 'n'}, 0, kVersionLine, "", "D"},
@@ -546,6 +567,35 @@ INSTANTIATE_TEST_SUITE_P(
         // Ctrl-C leaves as Esc does, and answers the question about saving.
         EndCase{"Ctrl-C", {}, {ExtendedKey(kScanDown), kKeyCtrlC, kKeyCtrlC}, 0, kVersionLine, "", ""},
         EndCase{"too small a terminal", {"D:"}, {}, 1, "", "ZAV needs a terminal", ""}));
+
+// A tree that memory cannot hold fails every mode that needs one: the
+// calls below give up and return, the run mode ends with status 1, and the
+// shell stays where it was.
+TEST(RunModes, LackOfMemoryFailsEveryModeThatNeedsATree) {
+  for (const char* mode : {"jump", "host path", "file search", "browse"}) {
+    SCOPED_TRACE(mode);
+    TempDrive drive;
+    drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
+    const std::string m = mode;
+    std::vector<std::string> args = {"/B"};
+    if (m == "jump") args.push_back("dos");
+    if (m == "host path") args.push_back(drive.HostPath("UTIL/A"));
+    if (m == "file search") args.insert(args.end(), {"/F", "x.bat"});
+    const int beeps = HeadlessBeeps();
+    SetNodeLimit(2);
+    const int code = RunProgram(args);
+    SetNodeLimit(0);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(CurrentDir(), "C:\\");
+    EXPECT_FALSE(session.directoryChosen);
+    EXPECT_FALSE(ScreenActive());
+    if (m == "browse") {
+      EXPECT_GT(HeadlessBeeps(), beeps) << "the message shows on the screen";
+    } else {
+      EXPECT_EQ(drive.errors.rfind("Not enough memory\n\nUsage:", 0), 0u) << drive.errors;
+    }
+  }
+}
 
 TEST(RunDiskUsage, ShowsTheReportOfTheCurrentDriveUntilAKey) {
   TempDrive drive;

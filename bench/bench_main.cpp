@@ -46,6 +46,7 @@
 #include "dirops/subtree.h"
 #include "screen/colors.h"
 #include "screen/console.h"
+#include "screen/reporter.h"
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
 #include "tree/scan.h"
@@ -58,6 +59,12 @@
 namespace {
 
 std::string consoleSink;
+
+// The browse's tree screen, as BrowseSession sets it up, or back to none.
+void OnTreeScreen(bool on) {
+  view.onTreeScreen = on;
+  reporter = on ? kScreenBoxes : kConsoleLines;
+}
 
 double WallMs() {
   return std::chrono::duration<double, std::milli>(
@@ -195,7 +202,7 @@ void KeysBench() {
   InstallTreeCommands(kViewCommands);
   view.treeKeyHandler = BrowseKeys;
   view.keyBar = &kBrowseBar;
-  browseActive = true;
+  OnTreeScreen(true);
   DrawScreenFrame();
   SetTreeView(1, 2, screenCols, screenRows - 5, true);
   PlaceCursorAt("C:\\");
@@ -221,7 +228,7 @@ void KeysBench() {
   std::vector<KeyWord> letters;
   for (int i = 0; i < 100; ++i) letters.push_back(MakeKey(0, U"smcap"[i % 5]));
   TimeKeys("letter", letters);
-  browseActive = false;
+  OnTreeScreen(false);
 }
 
 // ---- The file window ----------------------------------------------------------
@@ -258,7 +265,7 @@ void FilesBench() {
   InstallCommands();
   view.treeKeyHandler = BrowseKeys;
   view.keyBar = &kBrowseBar;
-  browseActive = true;
+  OnTreeScreen(true);
   DrawScreenFrame();
   SetTreeView(1, 2, screenCols, screenRows - 5, true);
   PlaceCursorAt("C:\\");
@@ -288,7 +295,7 @@ void FilesBench() {
               CpuMs() - cpu);
   for (const char* what : {"down", "pgdn", "end_home", "sort_date", "sort_name"})
     ReportKeys(script, what);
-  browseActive = false;
+  OnTreeScreen(false);
 }
 
 // ---- The disk commands ---------------------------------------------------------
@@ -302,7 +309,7 @@ void BrowseAt(const std::string& dir) {
   InstallCommands();
   view.treeKeyHandler = BrowseKeys;
   view.keyBar = &kBrowseBar;
-  browseActive = true;
+  OnTreeScreen(true);
   DrawScreenFrame();
   SetTreeView(1, 2, screenCols, screenRows - 5, true);
   PlaceCursorAt(dir);
@@ -316,7 +323,7 @@ void SubtreeBench(const std::string& dir) {
   const double start = WallMs(), cpu = CpuMs();
   SubtreeSize();
   Report("subtree", WallMs() - start, CpuMs() - cpu);
-  browseActive = false;
+  OnTreeScreen(false);
 }
 
 void KillBench(const std::string& dir) {
@@ -329,7 +336,7 @@ void KillBench(const std::string& dir) {
   KillTree();
   Report("kill", WallMs() - start, CpuMs() - cpu);
   std::printf("killed_nodes %d\n", before - tree.nodeCount);
-  browseActive = false;
+  OnTreeScreen(false);
 }
 
 // The file window on C:\src: C on its file, the target typed on the tree
@@ -349,7 +356,7 @@ void CopyBench() {
   HeadlessWatchKeyReads(nullptr);
   if (keyReads.size() == script.size())
     std::printf("copy_wall_ms %.3f\n", keyReads[3] - keyReads[2]);
-  browseActive = false;
+  OnTreeScreen(false);
 }
 
 // The directory permille thousandths of the way down the outline.

@@ -61,21 +61,30 @@ void ReportUsageError(std::string_view message) {
   EndProgram(kExitUsageError);
 }
 
-void ReportError(std::string_view message) {
-  if (browseActive) {
-    Beep();
-    ShowMessage(message);
-    return;
-  }
+namespace {
+
+void ConsoleError(std::string_view message) {
   // The note that follows an error belongs with it, on standard error.
   PrintErrorLine(message);
   WriteUsageNote(PrintErrorLine);
-  EndProgram(1);
+  session.runFailed = true;
+}
+
+}  // namespace
+
+const Reporter kConsoleReporter = {ConsoleError, kConsoleLines.problem, kConsoleLines.openStatus,
+                                   kConsoleLines.closeStatus, false};
+
+void ReportError(std::string_view message) { reporter.error(message); }
+
+void ReportLackOfMemory() {
+  ReportError("Not enough memory");
+  session.runFailed = true;  // also where the message was a box
 }
 
 void EndForLackOfMemory() {
-  ReportError("Not enough memory");
-  EndProgram(1);  // during the browse the message returned: still a failure
+  ReportLackOfMemory();
+  EndProgram(1);
 }
 
 void ShowDirDiagnostic(std::string_view path) {

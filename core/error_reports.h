@@ -3,12 +3,22 @@
 
 #include <string_view>
 
-// While the browse runs: beep and a message box for 1.5 s or a key, then
-// return.  Otherwise: the message line and the usage note on standard error,
-// and the end with exit code 1.
+#include "screen/reporter.h"
+
+// An error, told by the reporter in force; it always returns.  During the
+// browse: a beep and a message box for 1.5 s or a key.  On the console
+// (kConsoleReporter): the message line and the usage note on standard
+// error, and the run failed (session.runFailed), for the run mode to end
+// with exit code 1.
 void ReportError(std::string_view message);
-// "Not enough memory" for the tree: the message, then the end, as the
-// program cannot go on without its tree.
+// The console reporter of the run modes outside the browse.
+extern const Reporter kConsoleReporter;
+// "Not enough memory" for the tree: the message, and the run failed
+// wherever it ran, as the program cannot go on without its tree.  The
+// caller gives up and returns.
+void ReportLackOfMemory();
+// The same, and the end at once: for the browse, whose keys would act on
+// a tree that is gone.
 [[noreturn]] void EndForLackOfMemory();
 // Writes the usage note (asked for) and ends the program with exit code 0.
 [[noreturn]] void ShowUsage();

@@ -21,9 +21,12 @@ const char* const kUsage =
     "  /?          : show this note\n"
     "\n";
 
-TEST(ReportError, OutsideTheBrowseWritesTheMessageAndTheUsageNoteAndEnds) {
+// The console's reporter tells and returns: the run mode ends the run.
+TEST(ReportError, OnTheConsoleWritesTheMessageAndTheUsageNoteFailsTheRunAndReturns) {
   TempDrive drive;
-  EXPECT_EQ(ExitCodeOf([] { ReportError("Unable to change directory"); }), 1);
+  reporter = kConsoleReporter;
+  EXPECT_EQ(ExitCodeOf([] { ReportError("Unable to change directory"); }), -1);
+  EXPECT_TRUE(session.runFailed);
   EXPECT_EQ(drive.errors, std::string("Unable to change directory\n") + kUsage);
   EXPECT_EQ(drive.console, "");
 }
@@ -37,9 +40,10 @@ TEST(ShowUsage, AskedForGoesToStandardOutputAndEndsWell) {
 
 TEST(ReportError, DuringTheBrowseBeepsShowsTheMessageAndReturns) {
   TempDrive drive;
-  browseActive = true;
+  reporter = kScreenBoxes;
   uint64_t before = NowMs();
   EXPECT_EQ(ExitCodeOf([] { ReportError("ZAV level overflow"); }), -1);
+  EXPECT_FALSE(session.runFailed);
   EXPECT_EQ(HeadlessBeeps(), 1);
   EXPECT_EQ(NowMs() - before, 1500u);  // the message stays up 1.5 s
   EXPECT_EQ(drive.console, "");

@@ -43,6 +43,7 @@ struct Session {
   bool directoryChosen = false; // the user chose where the shell goes
   std::string shellName;        // --shell-function SHELL; empty: $SHELL
   std::string usageError;       // the error line of kModeUsageError
+  bool runFailed = false;       // an error ended the run: exit code 1 at the end
 };
 extern Session session;
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "host/dos.h"
-#include "core/error_reports.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "screen/colors.h"
@@ -24,16 +23,18 @@ void LoadColorSet(int kind) {
   shadowAttr = colors[kColorShadow];
 }
 
-void SelectTextMode() {
+bool SelectTextMode() {
   if (!ScreenActive()) {
     std::string error;
     if (!ScreenBegin(error)) {
       PrintErrorLine(error);
-      EndProgram(1);
+      session.runFailed = true;
+      return false;
     }
     fullScreen = true;
   }
   LoadColorSet(TerminalHasColours() ? 1 : 0);
+  return true;
 }
 
 void UseLines25() {
@@ -55,10 +56,11 @@ void ApplyLineMode() {
   }
 }
 
-void EnterFullScreen() {
-  SelectTextMode();
+bool EnterFullScreen() {
+  if (!SelectTextMode()) return false;
   if (settings.lineRequest == 25) session.screenLines = kShortScreenRows;
   ApplyLineMode();
+  return true;
 }
 
 void LeaveFullScreen() {

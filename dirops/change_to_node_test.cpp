@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "host/dos.h"
+#include "core/error_reports.h"
 #include "core/globals.h"
 #include "tests/support/test_support.h"
 #include "tree/scan.h"
@@ -67,11 +68,15 @@ TEST_F(ChangeToNodeTest, TheRootIsWrittenWithItsBackslash) {
   EXPECT_EQ(drive.console, "Changing to C:\\");
 }
 
-TEST_F(ChangeToNodeTest, ARemovedDirectoryEndsTheProgramWithTheDiagnostic) {
+// The call returns, the run failed: the run mode ends it.
+TEST_F(ChangeToNodeTest, ARemovedDirectoryIsToldWithTheDiagnosticAndFailsTheRun) {
   DirNode* dos = FindNode("C:\\DOS");
   std::filesystem::remove(drive.HostPath("DOS"));
+  reporter = kConsoleReporter;
   int code = ExitCodeOf([&] { ChangeToNode(dos); });
-  EXPECT_EQ(code, 1);
+  EXPECT_EQ(code, -1);
+  EXPECT_TRUE(session.runFailed);
+  EXPECT_FALSE(session.directoryChosen);
   EXPECT_NE(session.lastDirError, 0);
   EXPECT_NE(drive.errors.find("---------6---------\nDIR ==> C:\\DOS\n-------------------\n"),
             std::string::npos);

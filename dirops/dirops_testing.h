@@ -16,6 +16,7 @@
 #include "host/dos.h"
 #include "screen/colors.h"
 #include "screen/console.h"
+#include "screen/reporter.h"
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
 #include "tree/scan.h"
@@ -71,7 +72,8 @@ struct DiskScreen : tree_testing::TreeDrive {
     view.cursorMovedHandler = nullptr;
     view.keyBar = &kBrowseBar;
     session.jumpName.clear();
-    browseActive = true;
+    view.onTreeScreen = true;
+    reporter = kScreenBoxes;
     DrawScreenFrame();
     SetTreeView(1, 2, screenCols, screenRows - 5, true);
     PlaceCursorAt("C:\\");
@@ -80,7 +82,8 @@ struct DiskScreen : tree_testing::TreeDrive {
   }
   ~DiskScreen() {
     HeadlessRecordScreens(false);
-    browseActive = false;
+    reporter = kConsoleLines;
+    view.onTreeScreen = false;
     ClearTreeCommands();
     view.treeKeyHandler = nullptr;
   }

@@ -7,9 +7,9 @@
 #include "core/globals.h"
 #include "host/dos.h"
 #include "screen/colors.h"
-#include "screen/console.h"
 #include "screen/dialogs.h"
 #include "screen/line_editor.h"
+#include "screen/reporter.h"
 #include "screen/windows.h"
 #include "treeview/jump.h"
 #include "treeview/tree_draw.h"
@@ -174,13 +174,7 @@ DirNode* LookForFile() {
   return nullptr;
 }
 
-void ReportFileNotFound() {
-  if (browseActive) {
-    ShowMessage("File not found");
-  } else {
-    PrintErrorLine("File not found");  // the search failed: an error line
-  }
-}
+void ReportFileNotFound() { reporter.problem("File not found", false); }
 
 DirNode* SearchFileFromCursor() {
   DirNode* found = LookForFile();
@@ -189,7 +183,7 @@ DirNode* SearchFileFromCursor() {
 }
 
 void FileSearch() {
-  if (browseActive && !view.repeatSearch) {
+  if (view.onTreeScreen && !view.repeatSearch) {
     fileSearch = FileSearchState{};
     if (!AskSearchName()) return;
   }

@@ -33,6 +33,8 @@ bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode
 DirNode* SearchFileFromCursor();
 // The same without the message: nullptr when nothing matched.
 DirNode* LookForFile();
+// "File not found", as the reporter in force tells a problem: a box on the
+// screen, an error line (no usage note) on the console.
 void ReportFileNotFound();
 // F9 (asks the name) and its repeat (repeatSearch set): moves the cursor to
 // the directory of each match and shows the file there, until the user

@@ -177,7 +177,8 @@ TEST_F(FileSearchTest, SearchFromStopsAtTheStopNodeAfterItsFiles) {
 }
 
 TEST_F(FileSearchTest, OutsideTheBrowseTheStatusAndTheMissAreConsoleLines) {
-  browseActive = false;
+  reporter = kConsoleLines;
+  view.onTreeScreen = false;
   tree.cursorNode = Node("WIN");
   session.searchName = "Z.BAT";
   EXPECT_EQ(SearchFileFromCursor(), Node("UTIL\\A"));

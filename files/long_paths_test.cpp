@@ -103,7 +103,7 @@ TEST_P(LongPathsTest, AJumpByNameReachesExactlyTheBottom) {
   for (const bool onTheTree : {true, false}) {
     SCOPED_TRACE(onTheTree ? "on the tree screen" : "the jump mode");
     CursorOn("DST");
-    const Kept<bool> mode(browseActive, onTheTree);
+    const Kept<bool> mode(view.onTreeScreen, onTheTree);
     session.jumpName = "sub";
     const DirNode* found = JumpToName(session.jumpName);
     ASSERT_NE(found, nullptr);

@@ -5,8 +5,6 @@
 
 #include "screen/text.h"
 
-bool browseActive = false;
-
 namespace {
 
 std::string* consoleSink = nullptr;

@@ -5,10 +5,6 @@
 #include <string>
 #include <string_view>
 
-// The interactive browse runs: status texts and errors go to windows
-// instead of console lines.
-extern bool browseActive;
-
 void ConsoleWrite(std::string_view text);  // no line end
 void PrintLine(std::string_view text);     // text and a line end
 // Text the program made itself, lines and all (a shell function), written

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "screen/colors.h"
-#include "screen/console.h"
+#include "screen/reporter.h"
 #include "screen/text.h"
 
 ProgressState progress;
@@ -184,18 +184,9 @@ char ConfirmName(std::string_view title, std::string_view name) {
   return answer;
 }
 
-void OpenStatus(Window*& w, std::string_view text) {
-  if (browseActive) {
-    OpenMessageBox(w, text, colors[kColorStatusBox]);
-  } else {
-    w = nullptr;
-    PrintLine(text);
-  }
-}
+void OpenStatus(Window*& w, std::string_view text) { reporter.openStatus(w, text); }
 
-void CloseStatus(Window*& w) {
-  if (browseActive) CloseBox(w);
-}
+void CloseStatus(Window*& w) { reporter.closeStatus(w); }
 
 // ---- Progress box -----------------------------------------------------------
 

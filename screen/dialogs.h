@@ -29,6 +29,7 @@ void CloseBox(Window*& w);
 void ShowMessage(std::string_view text);
 char AskYesNo(std::string_view question);
 char ConfirmName(std::string_view title, std::string_view name);
+// A state shown while work goes on, as the reporter in force shows it.
 void OpenStatus(Window*& w, std::string_view text);
 void CloseStatus(Window*& w);
 

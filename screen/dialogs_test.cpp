@@ -7,6 +7,7 @@
 
 #include "screen/colors.h"
 #include "screen/console.h"
+#include "screen/reporter.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 
@@ -17,7 +18,7 @@ class DialogsTest : public ::testing::Test {
   void SetUp() override { UseHeadlessScreen(25, 80); }
   void TearDown() override {
     while (Window* w = WindowRemoveTop()) WindowFree(w);
-    browseActive = false;
+    reporter = kConsoleLines;
     windowMemoryExhausted = false;
     CaptureConsole(nullptr);
   }
@@ -268,7 +269,7 @@ TEST_F(DialogsTest, AskYesNoKeepsTheAnswerHintOfALongQuestion) {
 TEST_F(DialogsTest, StatusOutsideTheBrowseIsAConsoleLine) {
   std::string console;
   CaptureConsole(&console);
-  browseActive = false;
+  reporter = kConsoleLines;
   const std::vector<Cell> before = Snapshot();
   Window* w = nullptr;
   OpenStatus(w, "Reading structure");
@@ -282,7 +283,7 @@ TEST_F(DialogsTest, StatusOutsideTheBrowseIsAConsoleLine) {
 TEST_F(DialogsTest, StatusInTheBrowseIsAMessageBox) {
   std::string console;
   CaptureConsole(&console);
-  browseActive = true;
+  reporter = kScreenBoxes;
   FillScreen();
   const std::vector<Cell> before = Snapshot();
   Window* w = nullptr;

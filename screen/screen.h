@@ -190,7 +190,8 @@ bool WaitForKey(int ms);
 // action runs at the next look at the keyboard, where the program's state
 // is whole, and should not return.  While it runs, no key is waiting and
 // every read or wait gives Ctrl-C (Esc, and "no" to a question), so its
-// questions and messages never block.
+// questions and messages never block.  The run mode installs it;
+// ResetScreenState takes it away.
 void SetEndSignalAction(void (*action)(int signal));
 
 // ---- Clock ----------------------------------------------------------------

@@ -1,15 +1,16 @@
 #include "screen/screen_state.h"
 
 #include "screen/colors.h"
-#include "screen/console.h"
 #include "screen/dialogs.h"
 #include "screen/line_editor.h"
 #include "screen/pick_list.h"
+#include "screen/reporter.h"
 #include "screen/screen.h"
 #include "screen/windows.h"
 
 void ResetScreenState() {
-  browseActive = false;
+  reporter = kConsoleLines;
+  SetEndSignalAction(nullptr);
   colors = kColourColors;
   shadowsOn = false;
   shadowAttr = 0x07;

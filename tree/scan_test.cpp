@@ -245,7 +245,7 @@ TEST_F(Scan, ForceScanWritesTheFile) {
   EXPECT_EQ(Describe(), "C:\\ 1,1 DOS 1,5 UTIL 2,5 A 2,20 B 3,20 WIN 4,5");
 }
 
-TEST_F(Scan, OutOfMemoryEndsTheProgram) {
+TEST_F(Scan, OutOfMemoryIsToldAndFailsTheRun) {
   struct Case {
     const char* what;
     bool browse;
@@ -255,12 +255,14 @@ TEST_F(Scan, OutOfMemoryEndsTheProgram) {
                {"with /B", false, true}};
   drive.MakeDirs({"DOS", "UTIL/A", "UTIL/B", "WIN"});
   for (const auto& c : cases) {
-    browseActive = c.browse;
+    reporter = c.browse ? kScreenBoxes : kConsoleReporter;
+    session.runFailed = false;
     session.forceScan = c.withB;
     drive.errors.clear();
     int beeps = HeadlessBeeps();
     SetNodeLimit(4);
-    EXPECT_EQ(ExitCodeOf([] { if (!BuildTree(false)) EndForLackOfMemory(); }), 1) << c.what;
+    EXPECT_EQ(ExitCodeOf([] { if (!BuildTree(false)) ReportLackOfMemory(); }), -1) << c.what;
+    EXPECT_TRUE(session.runFailed) << c.what;
     SetNodeLimit(0);
     EXPECT_FALSE(TreeFileExists()) << c.what;
     if (c.browse) {
@@ -273,7 +275,6 @@ TEST_F(Scan, OutOfMemoryEndsTheProgram) {
     }
     EXPECT_FALSE(FullScreenActive()) << c.what;
   }
-  browseActive = false;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "core/globals.h"
-#include "screen/console.h"
 #include "screen/dialogs.h"
+#include "screen/reporter.h"
 #include "screen/screen.h"
 #include "tree/dir_times.h"
 #include "tree/dir_tree.h"
@@ -280,14 +280,7 @@ namespace {
 
 // A save that cannot stick is told, never passed off as done; the program
 // goes on, the old file as it was.
-void TellSaveProblem(std::string_view message, bool beep) {
-  if (browseActive) {
-    if (beep) Beep();
-    ShowMessage(message);
-  } else {
-    PrintErrorLine(message);
-  }
-}
+void TellSaveProblem(std::string_view message, bool beep) { reporter.problem(message, beep); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 
 #include "screen/console.h"
 #include "screen/dialogs.h"
+#include "screen/reporter.h"
 #include "screen/screen.h"
 #include "tree/tree_edits.h"
 #include "tree/tree_testing.h"
@@ -255,9 +256,9 @@ TEST_F(StructureFile, FailedWriteIsToldAndLeavesTheOldFile) {
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   tree.treeSaved = false;
   SaveTree();
-  browseActive = true;
+  reporter = kScreenBoxes;
   SaveTree();
-  browseActive = false;
+  reporter = kConsoleLines;
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(tree.treeSaved);
@@ -278,9 +279,9 @@ TEST_F(StructureFile, AFullDiskIsToldAndLeavesTheOldFileAndNoTemporaryOne) {
   for (int i = 0; i < 400; ++i) rows.push_back(std::string(200, 'd') + std::to_string(i));
   BuildOutline(rows);
   SaveTree();
-  browseActive = true;
+  reporter = kScreenBoxes;
   SaveTree();
-  browseActive = false;
+  reporter = kConsoleLines;
   EXPECT_EQ(FileBytes(), kExample);
   EXPECT_EQ(drive.errors, "Unable to save structure\n");
   EXPECT_EQ(HeadlessBeeps(), 1) << "the browse beeps and shows the message";
@@ -358,11 +359,11 @@ TEST_F(StructureFile, SaveTreeOnExitRules) {
     }
     session.saveEnabled = c.saveOn;
     tree.treeSaved = c.saved;
-    browseActive = true;
+    reporter = kScreenBoxes;
     // Without a question the probe key stays in the keyboard buffer.
     HeadlessQueueText(c.asked ? c.keys : "Y");
     SaveTreeOnExit();
-    browseActive = false;
+    reporter = kConsoleLines;
     // Once saving applies, the tree counts as saved whatever the answer.
     EXPECT_EQ(tree.treeSaved, c.saved || c.asked || c.written) << c.what;
     EXPECT_EQ(KeyWaiting(), !c.asked) << c.what;
@@ -379,12 +380,12 @@ TEST_F(StructureFile, SaveTreeOnExitRules) {
 TEST_F(StructureFile, TheQuestionIsAskedOnce) {
   BuildOutline({"DOS"});
   tree.treeSaved = false;
-  browseActive = true;
+  reporter = kScreenBoxes;
   HeadlessQueueText("N");
   SaveTreeOnExit();
   HeadlessQueueText("Y");
   SaveTreeOnExit();
-  browseActive = false;
+  reporter = kConsoleLines;
   EXPECT_FALSE(TreeFileExists());
   EXPECT_TRUE(KeyWaiting()) << "the second call asked nothing";
 }

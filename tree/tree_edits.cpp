@@ -8,8 +8,8 @@
 #include "core/error_reports.h"
 #include "core/globals.h"
 #include "screen/colors.h"
-#include "screen/console.h"
 #include "screen/dialogs.h"
+#include "screen/reporter.h"
 #include "screen/screen.h"
 #include "tree/freshness.h"
 #include "tree/scan.h"
@@ -176,7 +176,7 @@ DirNode* PlacePath(std::string_view path) {
     AddPath(path);
     Pause(200);
     CloseStatus(status);
-    if (!browseActive) SaveTree();
+    if (!reporter.editsSavedAtEnd) SaveTree();
   }
   return FindNode(path);
 }
@@ -214,7 +214,7 @@ bool LoadTree(ScanProgress onReached) {
     tree.cursorNode = FindInScannedTree(session.startDir);
     // A jump or a file search keeps what it scanned, as /B does, so the
     // next one starts from the file.
-    if (!browseActive && !tree.treeSaved && session.saveEnabled && tree.nodeCount > 1) SaveTree();
+    if (!reporter.editsSavedAtEnd && !tree.treeSaved && session.saveEnabled && tree.nodeCount > 1) SaveTree();
   }
   // The cursor always stands on a node, even when the start directory could
   // not be placed in the tree.

@@ -9,7 +9,10 @@
 #include <iterator>
 #include <string>
 
+#include "core/error_reports.h"
+#include "core/globals.h"
 #include "screen/console.h"
+#include "screen/reporter.h"
 #include "screen/screen.h"
 #include "tree/tree_testing.h"
 
@@ -165,20 +168,21 @@ TEST_F(Edits, LevelOverflow) {
   std::string before = Describe();
 
   DirNode* level38 = tree.lastNode->parent;
-  browseActive = true;
+  reporter = kScreenBoxes;
   int beeps = HeadlessBeeps();
   DirNode* deepest = tree.lastNode;
   EXPECT_FALSE(AddChild(deepest, "NEW"));
   EXPECT_EQ(deepest, tree.lastNode);
   EXPECT_GT(HeadlessBeeps(), beeps);
   EXPECT_EQ(Describe(), before);
-  browseActive = false;
 
+  reporter = kConsoleReporter;  // outside the browse: told, and the run failed
   EXPECT_EQ(ExitCodeOf([] {
               DirNode* node = tree.lastNode;
-              AddChild(node, "NEW");
+              EXPECT_FALSE(AddChild(node, "NEW"));
             }),
-            1);
+            -1);
+  EXPECT_TRUE(session.runFailed);
   EXPECT_NE(drive.errors.find("ZAV level overflow"), std::string::npos);
   EXPECT_EQ(Describe(), before);
 
@@ -230,11 +234,11 @@ TEST_F(Load, SmartUpdateDuringTheBrowseLeavesTheSaveForLater) {
   Bytes stale = OutlineBytes({"DOS", "UTIL", " A"});
   WriteFileBytes(stale);
   session.startDir = "C:\\NEWDIR\\SUB";
-  browseActive = true;
+  reporter = kScreenBoxes;
   uint64_t before = NowMs();
   EXPECT_TRUE(LoadTree(nullptr));
   uint64_t after = NowMs();
-  browseActive = false;
+  reporter = kConsoleLines;
   EXPECT_GE(after - before, 200u) << "the status shows for 200 ms";
   EXPECT_EQ(PathOfNode(tree.cursorNode), session.startDir);
   EXPECT_FALSE(tree.treeSaved);
@@ -284,9 +288,9 @@ TEST_F(Load, WithoutAFileTheDiskIsScannedAndKeptOutsideTheBrowse) {
     std::filesystem::remove(HostFilePath());
     session.startDir = "C:\\UTIL\\A";
     session.saveEnabled = c.saveOn;
-    browseActive = c.browse;
+    reporter = c.browse ? kScreenBoxes : kConsoleLines;
     EXPECT_TRUE(LoadTree(nullptr));
-    browseActive = false;
+    reporter = kConsoleLines;
     session.saveEnabled = true;
     EXPECT_FALSE(tree.treeFromFile);
     EXPECT_EQ(tree.treeSaved, c.written);

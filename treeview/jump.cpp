@@ -12,6 +12,7 @@
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/pick_list.h"
+#include "screen/reporter.h"
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "tree/freshness.h"
@@ -133,21 +134,26 @@ int ChoiceWindowWidth() {
 // The choice window owns the screen: the rescan's status shows in boxes on
 // it rather than as console lines beneath it.
 bool RescanBehindChoice() {
-  const Kept<bool> onScreen(browseActive, true);
+  const Kept<Reporter> onScreen(reporter, kScreenBoxes);
   return RescannedAfterMiss();
 }
 
 // F2: the drive scanned afresh, whatever the tree came from, for the
-// directories made since it was read.
-void RescanForChoice() {
-  const Kept<bool> onScreen(browseActive, true);
-  if (RescanDrive() == RescanResult::kOutOfMemory) EndForLackOfMemory();
+// directories made since it was read.  False when memory ran out (told).
+bool RescanForChoice() {
+  const Kept<Reporter> onScreen(reporter, kScreenBoxes);
+  if (RescanDrive() != RescanResult::kOutOfMemory) return true;
+  ReportLackOfMemory();
+  return false;
 }
 
 // The choice window of the jump mode: the user picks one of the matches or
 // refines the name by typing.
 bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) {
-  SelectTextMode();
+  if (!SelectTextMode()) {
+    aborted = true;  // the error is out: nothing to choose on
+    return false;
+  }
   const int top = (screenRows - 11) / 2 + 1;
   const int width = ChoiceWindowWidth();
   const int left = (screenCols - width) / 2 + 1;
@@ -173,7 +179,10 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
       }
       if (view.choiceRescan) {
         // The whole new tree is searched: the name may now match there.
-        RescanForChoice();
+        if (!RescanForChoice()) {
+          aborted = true;
+          break;
+        }
         from = tree.treeRoot->firstChild;
         stop = nullptr;
         CollectMatches(session.jumpName, session.jumpName.empty(), from, stop);
@@ -194,6 +203,10 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
         from = tree.treeRoot->firstChild;
         stop = nullptr;
         CollectMatches(session.jumpName, session.jumpName.empty(), from, stop);
+      }
+      if (session.runFailed) {  // memory ran out: the tree is gone
+        aborted = true;
+        break;
       }
       if (view.matchCount == 0) {
         session.jumpName = saved;
@@ -216,7 +229,7 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
 
 bool RescannedAfterMiss() {
   const RescanResult result = RescanAfterMiss();
-  if (result == RescanResult::kOutOfMemory) EndForLackOfMemory();
+  if (result == RescanResult::kOutOfMemory) ReportLackOfMemory();
   return result == RescanResult::kRescanned;
 }
 
@@ -240,7 +253,7 @@ void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* sto
     ++view.matchCount;
     // The tree screen moves to the first match; the choice window offers at
     // most kMaxMatches.
-    if (browseActive || view.matchCount >= kMaxMatches) break;
+    if (view.onTreeScreen || view.matchCount >= kMaxMatches) break;
   }
 }
 
@@ -270,7 +283,7 @@ bool FindByName(DirNode* start, DirNode*& target, std::string& name, bool& abort
 DirNode* JumpToName(std::string& name) {
   bool aborted = false;
   DirNode* target = FindJumpTarget(name, aborted);
-  if (!target && !browseActive && !aborted && !name.empty()) ReportJumpMiss(name, session.treeDrive);
+  if (!target && !view.onTreeScreen && !aborted && !name.empty()) ReportJumpMiss(name, session.treeDrive);
   return target;
 }
 
@@ -295,11 +308,11 @@ DirNode* FindJumpTarget(std::string& name, bool& aborted) {
     if (!target) view.jumpFound = false;
   } else {
     DirNode* start = tree.treeRoot;
-    if (browseActive) start = view.repeatSearch && tree.cursorNode ? tree.cursorNode->next : tree.cursorNode;
+    if (view.onTreeScreen) start = view.repeatSearch && tree.cursorNode ? tree.cursorNode->next : tree.cursorNode;
     view.jumpFound = FindByName(start, target, name, aborted);
   }
   if (!target) view.jumpFound = false;
-  if (browseActive && view.jumpFound) MoveCursorTo(target);
+  if (view.onTreeScreen && view.jumpFound) MoveCursorTo(target);
   return view.jumpFound ? target : nullptr;
 }
 

@@ -23,10 +23,11 @@ DirNode* JumpToName(std::string& name);
 // aborted when the user left the choice window.
 DirNode* FindJumpTarget(std::string& name, bool& aborted);
 // A miss outside the tree screen: the diagnostic, the drives searched
-// ("H: and C:") and "Unable to change directory" (which ends the program).
+// ("H: and C:") and "Unable to change directory" (the run failed).
 void ReportJumpMiss(std::string_view name, std::string_view searched);
-// RescanAfterMiss, its lack of memory reported as LoadTree's is (the end):
-// true when the drive was scanned again.
+// RescanAfterMiss: true when the drive was scanned again.  A lack of
+// memory is reported and fails the run (session.runFailed): the tree is
+// gone, and the caller gives up.
 bool RescannedAfterMiss();
 // Up to two passes over the outline: from start to the end, then from the
 // top up to start.

@@ -221,7 +221,9 @@ KeyWord ShootWindow() {
 struct JumpModeTest : ::testing::Test {
   TreeScreen screen;
   explicit JumpModeTest(const std::vector<std::string>& outline = kJumpTree) : screen(outline) {
-    browseActive = false;
+    // The jump of the command line.
+    reporter = kConsoleReporter;
+    view.onTreeScreen = false;
     changedTo = nullptr;
     view.choiceKeyReader = ShootWindow;
     windowShots.clear();
@@ -257,8 +259,9 @@ TEST_F(JumpModeTest, DotsBackslashAndALeadingBackslash) {
   EXPECT_EQ(session.jumpName, "TOOLS");
 }
 
-TEST_F(JumpModeTest, NoMatchEndsWithTheDiagnostic) {
-  EXPECT_EQ(ExitCodeOf([&] { Jump("NOPE"); }), 1);
+TEST_F(JumpModeTest, NoMatchIsToldWithTheDiagnosticAndFailsTheRun) {
+  EXPECT_EQ(ExitCodeOf([&] { EXPECT_EQ(Jump("NOPE"), "none"); }), -1);
+  EXPECT_TRUE(session.runFailed);
   EXPECT_EQ(session.chdirSite, kSiteJump);
   EXPECT_NE(screen.errors.find("DIR ==> NOPE"), std::string::npos);
   EXPECT_NE(screen.errors.find("Unable to change directory"), std::string::npos);
@@ -370,7 +373,7 @@ TEST_F(LongPathsTest, TheChoiceWindowGrowsWithTheTerminal) {
 
 TEST(MatchItemTextTest, PathsBetweenBlanks) {
   TreeScreen screen(kJumpTree);
-  browseActive = false;
+  view.onTreeScreen = false;  // every match, as the choice window lists them
   CollectMatches("*S", false, tree.treeRoot->firstChild, nullptr);
   ASSERT_EQ(view.matchCount, 5);
   EXPECT_EQ(MatchItemText(1), " C:\\src ");

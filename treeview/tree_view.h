@@ -71,6 +71,9 @@ struct TreeView {
   TreeKeyHandler cursorMovedHandler = nullptr;
 
   // The jump by name.
+  // The browse's tree screen runs: a jump starts at the cursor, takes the
+  // first match and moves the cursor there (else it is the command line's).
+  bool onTreeScreen = false;
   bool jumpFound = false;     // the last JumpToName found a directory
   bool repeatSearch = false;  // the search starts after the cursor node (Ctrl-L)
   SearchKind lastSearchKind = SearchKind::kNone;  // what Ctrl-L repeats

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "screen/colors.h"
 #include "screen/console.h"
+#include "screen/reporter.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "tree/dir_tree.h"
@@ -45,7 +46,8 @@ struct TreeScreen : tree_testing::TreeDrive {
     view = {};
     view.treeKeyHandler = BrowseKeys;
     view.keyBar = &kBrowseBar;
-    browseActive = true;
+    view.onTreeScreen = true;
+    reporter = kScreenBoxes;
     DrawScreenFrame();
     SetTreeView(1, 2, screenCols, screenRows - 5, true);
     PlaceCursorAt("C:\\");
@@ -53,7 +55,7 @@ struct TreeScreen : tree_testing::TreeDrive {
     DrawStatus();
   }
   ~TreeScreen() {
-    browseActive = false;
+    reporter = kConsoleLines;
     ClearTreeCommands();
     view = {};
   }
