@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "screen/screen.h"
+#include "treeview/tree_view.h"
 
 enum TreeMode : uint8_t { kTreeBrowse = 1, kTreeTarget = 2, kTreeTrack = 4 };
 constexpr uint8_t kBrowse = kTreeBrowse, kTarget = kTreeTarget, kTrack = kTreeTrack;
@@ -20,7 +21,7 @@ struct TreeCommand {
   KeyWord key;
   uint8_t modes;           // the TreeMode bits it works in
   std::string_view label;  // its word on the key bar ("" when not shown there)
-  void (*run)();
+  TreeRedraw (*run)();     // carries the command out, says what it changed
 };
 using TreeCommands = std::span<const TreeCommand>;
 
@@ -33,5 +34,6 @@ void InstallTreeCommands(TreeCommands commands);
 void ClearTreeCommands();
 // The command key runs in mode; nullptr when it has none.
 const TreeCommand* FindTreeCommand(TreeMode mode, KeyWord key);
-// Runs key's command in mode; a key without one does nothing.
-void RunTreeCommand(TreeMode mode, KeyWord key);
+// Runs key's command in mode and gives back what it changed; a key without
+// one does nothing.
+TreeRedraw RunTreeCommand(TreeMode mode, KeyWord key);
