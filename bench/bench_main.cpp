@@ -321,7 +321,7 @@ void SubtreeBench(const std::string& dir) {
   BrowseAt(dir);
   HeadlessQueueKey(kKeyEsc);  // the sum shown, a key takes it away
   const double start = WallMs(), cpu = CpuMs();
-  SubtreeSize();
+  RedrawAfterCommand(SubtreeSize());
   Report("subtree", WallMs() - start, CpuMs() - cpu);
   OnTreeScreen(false);
 }
@@ -333,7 +333,7 @@ void KillBench(const std::string& dir) {
   for (char32_t answer : {U'Y', U'N'}) HeadlessQueueKey(MakeKey(0, answer));
   HeadlessQueueKeyAt(kKeyEsc, kLateMs);  // for a message, should there be one
   const double start = WallMs(), cpu = CpuMs();
-  KillTree();
+  RedrawAfterCommand(KillTree());
   Report("kill", WallMs() - start, CpuMs() - cpu);
   std::printf("killed_nodes %d\n", before - tree.nodeCount);
   OnTreeScreen(false);

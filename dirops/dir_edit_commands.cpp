@@ -57,9 +57,8 @@ bool RenameNode(DirNode* node, const std::string& oldPath, const std::string& na
   return false;
 }
 
-void AfterRename(DirNode* node, const std::string& oldPath) {
+void AfterRename(const std::string& oldPath) {
   tree.treeSaved = false;
-  DrawTreeLines(node->line, node->line);
   CursorPath();
   FollowRename(session.entryDir, oldPath, session.workPath);
   FollowRename(session.chosenFrom, oldPath, session.workPath);
@@ -90,18 +89,18 @@ bool PlaceNewDirectory(DirNode* added, const std::string& parentPath, const std:
 
 void TakeBackNewNode(bool savedBefore) {
   RemoveCursorNode();
-  RedrawAfterEdit();
   tree.treeSaved = savedBefore;
 }
 
-// Names the new node until the disk has its directory or the user gives up.
-void NameNewDirectory(DirNode* added, const std::string& parentPath) {
+// Names the new node until the disk has its directory or the user gives up
+// (the node then goes again, and the outline changes back).
+TreeRedraw NameNewDirectory(DirNode* added, const std::string& parentPath) {
   const bool savedBefore = tree.treeSaved;
   std::string name;
   for (;;) {
     if (!EditNodeName(added, name)) {
       TakeBackNewNode(savedBefore);
-      return;
+      return kRedrawOutline;
     }
     if (PlaceNewDirectory(added, parentPath, name)) break;
     SetNodeName(added, kUntypedName);
@@ -109,13 +108,13 @@ void NameNewDirectory(DirNode* added, const std::string& parentPath) {
   }
   tree.treeSaved = false;
   session.jumpName.clear();
+  return kRedrawCursorLine;
 }
 
 // ---- F6 ------------------------------------------------------------------
 
 void RemoveDeletedNode(const std::string& path, const std::string& parentPath) {
   RemoveCursorNode();
-  RedrawAfterEdit();
   if (path == session.entryDir) session.entryDir = parentPath;
   if (path == session.startDir) session.startDir = parentPath;
   session.jumpName.clear();
@@ -139,11 +138,11 @@ int RenameEntry(std::string_view oldPath, std::string_view newPath) {
   return DosRename(oldPath, newPath);
 }
 
-void RenameDirectory() {
+TreeRedraw RenameDirectory() {
   DirNode* node = tree.cursorNode;
   if (!node || node == tree.treeRoot) {
     ReportError("Unable to rename directory");
-    return;
+    return kRedrawNothing;
   }
   const std::string oldPath = session.workPath;
   const std::string oldName(NodeName(node));
@@ -151,44 +150,41 @@ void RenameDirectory() {
   // Unchanged or emptied: nothing to do, and nothing to say.
   if (EditNodeName(node, name) && name != oldName && !name.empty()) {
     if (RenameNode(node, oldPath, name)) {
-      AfterRename(node, oldPath);
+      AfterRename(oldPath);
     } else {
-      DrawTreeLines(node->line, node->line);
+      DrawTreeLines(node->line, node->line);  // the old name back beneath the message
       ReportError("Unable to rename directory");
     }
   }
-  DrawCursorNode(true);
+  return kRedrawCursorLine;
 }
 
-void CreateDirectory() {
-  DrawCursorNode(false);
+TreeRedraw CreateDirectory() {
+  DrawCursorNode(false);  // the bar goes to the new directory, and none stands beneath a message
   DirNode* added = tree.cursorNode;
   // The tree holds another volume only as a leaf: a directory made in it
   // would leave the tree with the next scan and be out of Ctrl-K's reach.
   if (added != tree.treeRoot && (added->attr & kAttrOtherVolume)) {
     ReportError("Unable to create directory on another volume");
-    DrawCursorNode(true);
-    return;
+    return kRedrawCursorLine;
   }
   const bool levelAllows = added->level < kMaxEditLevel;
   if (!AddChild(added, kUntypedName)) {
     if (levelAllows) ReportError("Not enough memory");
-    DrawCursorNode(true);
-    return;
+    return kRedrawCursorLine;
   }
   const std::string parentPath = session.workPath;
   tree.cursorNode = added;
   ScrollToCursor();
-  RedrawTree();
-  NameNewDirectory(added, parentPath);
-  DrawCursorNode(true);
+  RedrawTree();  // the new line is seen while its name is typed
+  return NameNewDirectory(added, parentPath);
 }
 
-void DeleteDirectory() {
+TreeRedraw DeleteDirectory() {
   const std::string path = session.workPath;
   if (tree.cursorNode == tree.treeRoot) {
     ReportError("Unable to delete directory");
-    return;
+    return kRedrawNothing;
   }
   std::string parentPath = path;
   CutLastComponent(parentPath);
@@ -197,9 +193,10 @@ void DeleteDirectory() {
     session.chdirSite = kSiteDeleteToParent;
     ChangeDir(parentPath);
   }
-  DrawCursorNode(false);
+  DrawCursorNode(false);  // no bar beneath a message
   const int err = DosRemoveDir(path);
-  if (err == kDosOk || err == kDosPathNotFound || err == kDosFileNotFound) {
+  const bool removed = err == kDosOk || err == kDosPathNotFound || err == kDosFileNotFound;
+  if (removed) {
     RemoveDeletedNode(path, parentPath);
   } else {
     ReportError("Unable to delete directory");
@@ -208,5 +205,5 @@ void DeleteDirectory() {
       ChangeDir(path);
     }
   }
-  DrawCursorNode(true);
+  return removed ? kRedrawOutline : kRedrawCursorLine;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tree/dir_tree.h"
+#include "treeview/tree_view.h"
 
 // Edits name in place over node's name in the tree view; false when the
 // edit was abandoned with Esc (name is then as given).
@@ -14,6 +15,6 @@ bool EditNodeName(const DirNode* node, std::string& name);
 // an existing entry.  The DOS error code, 0 on success.
 int RenameEntry(std::string_view oldPath, std::string_view newPath);
 
-void RenameDirectory();  // F4
-void CreateDirectory();  // F5
-void DeleteDirectory();  // F6
+TreeRedraw RenameDirectory();  // F4
+TreeRedraw CreateDirectory();  // F5
+TreeRedraw DeleteDirectory();  // F6

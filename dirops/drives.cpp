@@ -48,7 +48,7 @@ void LoadDriveTree(const std::string& path, bool placeCursor) {
   session.startDir = session.workPath;
   if (!LoadTree(ShowScanProgress)) EndForLackOfMemory();
   if (tree.cursorNode) tree.cursorNode->color = colors[kColorStartDir];
-  if (placeCursor) PlaceCursorAt(session.startDir);
+  if (placeCursor) CentreCursorOn(session.startDir);
 }
 
 int IndexOfDrive(const DriveList& list, char letter) {
@@ -91,24 +91,26 @@ DriveList ListDrives() {
   return list;
 }
 
-void ChooseDrive() {
+TreeRedraw ChooseDrive() {
   const DriveList list = ListDrives();
-  if (list.count == 0) return;
+  if (list.count == 0) return kRedrawNothing;
   const char letter = PickDrive(list);
   // The host has no diskettes: choosing the current drive changes nothing.
-  if (letter == 0 || letter == DosCurrentDrive()) return;
+  if (letter == 0 || letter == DosCurrentDrive()) return kRedrawNothing;
   SaveTreeOnExit();
-  EnterDrive(letter, session.workPath, true);
+  return EnterDrive(letter, session.workPath, true) ? kRedrawOutline : kRedrawNothing;
 }
 
-void EnterDrive(char letter, std::string_view fallback, bool placeCursor) {
+bool EnterDrive(char letter, std::string_view fallback, bool placeCursor) {
   const std::string path = DirectoryToEnter(letter);
   session.lastDirError = ChangeToDrive(path);
-  if (session.lastDirError == kDosOk) {
+  const bool entered = session.lastDirError == kDosOk;
+  if (entered) {
     LoadDriveTree(path, placeCursor);
   } else {
     ReportError("Error changing disk");
     ChangeDir(fallback);
   }
   session.jumpName.clear();
+  return entered;
 }

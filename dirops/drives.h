@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "treeview/tree_view.h"
+
 struct DriveEntry {
   char letter = ' ';  // upper case
 };
@@ -19,8 +21,9 @@ struct DriveList {
 // The letters of the drive map in letter order.  The current drive stays.
 DriveList ListDrives();
 // F3: the drive list in a pick window; the tree follows the drive chosen.
-void ChooseDrive();
-// Makes letter's drive current and loads its tree; placeCursor also brings
-// the tree window onto the new start directory.  On failure "Error changing
-// disk", fallback is made current again and the tree stays as it was.
-void EnterDrive(char letter, std::string_view fallback, bool placeCursor);
+TreeRedraw ChooseDrive();
+// Makes letter's drive current and loads its tree; placeCursor also centres
+// the view on the new start directory, for the caller to draw.  On failure
+// "Error changing disk", fallback is made current again, the tree stays as
+// it was and the result is false.
+bool EnterDrive(char letter, std::string_view fallback, bool placeCursor);

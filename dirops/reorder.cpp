@@ -36,21 +36,20 @@ void ShowCursorNode() {
   DrawCursorNode(true);
 }
 
-// Esc: the tree as the structure file (or a new scan) has it.
+// Esc: the tree as the structure file (or a new scan) has it, for the
+// caller to draw.
 void ReloadTree() {
   tree.treeSaved = true;
   if (!LoadTree(ShowScanProgress)) EndForLackOfMemory();
   SetNodeColor(session.startDir, colors[kColorStartDir]);
-  PlaceCursorAt(session.startDir);
+  CentreCursorOn(session.startDir);
 }
 
-// False when the key ends the mode.
-bool ReorderKey(KeyWord key) {
-  if (key == kKeyEnter || KeyChar(key) == 0x0D) return false;
-  if (key == kKeyEsc || KeyChar(key) == 0x1B) {
-    ReloadTree();
-    return false;
-  }
+bool IsEnter(KeyWord key) { return key == kKeyEnter || KeyChar(key) == 0x0D; }
+bool IsEsc(KeyWord key) { return key == kKeyEsc || KeyChar(key) == 0x1B; }
+
+// A key of the mode other than Enter and Esc, which end it.
+void ReorderKey(KeyWord key) {
   if (key == kKeyResize) {
     FollowScreenSize();
   } else if (key == ExtendedKey(kScanUp)) {
@@ -63,7 +62,15 @@ bool ReorderKey(KeyWord key) {
   } else if (key == ExtendedKey(kScanDown)) {
     SwapWithNextSibling(tree.cursorNode->nextSibling ? tree.cursorNode : nullptr);
   }
-  return true;
+}
+
+// Reads the mode's keys until Enter or Esc, which it returns.
+KeyWord RunReorderKeys() {
+  for (;;) {
+    const KeyWord key = ReadKeyWord();
+    if (IsEnter(key) || IsEsc(key)) return key;
+    ReorderKey(key);
+  }
 }
 
 }  // namespace
@@ -98,12 +105,12 @@ void SwapWithNextSibling(DirNode* x) {
   ShowCursorNode();
 }
 
-void ReorderMode() {
+TreeRedraw ReorderMode() {
   const uint8_t barColor = colors[kColorCursorBar];
   colors[kColorCursorBar] = colors[kColorQuestionBox];
-  DrawCursorNode(true);
-  while (ReorderKey(ReadKeyWord())) {
-  }
+  DrawCursorNode(true);  // the mode's own bar
+  const bool undone = IsEsc(RunReorderKeys());
+  if (undone) ReloadTree();
   colors[kColorCursorBar] = barColor;
-  DrawCursorNode(true);
+  return undone ? kRedrawOutline : kRedrawCursorLine;
 }

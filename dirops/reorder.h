@@ -3,10 +3,11 @@
 #pragma once
 
 #include "tree/dir_tree.h"
+#include "treeview/tree_view.h"
 
 // Runs the reorder mode until Enter (keep the order) or Esc (the tree is
 // loaded again as it was last saved).
-void ReorderMode();
+TreeRedraw ReorderMode();
 // Exchanges x with its next sibling, subtrees included; with none (or no
 // next sibling) it only beeps.
 void SwapWithNextSibling(DirNode* x);

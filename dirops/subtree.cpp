@@ -198,7 +198,7 @@ bool KillRefused(const DirNode* node, char letter) {
   return node == tree.treeRoot && IsHostRootDrive(letter);
 }
 
-void SubtreeSize() {
+TreeRedraw SubtreeSize() {
   const char letter = TreeLetter();
   uint64_t bytes = 0;
   if (tree.cursorNode == tree.treeRoot) {
@@ -210,18 +210,18 @@ void SubtreeSize() {
   OpenStatus(w, " Cumulated directory size: " + Trim(FormatBytes(bytes)) + " bytes");
   WaitKey(kShowTenths, true);
   CloseStatus(w);
+  return kRedrawNothing;
 }
 
-void KillTree() {
+TreeRedraw KillTree() {
   DirNode* top = tree.cursorNode;
   // The host's own "/" is never emptied, as its rm refuses it: said before
   // any question, so no answer is asked for nothing.
   if (!top || KillRefused(top, TreeLetter())) {
     ReportError("Unable to delete directory");
-    return;
+    return kRedrawNothing;
   }
-  if (!ConfirmKill()) return;
-  DrawCursorNode(false);
+  if (!ConfirmKill()) return kRedrawNothing;
   const std::string oldPath = session.workPath;
   tree.treeSaved = false;
   StepOutOf(oldPath);
@@ -229,10 +229,10 @@ void KillTree() {
   DropDeletedNodes(top);
   // A directory that could not go keeps the cursor.
   if (DirNode* kept = FindNode(oldPath)) tree.cursorNode = kept;
-  ScrollToCursor();
-  RedrawTree();
   CursorPath();
   FollowDeletion(oldPath);
-  if (!complete) ReportError("Some entries could not be deleted");
-  DrawCursorNode(true);
+  if (complete) return kRedrawOutline;
+  RedrawAfterEdit();  // the tree as it is now beneath the message
+  ReportError("Some entries could not be deleted");
+  return kRedrawCursorLine;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tree/dir_tree.h"
+#include "treeview/tree_view.h"
 
 // The bytes of the blocks the files of node's subtree take on the disk, as
 // the file system reports them: a file of several names once, the
@@ -22,5 +23,5 @@ bool DeleteTreeOnDisk(const std::string& dir);
 // the host's own "/".
 bool KillRefused(const DirNode* node, char letter);
 
-void SubtreeSize();  // Ctrl-S
-void KillTree();     // Ctrl-K
+TreeRedraw SubtreeSize();  // Ctrl-S
+TreeRedraw KillTree();     // Ctrl-K

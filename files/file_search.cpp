@@ -82,9 +82,12 @@ bool AskSearchName() {
 // true when the user asked for the next match there (Ctrl-L).
 bool ShowFoundFile(const std::string& name) { return FileWindow(name, false); }
 
-void NewFileSearch() {
+// The search draws its find before the file window opens on it; the
+// window takes itself away.
+TreeRedraw NewFileSearch() {
   view.repeatSearch = false;
   FileSearch();
+  return kRedrawNothing;
 }
 
 void RepeatFileSearch() {
@@ -95,16 +98,21 @@ void RepeatFileSearch() {
 
 // Ctrl-L: the file search again when it ran last, else the view's repeat of
 // the jump by name.
-void RepeatLastSearch() {
-  if (view.lastSearchKind == SearchKind::kFile)
-    RepeatFileSearch();
-  else
-    RepeatLastJump();
+TreeRedraw RepeatLastSearch() {
+  if (view.lastSearchKind != SearchKind::kFile) return RepeatLastJump();
+  RepeatFileSearch();
+  return kRedrawNothing;
+}
+
+// The terminal comes back laid out for its size, as after any program.
+TreeRedraw ShellFromTree() {
+  CommandShell();
+  return kRedrawNothing;
 }
 
 constexpr TreeCommand kSearchFile{ExtendedKey(kScanF9), kBrowse, NewFileSearch};
 constexpr TreeCommand kRepeatSearch{CtrlKey('L'), kBrowse, RepeatLastSearch};
-constexpr TreeCommand kDosShell{CtrlKey('D'), kBrowse, CommandShell};
+constexpr TreeCommand kDosShell{CtrlKey('D'), kBrowse, ShellFromTree};
 constexpr TreeCommand kSearchCommandList[] = {kSearchFile, kRepeatSearch, kDosShell};
 
 }  // namespace

@@ -261,19 +261,28 @@ void LookBeforeListing() {
   DrawStatus();
 }
 
-void OpenFileWindow() {
+// The window takes itself away and gives the status rows back.
+TreeRedraw OpenFileWindow() {
   LookBeforeListing();
   FileWindow("", false);
+  return kRedrawNothing;
 }
 
-void OpenForOneCommand() {
+TreeRedraw OpenForOneCommand() {
   LookBeforeListing();
   FileWindow("", true);
+  return kRedrawNothing;
+}
+
+// The filter's box takes itself away; the status row shows the new filter.
+TreeRedraw FilterFromTree() {
+  EditSelectFilter();
+  return kRedrawNothing;
 }
 
 constexpr TreeCommand kViewFiles{F(kScanF8), kBrowse, OpenFileWindow};
 constexpr TreeCommand kOneCommand{F(kScanAltF8), kBrowse, OpenForOneCommand};
-constexpr TreeCommand kEditFilter{AltKey('F'), kBrowse, EditSelectFilter};
+constexpr TreeCommand kEditFilter{AltKey('F'), kBrowse, FilterFromTree};
 constexpr TreeCommand kTrackMode{CtrlKey('T'), kBrowse, TrackMode};
 
 constexpr TreeCommand kFileCommandList[] = {kViewFiles, kOneCommand, kEditFilter, kTrackMode};

@@ -39,4 +39,5 @@ extern const TreeCommands kFileCommands;
 // first file); single: it closes after the first command.  True when it was
 // left with Ctrl-L, asking the file search for the next match.
 bool FileWindow(std::string_view name, bool single);
-void TrackMode();
+// Ctrl-T: the track mode, until Esc; the whole outline is drawn again after it.
+TreeRedraw TrackMode();

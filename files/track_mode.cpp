@@ -27,13 +27,14 @@ char32_t TrackOnce() {
 
 }  // namespace
 
-void TrackMode() {
+TreeRedraw TrackMode() {
   {
     const KeptTreeMode trackMode(TrackKeys, PreviewAfterMove, &kTrackBar);
     const Kept tracking(files.trackActive, true);
     RelayoutReset(1, 2, FileWindowLeft() - 1, screenRows - 5, true);
     while (TrackOnce() == kEnter) FileWindow("", false);
   }
-  RelayoutReset(1, 2, screenCols, screenRows - 5, true);
-  DrawKeyBar();
+  // The tree takes the whole width again, over the narrow view's place.
+  SetTreeView(1, 2, screenCols, screenRows - 5, true);
+  return kRedrawOutline;
 }

@@ -341,15 +341,17 @@ KeyWord PickerKeyHook() {
   return kKeyEsc;
 }
 
-void RepeatNameSearch() {
+TreeRedraw RepeatNameSearch() {
   view.repeatSearch = true;
   JumpToName(session.jumpName);
   CursorPath();
   view.repeatSearch = false;
+  return kRedrawNothing;  // the jump draws its move, as a typed name's does
 }
 
-void RepeatLastJump() {
+TreeRedraw RepeatLastJump() {
   view.repeatSearch = true;
   if (view.lastSearchKind == SearchKind::kName) JumpToName(session.jumpName);
   view.repeatSearch = false;
+  return kRedrawNothing;
 }

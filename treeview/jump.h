@@ -47,7 +47,7 @@ std::string MatchItemText(int i);
 // F2 asks for a rescan, each ending the list with Esc.
 KeyWord PickerKeyHook();
 // Ctrl-L in the target choice and the track mode.
-void RepeatNameSearch();
+TreeRedraw RepeatNameSearch();
 // Ctrl-L on the tree screen: the jump by name again, from after the cursor,
 // when it was the last search.
-void RepeatLastJump();
+TreeRedraw RepeatLastJump();

@@ -59,10 +59,11 @@ struct Step {
   std::string typed, cursor, shown;
 };
 std::vector<Step> steps;
-void RecordStep(KeyWord key) {
-  BrowseKeys(key);
+TreeRedraw RecordStep(KeyWord key) {
+  const TreeRedraw changed = BrowseKeys(key);
   DrawStatus();
   steps.push_back({session.jumpName, CursorAt(), ReadScreen(12, view.jumpRow, view.jumpCol)});
+  return changed;
 }
 
 struct TypeAheadTest : ::testing::Test {
@@ -192,7 +193,10 @@ TEST(TypeAheadHostNamesTest, LeftAtTheRootClearsTheTypedName) {
 // view's, takes the key over in the browse mode only.
 TEST_F(TypeAheadTest, ALayerAboveTakesCtrlLOver) {
   static int repeats = 0;
-  static constexpr TreeCommand kRepeat[] = {{CtrlKey('L'), kBrowse, [] { ++repeats; }}};
+  static constexpr TreeCommand kRepeat[] = {{CtrlKey('L'), kBrowse, [] {
+                                                ++repeats;
+                                                return kRedrawNothing;
+                                              }}};
   InstallTreeCommands(kRepeat);
   view.lastSearchKind = SearchKind::kFile;
   view.treeKeyHandler = BrowseKeys;

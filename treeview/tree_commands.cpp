@@ -17,14 +17,30 @@ bool KeyMatches(KeyWord commandKey, KeyWord key) {
   return KeyChar(key) == KeyChar(commandKey);
 }
 
-void BrowseHelp() { ShowHelp(helpBrowse); }
-void TargetHelp() { ShowHelp(helpTarget); }
-void TrackHelp() { ShowHelp(helpTrack); }
+// A help screen takes itself away again.
+TreeRedraw BrowseHelp() {
+  ShowHelp(helpBrowse);
+  return kRedrawNothing;
+}
+TreeRedraw TargetHelp() {
+  ShowHelp(helpTarget);
+  return kRedrawNothing;
+}
+TreeRedraw TrackHelp() {
+  ShowHelp(helpTrack);
+  return kRedrawNothing;
+}
+
+// The terminal's own screen until a key; the tree screen comes back as it was.
+TreeRedraw UserScreen() {
+  ShowUserScreen();
+  return kRedrawNothing;
+}
 
 // Tab opens the file window as F8 does, whatever layer gives F8.
-void TabAsF8() {
+TreeRedraw TabAsF8() {
   const TreeCommand* f8 = FindTreeCommand(kTreeBrowse, ExtendedKey(kScanF8));
-  if (f8) f8->run();
+  return f8 ? f8->run() : kRedrawNothing;
 }
 
 constexpr KeyWord F(uint8_t scan) { return ExtendedKey(scan); }
@@ -34,7 +50,7 @@ constexpr TreeCommand kTargetHelp{F(kScanF1), kTarget, TargetHelp};
 constexpr TreeCommand kTrackHelp{F(kScanF1), kTrack, TrackHelp};
 constexpr TreeCommand kRescan{F(kScanF2), kBrowse | kTarget, Rescan};
 constexpr TreeCommand kToggleLines{F(kScanF10), kBrowse | kTarget, ToggleLines};
-constexpr TreeCommand kUserScreen{F(kScanAltF5), kBrowse | kTarget, ShowUserScreen};
+constexpr TreeCommand kUserScreen{F(kScanAltF5), kBrowse | kTarget, UserScreen};
 constexpr TreeCommand kTabAsF8{kKeyTab, kBrowse, TabAsF8};
 constexpr TreeCommand kRepeatLastJump{CtrlKey('L'), kBrowse, RepeatLastJump};
 constexpr TreeCommand kRepeatNameSearch{CtrlKey('L'), kTarget | kTrack, RepeatNameSearch};
@@ -60,6 +76,7 @@ const TreeCommand* FindTreeCommand(TreeMode mode, KeyWord key) {
   return nullptr;
 }
 
-void RunTreeCommand(TreeMode mode, KeyWord key) {
-  if (const TreeCommand* command = FindTreeCommand(mode, key)) command->run();
+TreeRedraw RunTreeCommand(TreeMode mode, KeyWord key) {
+  const TreeCommand* command = FindTreeCommand(mode, key);
+  return command ? command->run() : kRedrawNothing;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "screen/screen.h"
+#include "treeview/tree_view.h"
 
 enum TreeMode : uint8_t { kTreeBrowse = 1, kTreeTarget = 2, kTreeTrack = 4 };
 constexpr uint8_t kBrowse = kTreeBrowse, kTarget = kTreeTarget, kTrack = kTreeTrack;
@@ -19,8 +20,8 @@ struct TreeCommand {
   // An extended key (character 0) is matched by its scan code, any other key
   // by its character.
   KeyWord key;
-  uint8_t modes;  // the TreeMode bits it works in
-  void (*run)();
+  uint8_t modes;        // the TreeMode bits it works in
+  TreeRedraw (*run)();  // carries the command out, says what it changed
 };
 using TreeCommands = std::span<const TreeCommand>;
 
@@ -33,5 +34,6 @@ void InstallTreeCommands(TreeCommands commands);
 void ClearTreeCommands();
 // The command key runs in mode; nullptr when it has none.
 const TreeCommand* FindTreeCommand(TreeMode mode, KeyWord key);
-// Runs key's command in mode; a key without one does nothing.
-void RunTreeCommand(TreeMode mode, KeyWord key);
+// Runs key's command in mode and gives back what it changed; a key without
+// one does nothing.
+TreeRedraw RunTreeCommand(TreeMode mode, KeyWord key);

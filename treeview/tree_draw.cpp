@@ -510,31 +510,48 @@ void RelayoutReset(int left, int top, int right, int bottom, bool framed) {
   DrawCursorNode(true);
 }
 
-void PlaceCursorAt(std::string_view path) {
+void CentreCursorOn(std::string_view path) {
   if (DirNode* found = FindNode(path)) tree.cursorNode = found;
   if (!tree.cursorNode) tree.cursorNode = tree.treeRoot;
   if (!tree.cursorNode) return;
   view.firstLine = tree.cursorNode->line - view.pageRows / 2;
   if (view.firstLine < 1 || view.pageRows >= tree.lineCount) view.firstLine = 1;
   view.lastLine = view.firstLine + view.pageRows - 1;
-  ScrollToCursor();
-  RedrawTree();
-  DrawCursorNode(true);
+}
+
+void PlaceCursorAt(std::string_view path) {
+  CentreCursorOn(path);
+  if (tree.cursorNode) RedrawAfterCommand(kRedrawOutline);
+}
+
+void RedrawAfterCommand(TreeRedraw changed) {
+  switch (changed) {
+    case kRedrawNothing: break;
+    case kRedrawCursorLine:
+      if (tree.cursorNode) DrawTreeLines(tree.cursorNode->line, tree.cursorNode->line);
+      DrawCursorNode(true);
+      break;
+    case kRedrawOutline:
+      RedrawAfterEdit();
+      DrawCursorNode(true);
+      break;
+    case kRedrawFrame: RedrawScreen(); break;
+  }
 }
 
 // ---- Line modes and the terminal's size ------------------------------------------
 
-void ToggleLines() {
+TreeRedraw ToggleLines() {
   // The terminal's full height plays the part of the 8x8-font mode; a
   // terminal of 24 or 25 lines has nothing to switch to.
-  if (terminalRows <= kShortScreenRows) return;
+  if (terminalRows <= kShortScreenRows) return kRedrawNothing;
   if (screenRows > kShortScreenRows) {
     UseLines25();
   } else {
     UseLinesFull();
   }
   RelayoutKeep(1, 2, screenCols, screenRows - 5, true);
-  RedrawScreen();
+  return kRedrawFrame;
 }
 
 void FollowScreenSize() {

@@ -57,6 +57,10 @@ void RelayoutKeep(int left, int top, int right, int bottom, bool framed);
 void RelayoutReset(int left, int top, int right, int bottom, bool framed);
 // The cursor on the node of path (which must be in the tree), view centred.
 void PlaceCursorAt(std::string_view path);
+// The same, undrawn: the caller draws the outline (kRedrawOutline).
+void CentreCursorOn(std::string_view path);
+// What a tree command changed, drawn once it is done.
+void RedrawAfterCommand(TreeRedraw changed);
 
 // Where the name of node is drawn; false when it is not shown in the view.
 bool NodeNamePosition(const DirNode* node, int& row, int& col);
@@ -69,6 +73,6 @@ DirNode* FirstNodeOfLine(int32_t line);
 void ShowScanProgress(const DirNode* reached);
 
 // F10: 25 lines, or all of the terminal's lines when it has more.
-void ToggleLines();
+TreeRedraw ToggleLines();
 // The terminal changed size: the view and the frame follow it.
 void FollowScreenSize();

@@ -490,7 +490,7 @@ TEST(TreeDrawTest, ToggleLinesSwitchesBetween25AndTheFullHeight) {
   EXPECT_EQ(view.pageRows, 42);
   MoveCursorTo(Node("D40"));
   EXPECT_EQ(view.firstLine, 1);
-  ToggleLines();
+  RedrawAfterCommand(ToggleLines());
   EXPECT_EQ(screenRows, 25);
   EXPECT_EQ(view.pageRows, 17);
   EXPECT_EQ(Row(21), Lines(80));
@@ -498,7 +498,7 @@ TEST(TreeDrawTest, ToggleLinesSwitchesBetween25AndTheFullHeight) {
   int row = 0, col = 0;
   EXPECT_TRUE(NodeNamePosition(tree.cursorNode, row, col));
   EXPECT_EQ(CellAt(row, col).attr, colors[kColorCursorBar]);
-  ToggleLines();
+  RedrawAfterCommand(ToggleLines());
   EXPECT_EQ(screenRows, 50);
   EXPECT_EQ(view.pageRows, 42);
   EXPECT_EQ(Row(46), Lines(80));
@@ -508,7 +508,7 @@ TEST(TreeDrawTest, ToggleLinesSwitchesBetween25AndTheFullHeight) {
 TEST(TreeDrawTest, ToggleLinesDoesNothingOnA25LineTerminal) {
   TreeScreen screen(kSmallTree);
   const std::string before = ScreenText();
-  ToggleLines();
+  EXPECT_EQ(ToggleLines(), kRedrawNothing);
   EXPECT_EQ(screenRows, 25);
   EXPECT_EQ(ScreenText(), before);
 }
@@ -525,7 +525,7 @@ TEST(TreeDrawTest, TheFrameFitsA24LineTerminal) {
   ASSERT_TRUE(NodeNamePosition(tree.cursorNode, row, col));
   EXPECT_LE(row, 19);
   const std::string before = ScreenText();
-  ToggleLines();
+  EXPECT_EQ(ToggleLines(), kRedrawNothing);
   EXPECT_EQ(screenRows, 24);
   EXPECT_EQ(ScreenText(), before);
 }

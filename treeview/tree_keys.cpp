@@ -66,9 +66,9 @@ void LookAtRestingDirectory() {
 
 }  // namespace
 
-void BrowseKeys(KeyWord key) { RunTreeCommand(kTreeBrowse, key); }
-void TargetKeys(KeyWord key) { RunTreeCommand(kTreeTarget, key); }
-void TrackKeys(KeyWord key) { RunTreeCommand(kTreeTrack, key); }
+TreeRedraw BrowseKeys(KeyWord key) { return RunTreeCommand(kTreeBrowse, key); }
+TreeRedraw TargetKeys(KeyWord key) { return RunTreeCommand(kTreeTarget, key); }
+TreeRedraw TrackKeys(KeyWord key) { return RunTreeCommand(kTreeTrack, key); }
 
 bool FindLevel(int level, bool forward) {
   if (!tree.cursorNode) return false;
@@ -170,7 +170,7 @@ void MovePageDown() {
   session.jumpName.clear();
 }
 
-void Rescan() {
+TreeRedraw Rescan() {
   std::string path = session.workPath;
   if (!BuildTree(false, ShowScanProgress)) EndForLackOfMemory();
   SetNodeColor(session.startDir, colors[kColorStartDir]);
@@ -179,8 +179,9 @@ void Rescan() {
     CutLastComponent(path);
     if (path == before) break;  // a root that is not the tree's: give up
   }
-  PlaceCursorAt(path);
+  CentreCursorOn(path);
   session.jumpName.clear();
+  return kRedrawOutline;
 }
 
 char32_t TreeKeyLoop() {
@@ -217,7 +218,8 @@ char32_t TreeKeyLoop() {
     } else if (IsNameChar(ch)) {
       TypeNameChar(ch);
     }
-    if (view.treeKeyHandler) view.treeKeyHandler(key);
+    // The command's redraw comes before the track mode's look at the files.
+    if (view.treeKeyHandler) RedrawAfterCommand(view.treeKeyHandler(key));
     if (tree.cursorNode != old && view.cursorMovedHandler) view.cursorMovedHandler(key);
   } while (ch != kEsc && ch != kEnter);
   session.jumpName.clear();

@@ -25,25 +25,25 @@ bool FindLevel(int level, bool forward);
 
 // The handlers of the three modes: each runs the key's command in its mode
 // (treeview/tree_commands.h).
-void BrowseKeys(KeyWord key);
-void TargetKeys(KeyWord key);
-void TrackKeys(KeyWord key);
+TreeRedraw BrowseKeys(KeyWord key);
+TreeRedraw TargetKeys(KeyWord key);
+TreeRedraw TrackKeys(KeyWord key);
 // A tree mode for the life of the keeper: its command handler, the handler
 // of cursor moves and the key bar; the mode before comes back when it goes
 // (its bar is the caller's to draw).
 class KeptTreeMode {
  public:
-  KeptTreeMode(TreeKeyHandler handler, TreeKeyHandler moved, const KeyBar* bar)
+  KeptTreeMode(TreeKeyHandler handler, CursorMovedHandler moved, const KeyBar* bar)
       : handler_(view.treeKeyHandler, handler),
         moved_(view.cursorMovedHandler, moved),
         bar_(view.keyBar, bar) {}
 
  private:
   Kept<TreeKeyHandler> handler_;
-  Kept<TreeKeyHandler> moved_;
+  Kept<CursorMovedHandler> moved_;
   Kept<const KeyBar*> bar_;
 };
 
 // F2: a new scan; the cursor goes back to its directory, or to the nearest
 // ancestor that still exists.
-void Rescan();
+TreeRedraw Rescan();

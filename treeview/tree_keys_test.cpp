@@ -98,7 +98,10 @@ TEST(TreeKeysTest, PageKeysOnTheRootAlone) {
 }
 
 std::vector<KeyWord> seenKeys;
-void RecordKey(KeyWord key) { seenKeys.push_back(key); }
+TreeRedraw RecordKey(KeyWord key) {
+  seenKeys.push_back(key);
+  return kRedrawNothing;
+}
 std::vector<KeyWord> movedKeys;
 void RecordMove(KeyWord key) { movedKeys.push_back(key); }
 
@@ -128,7 +131,10 @@ TEST(TreeKeysTest, AltXEndsTheLoopAndEveryEnclosingMode) {
 }
 
 int commandRuns = 0;
-void CountCommand() { ++commandRuns; }
+TreeRedraw CountCommand() {
+  ++commandRuns;
+  return kRedrawNothing;
+}
 
 TEST(TreeKeysTest, CommandsComeFromTheTablesOfTheMode) {
   TreeScreen screen(NavigationTree());
@@ -153,6 +159,44 @@ TEST(TreeKeysTest, CommandsComeFromTheTablesOfTheMode) {
   view.treeKeyHandler = TrackKeys;
   screen.Run({CtrlKey('K'), ExtendedKey(kScanF2)});
   EXPECT_EQ(commandRuns, 1);
+}
+
+// A command changes the tree and the header without drawing, and says what
+// changed; the loop draws that and no more.
+TreeRedraw said = kRedrawNothing;
+TreeRedraw RenameUndrawn() {
+  EXPECT_TRUE(SetNodeName(Node("B"), "BX"));  // the cursor's line
+  EXPECT_TRUE(SetNodeName(Node("C"), "CX"));  // a line below it
+  WriteAt("scribbled", 1, 1, colors[kColorText]);
+  return said;
+}
+
+TEST(TreeKeysTest, TheLoopRedrawsWhatTheCommandSaysChanged) {
+  struct Case {
+    TreeRedraw changed;
+    bool cursorLine, lineBelow, header;
+  };
+  const Case cases[] = {
+      {kRedrawNothing, false, false, false},
+      {kRedrawCursorLine, true, false, false},
+      {kRedrawOutline, true, true, false},
+      {kRedrawFrame, true, true, true},
+  };
+  static constexpr TreeCommand kUndrawn[] = {{ExtendedKey(kScanF3), kBrowse, RenameUndrawn}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.changed));
+    TreeScreen screen({"A", "B", "C"});
+    InstallTreeCommands(kUndrawn);
+    screen.StartAt("B");
+    said = c.changed;
+    screen.Run({ExtendedKey(kScanF3)});
+    EXPECT_EQ(Row(4).find("BX") != std::string::npos, c.cursorLine) << Row(4);
+    EXPECT_EQ(Row(5).find("CX") != std::string::npos, c.lineBelow) << Row(5);
+    EXPECT_EQ(Row(1).find("scribbled") == std::string::npos, c.header) << Row(1);
+    int row = 0, col = 0;
+    EXPECT_TRUE(NodeNamePosition(tree.cursorNode, row, col));
+    EXPECT_EQ(CellAt(row, col).attr, colors[kColorCursorBar]);
+  }
 }
 
 TEST(TreeKeysTest, F1ShowsTheHelpOfTheMode) {
@@ -206,6 +250,7 @@ TEST(TreeKeysTest, AResizeDuringABoxLaysTheScreenOutAfterIt) {
                                                       HeadlessQueueKey('n');
                                                       box();
                                                       HeadlessQueueKey(kKeyEsc);
+                                                      return kRedrawNothing;
                                                     }}};
     InstallTreeCommands(kBoxCommand);
     HeadlessQueueKey(ExtendedKey(kScanF3));

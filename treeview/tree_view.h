@@ -26,7 +26,23 @@ struct KeyBar {
   std::string_view gap = " ";
 };
 
-using TreeKeyHandler = void (*)(KeyWord key);
+// What a tree command changed on the screen, for the tree loop to draw once
+// the command is done: nothing (a box it opened has taken itself away, or
+// its own moves drew themselves), the cursor's line of the outline, the
+// whole outline brought to the cursor, or the whole frame.  Drawing that
+// must be seen while the command is still at work (the tree beneath a box
+// or a question) the command does itself.
+enum [[nodiscard]] TreeRedraw : uint8_t {
+  kRedrawNothing,
+  kRedrawCursorLine,
+  kRedrawOutline,
+  kRedrawFrame,
+};
+
+// A mode's command handler runs the command of a key and says what it
+// changed; the handler of cursor moves draws for itself.
+using TreeKeyHandler = TreeRedraw (*)(KeyWord key);
+using CursorMovedHandler = void (*)(KeyWord key);
 
 // The search Ctrl-L repeats on the tree screen: none yet, the jump by name,
 // or the file search.
@@ -68,7 +84,7 @@ struct TreeView {
   // The command handler of the mode in force (nullptr: none), called with
   // every key; and the handler called when a key moved the cursor (track mode).
   TreeKeyHandler treeKeyHandler = nullptr;
-  TreeKeyHandler cursorMovedHandler = nullptr;
+  CursorMovedHandler cursorMovedHandler = nullptr;
 
   // The jump by name.
   // The browse's tree screen runs: a jump starts at the cursor, takes the
