@@ -983,9 +983,15 @@ namespace {
 // The owner and group a copy is given: both for the superuser, else the
 // group alone where the host lets the owner give it (a failure keeps the
 // copy's own, and with them its set-id bits go).
-void GiveOwner(int fd, const FileStamp& stamp) {
+bool GiveOwner(int fd, const FileStamp& stamp) {
   const uid_t owner = geteuid() == 0 ? stamp.owner : static_cast<uid_t>(-1);
-  fchown(fd, owner, stamp.group);
+  return fchown(fd, owner, stamp.group) == 0;
+}
+
+// A copied link keeps its owner and group where the superuser copies it;
+// otherwise, or on a failure, it is the copier's.
+bool GiveLinkOwner(int folder, const char* name, const FileStamp& stamp) {
+  return geteuid() == 0 && fchownat(folder, name, stamp.owner, stamp.group, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // The access time left as it is, the modification time the stamp's.
@@ -1050,7 +1056,7 @@ int DosSetLinkStamp(std::string_view path, const FileStamp& stamp) {
   int err = OpenLinkPlace(path, place);
   if (err != kDosOk) return err;
   const char* name = place.name.c_str();
-  if (geteuid() == 0) fchownat(place.folder, name, stamp.owner, stamp.group, AT_SYMLINK_NOFOLLOW);
+  GiveLinkOwner(place.folder, name, stamp);
   struct timespec times[2];
   StampTimes(stamp, times);
   if (utimensat(place.folder, name, times, AT_SYMLINK_NOFOLLOW) != 0)
