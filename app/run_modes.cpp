@@ -20,6 +20,7 @@
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
 #include "tree/freshness.h"
+#include "tree/jump_history.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
 #include "treeview/jump.h"
@@ -119,6 +120,7 @@ void RunHostPathJump() {
   }
   LookAtTarget(node);
   ChangeToNode(node);
+  RememberChosenDir(PathOfNode(node));
 }
 
 void RunJump() {
@@ -126,6 +128,7 @@ void RunJump() {
     RunHostPathJump();
     return;
   }
+  ReadChoiceOrder();
   SelectStartDir();
   if (!LoadTree(nullptr)) EndForLackOfMemory();
   bool aborted = false;
@@ -143,6 +146,7 @@ void RunJump() {
   }
   LookAtTarget(target, dropped);
   ChangeToNode(target);
+  RememberChosenDir(PathOfNode(target));
 }
 
 void RunBrowse() {
@@ -194,6 +198,7 @@ void RunTreeUntilLeft() {
       ChangeDir(session.workPath);
       if (session.lastDirError == 0) {
         session.directoryChosen = true;
+        RememberChosenDir(session.workPath);
         return;
       }
       ForgetVanishedChoice();
