@@ -45,10 +45,13 @@ bool IsOption(const std::string& raw) {
 
 bool IsHostPath(std::string_view arg) { return arg.find('/') != std::string_view::npos; }
 
-// A name and a host path are both the directory to go to: a later one
-// replaces an earlier one.
-void TakeName(std::string name) {
-  session.argName = std::move(name);
+// A name and a host path are both the directory to go to: a later host
+// path replaces what came before.  Names before the last are the words its
+// path holds above it ("zav proj api"); raw keeps the case typed.
+void TakeName(std::string_view raw) {
+  if (!session.argName.empty()) session.jumpWords.push_back(session.jumpCased);
+  session.argName = UpperCase(raw);
+  session.jumpCased = raw;
   session.argHostPath.clear();
 }
 
@@ -57,12 +60,13 @@ void TakeName(std::string name) {
 void TakeArgument(const std::string& raw, const std::string& arg) {
   if (IsHostPath(raw)) {
     session.argName.clear();
+    session.jumpWords.clear();
     session.argHostPath = raw;  // as typed: host names keep their case
   } else if (arg.size() >= 2 && arg[1] == ':') {
     session.argDrive = arg[0];
-    if (arg.size() > 2) TakeName(arg.substr(2));
+    if (arg.size() > 2) TakeName(std::string_view(raw).substr(2));
   } else if (!arg.empty()) {
-    TakeName(arg);
+    TakeName(raw);
   }
 }
 

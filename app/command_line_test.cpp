@@ -16,6 +16,7 @@ struct CommandLineCase {
   bool forceScan;
   bool saveEnabled;
   std::string hostPath = "";
+  std::vector<std::string> words = {};  // before the name, case kept
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) {
@@ -36,6 +37,7 @@ TEST_P(CommandLineTest, ChoosesModeAndFlags) {
   EXPECT_EQ(session.argHostPath, c.hostPath);
   if (c.mode == kModeJump) {
     EXPECT_EQ(session.jumpName, c.name);
+    EXPECT_EQ(session.jumpWords, c.words);
   }
 }
 
@@ -71,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"/n", "/h", "/b"}, kModeUsage, ' ', "", false, false},
         CommandLineCase{{"-h"}, kModeUsage, ' ', "", false, true},
         CommandLineCase{{"/?"}, kModeUsage, ' ', "", false, true},
-        CommandLineCase{{"a", "b"}, kModeJump, ' ', "B", false, true},
+        // Names before the last are words the path holds above it; a host
+        // path starts afresh.
+        CommandLineCase{{"a", "b"}, kModeJump, ' ', "B", false, true, "", {"a"}},
+        CommandLineCase{{"Proj", "D:srv", "api"}, kModeJump, 'D', "API", false, true, "", {"Proj", "srv"}},
+        CommandLineCase{{"proj", "/tmp/", "api"}, kModeJump, ' ', "API", false, true},
         // Long names are kept whole: cutting them would jump elsewhere.
         CommandLineCase{{"C:LONGDIRNAME1"}, kModeJump, 'C', "LONGDIRNAME1", false, true},
         CommandLineCase{{"a-very-long-directory-name"}, kModeJump, ' ',

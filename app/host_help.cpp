@@ -30,6 +30,8 @@ constexpr const char* kHostLines[] = {
     "  ?name                  : ... whose name is name with one character wrong",
     "  \\                      : the root of the drive",
     "  ..                     : the parent of the current directory",
+    "  word... name           : name below directories that begin with each",
+    "                           word, in order (zav proj api)",
     "",
 };
 

@@ -29,7 +29,7 @@ TEST(HostHelp, FollowsTheUsageNoteWithWhatTheHostAdds) {
   ASSERT_NE(noteEnd, std::string::npos);
   for (const char* added : {"\n  /N ", "\n  --version ", "\n  --shell-function SHELL ", "\n  -- ",
                             "\n  path ", "\n  name ", "\n  *name ", "\n  ?name ", "\n  \\ ", "\n  .. ",
-                            "\n  /F filename ",
+                            "\n  word... name ", "\n  /F filename ",
                             " ~/.zshrc:\n  eval \"$(zav --shell-function zsh)\"\n"}) {
     SCOPED_TRACE(added);
     EXPECT_NE(out.find(added, noteEnd), std::string::npos) << out;

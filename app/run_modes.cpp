@@ -21,6 +21,7 @@
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
 #include "tree/freshness.h"
+#include "tree/jump_history.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
 #include "treeview/jump.h"
@@ -137,6 +138,7 @@ void RunHostPathJump() {
   }
   LookAtTarget(node);
   ChangeToNode(node);
+  RememberChosenDir(PathOfNode(node));
 }
 
 void RunJump() {
@@ -144,6 +146,7 @@ void RunJump() {
     RunHostPathJump();
     return;
   }
+  ReadChoiceOrder();
   if (!LoadStartTree()) return;
   bool aborted = false;
   bool dropped = false;
@@ -160,6 +163,7 @@ void RunJump() {
   }
   LookAtTarget(target, dropped);
   ChangeToNode(target);
+  RememberChosenDir(PathOfNode(target));
 }
 
 void RunBrowse() {
@@ -215,6 +219,7 @@ void RunTreeUntilLeft() {
       ChangeDir(session.workPath);
       if (session.lastDirError == 0) {
         session.directoryChosen = true;
+        RememberChosenDir(session.workPath);
         return;
       }
       ForgetVanishedChoice();

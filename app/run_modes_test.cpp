@@ -20,6 +20,7 @@
 #include "tree/scan.h"
 #include "tree/structure_file.h"
 #include "tree/dir_tree.h"
+#include "tree/jump_history.h"
 
 namespace {
 
@@ -31,9 +32,12 @@ std::string CurrentDir() {
   return dir;
 }
 
-bool CacheHoldsAFile(const TempDrive& drive) {
+// A structure file in the cache (the history of choices is no tree).
+bool CacheHoldsATree(const TempDrive& drive) {
   std::error_code ec;
-  return fs::exists(drive.cache + "/zav", ec) && !fs::is_empty(drive.cache + "/zav", ec);
+  for (const auto& entry : fs::directory_iterator(drive.cache + "/zav", ec))
+    if (entry.path().extension() == ".tree") return true;
+  return false;
 }
 
 // Runs the program's flow for args, as main does, up to the version line.
@@ -56,7 +60,10 @@ TEST_F(RunModesTest, EnterLeavesTheProgramInTheHighlightedDirectory) {
   EXPECT_EQ(RunProgram({}), -1);
   EXPECT_EQ(CurrentDir(), "C:\\UTIL");
   EXPECT_FALSE(ScreenActive());
-  EXPECT_FALSE(CacheHoldsAFile(drive));
+  EXPECT_FALSE(CacheHoldsATree(drive));
+  const JumpHistory history = ReadHistory('C');  // Enter's choice is remembered
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].path, "UTIL");
 }
 
 TEST_F(RunModesTest, EscGoesBackToWhereTheProgramStarted) {
@@ -67,7 +74,7 @@ TEST_F(RunModesTest, EscGoesBackToWhereTheProgramStarted) {
   HeadlessQueueText("y");
   EXPECT_EQ(RunProgram({}), -1);
   EXPECT_EQ(CurrentDir(), "C:\\UTIL\\A");
-  EXPECT_TRUE(CacheHoldsAFile(drive));  // Y wrote the scanned tree
+  EXPECT_TRUE(CacheHoldsATree(drive));  // Y wrote the scanned tree
 }
 
 // The screens after the failed change's message, up to the end.
@@ -156,7 +163,7 @@ TEST_F(RunModesTest, AJumpChangesStraightToTheDirectory) {
   EXPECT_EQ(RunProgram({"ut"}), -1);
   EXPECT_EQ(CurrentDir(), "C:\\UTIL");
   EXPECT_EQ(drive.console, "Reading structure on disk C:\nSaving structure\nChanging to C:\\UTIL");
-  EXPECT_TRUE(CacheHoldsAFile(drive));
+  EXPECT_TRUE(CacheHoldsATree(drive));
   drive.console.clear();
   InitGlobals();
   ASSERT_EQ(DosChangeDir("C:\\"), 0);
@@ -403,6 +410,26 @@ TEST_F(RunModesTest, F2InTheChoiceWindowWithoutMemoryForTheTreeFailsTheRun) {
   EXPECT_FALSE(ScreenActive());
 }
 
+// Words before the name pick the path above it.  The directory a jump
+// changed to is remembered, and a ranked choice (O:R) offers it first, with
+// the bar on it; in tree order the bar stands on the first below the cursor.
+TEST_F(RunModesTest, AChosenDirectoryComesFirstInARankedChoice) {
+  drive.MakeDirs({"x/sub", "y/sub"});
+  EXPECT_EQ(RunProgram({"y", "sub"}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\y\\sub");
+  for (const char* order : {"O:R", "O:T"}) {
+    SCOPED_TRACE(order);
+    InitGlobals();
+    ASSERT_EQ(DosChangeDir("C:\\"), 0);
+    ::setenv("ZAV", order, 1);
+    HeadlessQueueKey(kKeyEnter);
+    EXPECT_EQ(RunProgram({"sub"}), -1);
+    EXPECT_EQ(CurrentDir(), order[2] == 'R' ? "C:\\y\\sub" : "C:\\x\\sub");
+  }
+  ::unsetenv("ZAV");
+  EXPECT_EQ(ReadHistory('C').size(), 2u);
+}
+
 // /F: the directory of the first match from the start directory on, in
 // outline order; a miss keeps the directory and ends as an error does.
 TEST_F(RunModesTest, AFileSearchChangesToTheDirectoryOfTheFirstMatch) {
@@ -438,7 +465,7 @@ TEST_F(RunModesTest, ADriveThatDoesNotExistEndsTheProgram) {
 TEST_F(RunModesTest, TheUsageNoteEndsTheProgramWithoutTouchingTheDisk) {
   EXPECT_EQ(RunProgram({"/B", "/?"}), 0);
   EXPECT_NE(drive.console.find("Options accepted:"), std::string::npos);
-  EXPECT_FALSE(CacheHoldsAFile(drive));
+  EXPECT_FALSE(CacheHoldsATree(drive));
 }
 
 TEST_F(RunModesTest, TheEndLeavesTheCurrentDirectoryForTheShell) {
@@ -466,7 +493,7 @@ TEST_F(RunModesTest, ASignalToEndKeepsAChangedTreeAsANormalEndDoes) {
     if (fileFirst) {
       HeadlessQueueKey(kKeyEsc);
       ASSERT_EQ(RunProgram({"/B"}), -1);
-      ASSERT_TRUE(CacheHoldsAFile(drive));
+      ASSERT_TRUE(CacheHoldsATree(drive));
       session.forceScan = false;  // a scan from now on is F2's
     }
     drive.MakeDirs({fileFirst ? "NEWDIR" : "OTHER"});
@@ -480,7 +507,7 @@ TEST_F(RunModesTest, ASignalToEndKeepsAChangedTreeAsANormalEndDoes) {
       EXPECT_NE(FindNode("C:\\NEWDIR"), nullptr);
       fs::remove_all(drive.cache + "/zav");
     } else {
-      EXPECT_FALSE(CacheHoldsAFile(drive));
+      EXPECT_FALSE(CacheHoldsATree(drive));
     }
   }
   SetEndSignalAction(nullptr);

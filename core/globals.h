@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum RunMode : uint8_t {
   kModeUndecided = 0,
@@ -29,6 +30,10 @@ struct Session {
   bool forceScan = false;       // /B
   bool saveEnabled = true;      // cleared by /N
   std::string jumpName;
+  std::string jumpCased;        // jumpName as typed, case kept (a ranked choice asks)
+  // The names typed before the last, case kept: each must begin a
+  // component above the directory jumped to ("zav proj api").
+  std::vector<std::string> jumpWords;
   std::string searchName;
   std::string programName = "ZAV";
   std::string entryDir;         // current directory when the program started

@@ -51,6 +51,7 @@ void DefaultSettings() {
   settings.sortOrder.clear();
   settings.lineRequest = 0;
   settings.levelWidth = kDefaultOutlineWidth;
+  settings.choiceOrder = ChoiceOrder::kTree;
 }
 
 void ExtractSetting(const std::string& key, std::string& text, std::string& value,
@@ -82,10 +83,22 @@ void ReadSettings() {
   ExtractSetting("EDITOR:", text, settings.editorCmd, kCommandCapacity);
   ExtractSetting("SORT:", text, settings.sortOrder, kSortCapacity);
   settings.sortOrder = UpperCase(settings.sortOrder);
-  // Last, so that no other item's value gives up a "W:" of its own.
+  // Last, so that no other item's value gives up a "W:" or "O:" of its own.
   std::string width;
   ExtractSetting("W:", text, width, 3);
   ReadLevelWidth(width);
+  std::string order;
+  ExtractSetting("O:", text, order, 1);
+  if (SameIgnoringCase(order, "R")) settings.choiceOrder = ChoiceOrder::kRanked;
+  if (SameIgnoringCase(order, "T")) settings.choiceOrder = ChoiceOrder::kTree;
+}
+
+void ReadChoiceOrder() {
+  const Settings kept = settings;
+  ReadSettings();
+  const ChoiceOrder order = settings.choiceOrder;
+  settings = kept;
+  settings.choiceOrder = order;
 }
 
 bool IsNameChar(char32_t ch) {

@@ -1,10 +1,13 @@
 // Settings from the environment variable ZAV.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 
 constexpr int kDefaultOutlineWidth = 15, kMinOutlineWidth = 15, kMaxOutlineWidth = 40;
+
+enum class ChoiceOrder : uint8_t { kTree, kRanked };
 
 struct Settings {
   std::string browserCmd;
@@ -15,12 +18,17 @@ struct Settings {
   // W: in ZAV: screen columns per level of the outline, so long names can
   // be read on a wide terminal.
   int levelWidth = kDefaultOutlineWidth;
+  // O: in ZAV: the jump's choice window lists its matches in tree order
+  // (T) or ranked, best first (R).
+  ChoiceOrder choiceOrder = ChoiceOrder::kTree;
 };
 extern Settings settings;
 
 // Resets the settings to their defaults (host programs; see README).
 void DefaultSettings();
 void ReadSettings();
+// The jump mode keeps every default but the choice window's order.
+void ReadChoiceOrder();
 // Takes the first item with key (found ignoring case) out of text; value
 // keeps its case and is cut to maxLen characters.
 void ExtractSetting(const std::string& key, std::string& text,

@@ -17,6 +17,7 @@ struct SettingsCase {
   std::string browser, archiver, editor, sort;
   int lines;
   int width = 15;
+  ChoiceOrder order = ChoiceOrder::kTree;
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.zav.substr(0, 40); }
@@ -39,6 +40,7 @@ TEST_P(ReadSettingsTest, TakesItemsOutOfTheVariable) {
   EXPECT_EQ(settings.sortOrder, c.sort);
   EXPECT_EQ(settings.lineRequest, c.lines);
   EXPECT_EQ(settings.levelWidth, c.width);
+  EXPECT_EQ(settings.choiceOrder, c.order);
 }
 
 const std::string kLong(300, 'x');
@@ -66,6 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"W:3", "", "", "", "", 0, 15},
         SettingsCase{"W:wide", "", "", "", "", 0, 15},
         SettingsCase{"EDITOR:vim -cW:20;W:30", "", "", "vim -cW:20", "", 0, 30},
+        // O: the choice window's order, tree (T, the default) or ranked (R);
+        // found last, as W: is.
+        SettingsCase{"O:R", "", "", "", "", 0, 15, ChoiceOrder::kRanked},
+        SettingsCase{"o:r;W:20", "", "", "", "", 0, 20, ChoiceOrder::kRanked},
+        SettingsCase{"O:T", "", "", "", "", 0},
+        SettingsCase{"O:x", "", "", "", "", 0},
+        SettingsCase{"EDITOR:vi -cO:R", "", "", "vi -cO:R", "", 0},
         // Commands hold 255 characters.
         SettingsCase{"BROWSER:" + kLong, kLong.substr(0, 255), "", "", "", 0}));
 
@@ -87,6 +96,20 @@ TEST(ExtractSetting, KeysWhoseCapitalsChangeLength) {
     EXPECT_EQ(value, c.value) << c.key << " in " << c.text;
     EXPECT_EQ(text, c.rest) << c.key << " in " << c.text;
   }
+}
+
+// The jump mode takes the choice window's order and leaves the rest as
+// it was.
+TEST(ReadChoiceOrder, TakesTheOrderAlone) {
+  TempDrive drive;
+  DefaultSettings();
+  const Settings defaults = settings;
+  ::setenv("ZAV", "EDITOR:nano %;H:25;O:R", 1);
+  ReadChoiceOrder();
+  ::unsetenv("ZAV");
+  EXPECT_EQ(settings.choiceOrder, ChoiceOrder::kRanked);
+  EXPECT_EQ(settings.editorCmd, defaults.editorCmd);
+  EXPECT_EQ(settings.lineRequest, 0);
 }
 
 // Every character a host name can hold, but the separators and the

@@ -369,17 +369,18 @@ bool DosOwnerCanExecute(std::string_view path);
 void DosWriteLastingDirectory();
 
 // ---- A drive's own files in the per-user cache ------------------------------
-// The structure file of a drive and the directory times kept beside it live
-// in the per-user cache ($XDG_CACHE_HOME/zav/, else ~/.cache/zav/), one of
-// each per drive root, so that no drive is written for them.  They are
-// reached by the host path DosCacheFilePath gives, through these calls
-// alone: no DOS path leads there, and an entry of any name in a drive is
-// the user's own to every other service.
+// The structure file of a drive, the directory times and the history of
+// chosen directories kept beside it live in the per-user cache
+// ($XDG_CACHE_HOME/zav/, else ~/.cache/zav/), one of each per drive root,
+// so that no drive is written for them.  They are reached by the host path
+// DosCacheFilePath gives, through these calls alone: no DOS path leads
+// there, and an entry of any name in a drive is the user's own to every
+// other service.
 
 // Whether the structure files have a place: XDG_CACHE_HOME, or a home
 // folder that exists.  Without one they are never written.
 bool DosStructureCacheKnown();
-enum class CacheFileKind : uint8_t { kStructure, kTimes };
+enum class CacheFileKind : uint8_t { kStructure, kTimes, kHistory };
 // The host path of drive's cache file of that kind; 15 for a drive not
 // mapped, 3 when the cache has no place.
 int DosCacheFilePath(char drive, CacheFileKind kind, std::string& host);

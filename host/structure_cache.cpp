@@ -82,6 +82,15 @@ std::string CacheFileBase(const std::string& hostRoot) {
   return name;
 }
 
+std::string_view CacheFileSuffix(CacheFileKind kind) {
+  switch (kind) {
+    case CacheFileKind::kTimes: return ".times";
+    case CacheFileKind::kHistory: return ".history";
+    case CacheFileKind::kStructure: break;
+  }
+  return ".tree";
+}
+
 }  // namespace
 
 int StructureCachePath(const std::string& hostRoot, std::string& cacheFile, std::string_view suffix) {
@@ -95,7 +104,7 @@ int StructureCachePath(const std::string& hostRoot, std::string& cacheFile, std:
 int DosCacheFilePath(char drive, CacheFileKind kind, std::string& host) {
   const DriveState* state = FindDriveState(drive);
   if (state == nullptr) return kDosInvalidDrive;
-  return StructureCachePath(state->hostRoot, host, kind == CacheFileKind::kTimes ? ".times" : ".tree");
+  return StructureCachePath(state->hostRoot, host, CacheFileSuffix(kind));
 }
 
 // Only a name straight inside the cache folder: these services never reach

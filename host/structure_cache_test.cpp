@@ -41,13 +41,13 @@ TEST_F(StructureFileTest, EachRootHasItsOwnCacheFiles) {
   DosSetDriveMap("C=" + root + ";D=" + Host("a/b") + ";E=" + Host("a%2Fb") + ";F=" + Host("x"));
   std::set<std::string> files;
   for (char letter : {'C', 'D', 'E', 'F'}) {
-    for (CacheFileKind kind : {CacheFileKind::kStructure, CacheFileKind::kTimes}) {
+    for (CacheFileKind kind : {CacheFileKind::kStructure, CacheFileKind::kTimes, CacheFileKind::kHistory}) {
       const std::string file = CacheFileOf(letter, kind);
       EXPECT_EQ(file.rfind(cache + "/zav/", 0), 0u) << file;
       files.insert(file);
     }
   }
-  EXPECT_EQ(files.size(), 8u);
+  EXPECT_EQ(files.size(), 12u);
   std::string host;
   EXPECT_EQ(DosCacheFilePath('G', CacheFileKind::kStructure, host), kDosInvalidDrive);
 }

@@ -1,9 +1,7 @@
 #include "treeview/jump.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <unordered_map>
 
 #include "core/error_reports.h"
 #include "core/globals.h"
@@ -16,84 +14,80 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "tree/freshness.h"
+#include "tree/jump_history.h"
 #include "treeview/tree_draw.h"
-
 
 namespace {
 
 constexpr size_t kJumpNameBytes = 255;  // a host name
 constexpr size_t kShownJumpCells = 12;
-constexpr int kMaxApproxLength = 8;
+// The frame's middle, where past kMaxMatches the count of matches shows.
+constexpr size_t kTotalFieldCells = 40;
+constexpr char32_t kBottomFrame = U'═';
 
-enum class MatchKind { kPrefix, kContains, kApprox };
+// The choice of the jump mode is ranked when O:R asks; the tree screen's
+// jump and Ctrl-L keep the tree order.
+bool RankedChoice() { return !view.onTreeScreen && settings.choiceOrder == ChoiceOrder::kRanked; }
 
-// The counter words of the approximate match: a table for the first 256
-// code points, a map for the rest.
-struct CounterTable {
-  std::array<uint32_t, 256> low{};
-  std::unordered_map<char32_t, uint32_t> high;
-  uint32_t& operator[](char32_t c) { return c < 256 ? low[c] : high[c]; }
-  uint32_t At(char32_t c) const {
-    if (c < 256) return low[c];
-    auto it = high.find(c);
-    return it == high.end() ? 0 : it->second;
-  }
+// The text to match: jumpName as typed when the typed case is known.
+std::string_view TypedText(std::string_view text) {
+  const std::string& cased = session.jumpCased;
+  return cased.size() == text.size() && SameIgnoringCase(cased, text) ? std::string_view(cased) : text;
+}
+
+// The names from below the root down to node.
+std::vector<std::string_view> ComponentsOf(const DirNode* node) {
+  std::vector<std::string_view> components;
+  for (; node && node->parent; node = node->parent) components.push_back(NodeName(node));
+  std::reverse(components.begin(), components.end());
+  return components;
+}
+
+bool NodeMatches(const JumpQuery& query, const DirNode* node) {
+  if (!NameMatches(query.name, NodeName(node))) return false;
+  if (query.above.empty()) return true;
+  const std::vector<std::string_view> components = ComponentsOf(node);
+  return PathMatches(query, components);
+}
+
+// How much the history says the user chose node lately.
+double UsedWeight(const HistoryWeights& weights, const DirNode* node) {
+  if (weights.names.empty() || !weights.names.contains(std::string(NodeName(node)))) return 0;
+  const std::string path = PathOfNode(node);
+  const auto it = weights.byPath.find(path.size() > 3 ? path.substr(3) : std::string());
+  return it == weights.byPath.end() ? 0 : it->second;
+}
+
+struct RankedMatch {
+  MatchRank rank;
+  size_t order;  // in the tree
+  DirNode* node;
 };
 
-// The typed text of one pass, prepared once for all the names it is
-// compared with.
-struct NamePattern {
-  MatchKind kind = MatchKind::kPrefix;
-  std::string upper;        // the text in upper case (prefix and part)
-  size_t length = 0;        // approximate: characters of the text
-  CounterTable counters;    // approximate: counter q - 1 is text position q
-  uint64_t threshold = 0;
-  uint64_t mask = 0;
-};
-
-void PrepareApprox(NamePattern& pattern, std::string_view text) {
-  std::u32string t;
-  for (size_t pos = 0; pos < text.size();) t.push_back(UpperCharAt(text, pos));
-  const size_t m = t.size();
-  pattern.length = m;
-  if (m == 0 || m > kMaxApproxLength) return;
-  for (size_t q = 0; q < m; ++q) pattern.counters[t[q]] += uint32_t{1} << (4 * q);
-  pattern.threshold = static_cast<uint64_t>(m - 1) << (4 * (m - 1));
-  pattern.mask = (uint64_t{1} << (4 * m)) - 1;
+bool GoesBefore(const RankedMatch& a, const RankedMatch& b) {
+  if (RanksBefore(a.rank, b.rank)) return true;
+  return !RanksBefore(b.rank, a.rank) && a.order < b.order;
 }
 
-NamePattern PreparePattern(MatchKind kind, std::string_view text) {
-  NamePattern pattern;
-  pattern.kind = kind;
-  if (kind == MatchKind::kApprox)
-    PrepareApprox(pattern, text);
-  else
-    pattern.upper = UpperCase(text);
-  return pattern;
-}
-
-bool ApproxMatches(const NamePattern& pattern, std::string_view name) {
-  const size_t m = pattern.length;
-  if (m > kMaxApproxLength) return false;
-  if (m == 0) return true;
-  uint64_t state = 0;
-  size_t i = 0;
-  for (size_t pos = 0; pos < name.size(); ++i) {
-    state = ((state << 4) + pattern.counters.At(UpperCharAt(name, pos))) & pattern.mask;
-    // The top counter: how many text positions agree with the run of m
-    // characters that ends here.
-    if (i + 1 >= m && state >= pattern.threshold) return true;
+std::vector<RankedMatch> RanksOfMatches(const NamePattern& pattern) {
+  const HistoryWeights weights = WeightsAt(ReadHistory(session.treeDrive[0]), NowSeconds());
+  std::vector<RankedMatch> ranked;
+  ranked.reserve(view.matches.size());
+  for (DirNode* node : view.matches) {
+    const MatchRank rank = RankOf(pattern, NodeName(node), node->level, UsedWeight(weights, node));
+    ranked.push_back({rank, ranked.size(), node});
   }
-  return false;
+  return ranked;
 }
 
-bool NameMatches(const NamePattern& pattern, std::string_view name) {
-  switch (pattern.kind) {
-    case MatchKind::kContains: return ContainsFolded(name, pattern.upper);
-    case MatchKind::kApprox: return ApproxMatches(pattern, name);
-    case MatchKind::kPrefix: break;
-  }
-  return StartsWithFolded(name, pattern.upper);
+// Every match best first, the tree order among equals; the best
+// kMaxMatches are kept.
+void RankMatches(const NamePattern& pattern) {
+  std::vector<RankedMatch> ranked = RanksOfMatches(pattern);
+  const size_t kept = std::min(ranked.size(), static_cast<size_t>(kMaxMatches));
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<ptrdiff_t>(kept), ranked.end(), GoesBefore);
+  view.matches.resize(kept);
+  for (size_t i = 0; i < kept; ++i) view.matches[i] = ranked[i].node;
 }
 
 // The choice window's own key, in its bottom frame row at its right end.
@@ -112,6 +106,23 @@ void ShowTypedName(int row, int col) {
     field += ']';
   }
   WriteAt(field, row, col, colors[kColorPickFrame]);
+}
+
+// Past kMaxMatches the frame says how many there are; else it is plain.
+void ShowMatchTotal(int row, int left, int width) {
+  std::string field = CharString(kTotalFieldCells, kBottomFrame);
+  if (view.matchTotal > kMaxMatches)
+    field = Center(" " + std::to_string(kMaxMatches) + " of " + std::to_string(view.matchTotal) +
+                       " — type to narrow ",
+                   kTotalFieldCells, kBottomFrame);
+  const int col = left + (width - static_cast<int>(kTotalFieldCells)) / 2;
+  WriteAt(field, row, col, colors[kColorPickFrame]);
+}
+
+void ShowChoiceFrame(int row, int left, int width) {
+  ShowTypedName(row, left + 2);
+  ShowMatchTotal(row, left, width);
+  ShowRescanKey(row, left + width - 1);
 }
 
 int FirstChoiceAfterCursor() {
@@ -164,11 +175,11 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
                    colors[kColorPickFrame], colors[kColorPickTitle], " Orvex Change Directory ")) {
     WindowShow(w);
     const PickColors colours = PickColorsInForce();
+    const Kept keepCells(view.choiceItemCells, width - 2);
     for (;;) {
-      ShowTypedName(top + 10, left + 2);
-      ShowRescanKey(top + 10, left + width - 1);
+      ShowChoiceFrame(top + 10, left, width);
       const std::string saved = session.jumpName;
-      int choice = FirstChoiceAfterCursor();
+      int choice = RankedChoice() ? 1 : FirstChoiceAfterCursor();
       int firstShown = 1;
       view.choiceRescan = false;
       PickList(w, MatchItemText, view.matchCount, colours, choice, firstShown);
@@ -233,28 +244,21 @@ bool RescannedAfterMiss() {
   return result == RescanResult::kRescanned;
 }
 
-bool ApproxMatch(std::string_view text, std::string_view name) {
-  return ApproxMatches(PreparePattern(MatchKind::kApprox, text), name);
-}
-
 void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* stop) {
   view.matches.clear();
-  view.matchCount = 0;
-  MatchKind kind = MatchKind::kPrefix;
-  if (!all && !text.empty()) {
-    if (text.front() == '*') kind = MatchKind::kContains;
-    if (text.front() == '?') kind = MatchKind::kApprox;
-    if (kind != MatchKind::kPrefix) text.remove_prefix(1);
-  }
-  const NamePattern pattern = PreparePattern(kind, all ? std::string_view() : text);
+  view.matchTotal = 0;
+  const JumpQuery query = PrepareQuery(all ? std::string_view() : TypedText(text), session.jumpWords);
+  const bool ranked = RankedChoice();
   for (DirNode* p = from; p && p != stop; p = p->next) {
-    if (!all && !NameMatches(pattern, NodeName(p))) continue;
-    view.matches.push_back(p);
-    ++view.matchCount;
-    // The tree screen moves to the first match; the choice window offers at
-    // most kMaxMatches.
-    if (view.onTreeScreen || view.matchCount >= kMaxMatches) break;
+    if (!NodeMatches(query, p)) continue;
+    ++view.matchTotal;
+    // The tree screen moves to the first match; the choice window offers
+    // at most kMaxMatches, the first ones or, ranked, the best.
+    if (ranked || view.matches.size() < kMaxMatches) view.matches.push_back(p);
+    if (view.onTreeScreen) break;
   }
+  if (ranked) RankMatches(query.name);
+  view.matchCount = static_cast<int>(view.matches.size());
 }
 
 bool SearchPass(DirNode* from, DirNode* stop, DirNode*& target, std::string& name,
@@ -318,8 +322,11 @@ DirNode* FindJumpTarget(std::string& name, bool& aborted) {
 
 std::string MatchItemText(int i) {
   if (i < 1 || i > view.matchCount) return " ";
+  const std::string path = PathOfNode(view.matches[static_cast<size_t>(i - 1)]);
+  // A path too long for the line keeps its end, where the name is.
+  const size_t cells = static_cast<size_t>(std::max(view.choiceItemCells, 0));
   std::string text = " ";
-  text += PathOfNode(view.matches[static_cast<size_t>(i - 1)]);
+  text += cells > 2 && TextLength(path) + 2 > cells ? CutFrontWithMark(path, cells - 2) : path;
   text += ' ';
   return text;
 }
@@ -334,9 +341,13 @@ KeyWord PickerKeyHook() {
   if (ch == 0 || !IsNameChar(ch)) return key;
   if (ch == 0x08) {
     RemoveLastChar(session.jumpName);
+    RemoveLastChar(session.jumpCased);
   } else {
     const std::string typed = EncodeUtf8(UpperChar(ch));
-    if (session.jumpName.size() + typed.size() <= kJumpNameBytes) session.jumpName += typed;
+    if (session.jumpName.size() + typed.size() <= kJumpNameBytes) {
+      session.jumpName += typed;
+      session.jumpCased += EncodeUtf8(ch);
+    }
   }
   return kKeyEsc;
 }

@@ -10,6 +10,7 @@
 
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
+#include "tree/jump_words.h"
 #include "treeview/tree_view.h"
 
 constexpr int kMaxMatches = 100;
@@ -36,12 +37,12 @@ bool FindByName(DirNode* start, DirNode*& target, std::string& name, bool& abort
 // one, through the choice window when there are several.
 bool SearchPass(DirNode* from, DirNode* stop, DirNode*& target, std::string& name,
                 bool& aborted);
-// Fills matches from the nodes from..stop; all: every node matches.
+// Fills matches from the nodes from..stop whose name matches text and whose
+// path holds jumpWords above it; all: every name matches.  In the jump mode
+// with O:R they are ranked best first.
 void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* stop);
-// Whether name holds a run of characters equal to text in all positions but
-// at most one (case ignored); text of more than 8 characters matches nothing.
-bool ApproxMatch(std::string_view text, std::string_view name);
-// Entry i (from 1) of the choice window.
+// Entry i (from 1) of the choice window; a path too long for its line shows
+// "~" and its end.
 std::string MatchItemText(int i);
 // The choice window's key reader: typed name characters edit jumpName and
 // F2 asks for a rescan, each ending the list with Esc.

@@ -7,6 +7,7 @@
 
 #include "core/error_reports.h"
 #include "core/globals.h"
+#include "core/settings.h"
 #include "screen/screen.h"
 #include "treeview/tree_commands.h"
 #include "treeview/view_testing.h"
@@ -248,6 +249,12 @@ struct JumpModeTest : ::testing::Test {
   static std::string ShotRow(size_t i, int r, size_t count = 80) {
     return TextLeft(windowShots.at(i).at(static_cast<size_t>(r)), count);
   }
+  // Entry r (from 1) of the choice window in shot i, without the frame and
+  // the blanks.
+  static std::string ShotEntry(size_t i, int r) {
+    const std::u32string row = DecodeUtf8(ShotRow(i, r));
+    return Trim(EncodeUtf8(row.substr(1, row.size() - 2)));
+  }
 };
 
 TEST_F(JumpModeTest, OneMatchChangesAtOnce) {
@@ -339,8 +346,68 @@ TEST_F(ManyMatchesTest, OnlyTheFirstHundredAreOffered) {
   EXPECT_EQ(matchCounts[0], 100);
 }
 
+// Past a hundred matches the frame says how many there are; once typing
+// has narrowed them to a hundred it is plain again.
+TEST_F(ManyMatchesTest, TheFrameSaysHowManyWereFound) {
+  HeadlessQueueText("11");
+  HeadlessQueueKey(kKeyEsc);
+  Jump("X");
+  ASSERT_EQ(windowShots.size(), 3u);
+  EXPECT_EQ(ShotRow(0, 10), "╘═[X           ]" + CharString(9, U'═') + " 100 of 150 — type to narrow " +
+                                CharString(15, U'═') + "[F2 Scan]═╛");
+  EXPECT_NE(ShotRow(1, 10).find(" 100 of 150 — type to narrow "), std::string::npos);
+  EXPECT_EQ(matchCounts[2], 51);
+  EXPECT_EQ(ShotRow(2, 10), "╘═[X11         ]" + CharString(53, U'═') + "[F2 Scan]═╛");
+}
+
+// Several words: the last names the directory, each earlier one begins a
+// component above it, in order; typing refines the last.
+struct JumpWordsTest : JumpModeTest {
+  JumpWordsTest()
+      : JumpModeTest({"src", " project", "  server", "   api", "   apix", "api", " project", "proj", " api"}) {
+    session.jumpWords = {"proj"};
+  }
+};
+
+TEST_F(JumpWordsTest, EarlierWordsMustBeginComponentsAboveTheName) {
+  HeadlessQueueText("x");
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_EQ(Jump("API"), "C:\\src\\project\\server\\apix");
+  ASSERT_EQ(windowShots.size(), 2u);
+  EXPECT_EQ(matchCounts[0], 3);
+  EXPECT_EQ(ShotEntry(0, 1), "C:\\src\\project\\server\\api");
+  EXPECT_EQ(ShotEntry(0, 2), "C:\\src\\project\\server\\apix");
+  EXPECT_EQ(ShotEntry(0, 3), "C:\\proj\\api");
+  EXPECT_EQ(matchCounts[1], 1);
+  session.jumpWords = {"server", "src"};  // out of order
+  EXPECT_EQ(Jump("API"), "none");
+  EXPECT_TRUE(session.runFailed);
+}
+
+// O:R: exact names first, the case typed before folded case, fewer levels
+// before more; the bar starts on the first.  In tree order it starts on the
+// first match below the cursor.
+struct RankedChoiceTest : JumpModeTest {
+  RankedChoiceTest() : JumpModeTest({"abcd", "x", " abcx", "ABC", "y", " z", "  abc"}) {}
+};
+
+TEST_F(RankedChoiceTest, TheBestMatchComesFirstWithTheBarOnIt) {
+  settings.choiceOrder = ChoiceOrder::kRanked;
+  session.jumpCased = "abc";
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_EQ(Jump("ABC"), "C:\\y\\z\\abc");
+  ASSERT_EQ(windowShots.size(), 1u);
+  const char* order[] = {"C:\\y\\z\\abc", "C:\\ABC", "C:\\abcd", "C:\\x\\abcx"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ShotEntry(0, i + 1), order[i]);
+  settings.choiceOrder = ChoiceOrder::kTree;
+  HeadlessQueueKey(kKeyEnter);
+  EXPECT_EQ(Jump("ABC"), "C:\\x\\abcx");
+  EXPECT_EQ(ShotEntry(1, 1), "C:\\abcd");
+}
+
 // Paths longer than the 80-column window: it grows with the terminal, up
-// to the longest path it lists, and what still does not fit ends in "~".
+// to the longest path it lists, and what still does not fit keeps its end,
+// where the name is, with "~" at the left.
 struct LongPathsTest : JumpModeTest {
   static std::vector<std::string> Tree() {
     return {"src-" + std::string(50, 'x'), " src-" + std::string(50, 'y'), "src"};
@@ -368,11 +435,22 @@ TEST_F(LongPathsTest, TheChoiceWindowGrowsWithTheTerminal) {
     const std::u32string row = DecodeUtf8(ShotRow(0, 2, 1000));
     const std::u32string inside = row.substr(c.left, c.width - 2);
     if (c.width == 80) {
-      EXPECT_EQ(EncodeUtf8(inside), " " + TextLeft(deep, 76) + "~");
+      EXPECT_EQ(EncodeUtf8(inside), " ~" + TextRight(deep, 75) + " ");
     } else {
       EXPECT_EQ(EncodeUtf8(inside), " " + deep + " ");
     }
   }
+}
+
+TEST(MatchItemTextTest, APathTooLongForItsLineKeepsItsEnd) {
+  TreeScreen screen({"some_long_start", " and_yet_another", "  target"});
+  view.onTreeScreen = false;
+  CollectMatches("TARGET", false, tree.treeRoot->firstChild, nullptr);
+  ASSERT_EQ(view.matchCount, 1);
+  const Kept cells(view.choiceItemCells, 26);
+  EXPECT_EQ(MatchItemText(1), " ~\\and_yet_another\\target ");
+  view.choiceItemCells = 43;
+  EXPECT_EQ(MatchItemText(1), " C:\\some_long_start\\and_yet_another\\target ");
 }
 
 TEST(MatchItemTextTest, PathsBetweenBlanks) {

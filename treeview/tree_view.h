@@ -93,8 +93,10 @@ struct TreeView {
   bool jumpFound = false;     // the last JumpToName found a directory
   bool repeatSearch = false;  // the search starts after the cursor node (Ctrl-L)
   SearchKind lastSearchKind = SearchKind::kNone;  // what Ctrl-L repeats
-  std::vector<DirNode*> matches;  // in outline order
+  std::vector<DirNode*> matches;  // in outline order, or ranked (O:R)
   int matchCount = 0;
+  int matchTotal = 0;  // found, of which matches holds at most kMaxMatches
+  int choiceItemCells = 0;  // of a line of the open choice window; 0: none
   // The key reader the choice window installs (tests wrap it to look at the
   // window while it is open).
   KeyWord (*choiceKeyReader)() = PickerKeyHook;
