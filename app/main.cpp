@@ -16,6 +16,7 @@
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
+  DosNoteProgramName(argc > 0 && argv[0] ? argv[0] : "");
   DosInit();
   UseTerminalScreen();
   InitGlobals();

@@ -23,7 +23,7 @@ constexpr KeyWord kCtrlK = CtrlKey('K');
 // Why the parts on a bind mount and a file system of its own did not run.
 constexpr const char* kNoVolumes =
     "the bind mount and tmpfs parts did not run: this host refuses the mounts (needs root and "
-    "a mount namespace of its own)";
+    "a mount namespace of its own), or the host layer tells no bind mount apart";
 
 // The links SRC holds beside its one plain file.
 const std::vector<std::string> kLinks{"toout", "tofile", "toroot", "self", "loopa", "loopb", "up"};

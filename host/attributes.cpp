@@ -1,8 +1,14 @@
-// DOS attributes and packed date-times of host entries.
+// DOS attributes and packed date-times of host entries, and the services
+// that read and set an entry's attributes.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <ctime>
 
 #include "host/dos.h"
 #include "host/dos_host.h"
+#include "host/entry_place.h"
+#include "host/os.h"
 
 uint8_t AttrFromStat(const EntryStat& entry, std::string_view name, const VolumeId& root) {
   const struct stat& st = entry.st;
@@ -69,4 +75,62 @@ DosDateTime DosLocalTime(int64_t seconds) {
   when.minute = local.tm_min;
   when.second = local.tm_sec;
   return when;
+}
+
+// The entry itself, reached through no link (as every change reaches it).
+int DosGetAttr(std::string_view path, uint8_t& attr) {
+  HostPath target;
+  EntryPlace place;
+  const int err = OpenPathPlace(path, kServeRoot, target, place);
+  if (err != kDosOk) return err;
+  EntryStat st;
+  const bool found = target.isRoot ? StatPath(target.host, false, st)
+                                   : OsStatEntry(place.folder, place.name.c_str(), false, st);
+  if (!found) return EntryError(errno, target);
+  if (target.isRoot) {
+    attr = kAttrDirectory;
+    return kDosOk;
+  }
+  attr = AttrFromStat(st, LastComponent(target.host), FindDriveState(target.drive)->rootVolume);
+  return kDosOk;
+}
+
+namespace {
+
+// The mode that attr gives an entry of mode: read-only takes every write
+// permission, its absence gives the owner's back.
+mode_t ModeWithAttr(mode_t mode, uint8_t attr) {
+  if ((attr & kAttrReadOnly) != 0) return mode & ~kWriteBits;
+  return (mode & S_IWUSR) == 0 ? mode | S_IWUSR : mode;
+}
+
+// Sets attr on the entry of place, whose record is st.
+int SetAttrOf(const EntryPlace& place, const struct stat& st, uint8_t attr) {
+  if ((attr & kAttrVolume) != 0 || ((attr & kAttrDirectory) != 0 && !S_ISDIR(st.st_mode)))
+    return kDosAccessDenied;
+  if (S_ISLNK(st.st_mode))  // a link has no write permission of its own to take away
+    return (attr & kAttrReadOnly) != 0 ? kDosAccessDenied : kDosOk;
+  const mode_t mode = ModeWithAttr(st.st_mode & 07777, attr);
+  if (mode != (st.st_mode & 07777) && fchmodat(place.folder, place.name.c_str(), mode, 0) != 0)
+    return DosErrorFromErrno(errno);
+  return kDosOk;
+}
+
+}  // namespace
+
+// Only read-only has a host counterpart (the owner's write permission);
+// hidden comes from the name and system and archive have none, so those
+// bits are accepted and left.  A link has no mode of its own: it cannot become
+// read-only.
+int DosSetAttr(std::string_view path, uint8_t attr) {
+  HostPath target;
+  EntryPlace place;
+  const int err = OpenPathPlace(path, kServeRoot, target, place);
+  if (err != kDosOk) return err;
+  struct stat st;
+  if (target.isRoot)
+    return lstat(target.host.c_str(), &st) != 0 ? EntryError(errno, target) : kDosAccessDenied;
+  const int failure = StatEntry(place, st);
+  if (failure != 0) return failure == ENOENT ? kDosFileNotFound : DosErrorFromErrno(failure);
+  return SetAttrOf(place, st, attr);
 }

@@ -1,6 +1,5 @@
 // Directory search: find first / next over a whole directory read at once,
 // the fast list of subdirectories for the scan, and DOS wildcards.
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "host/dos.h"
 #include "host/dos_host.h"
+#include "host/os.h"
 
 // ---- Case folding ----------------------------------------------------------
 
@@ -210,23 +210,19 @@ int OpenDirectory(const std::string& host, int& fd) {
   return fd < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
 }
 
-// Calls visit(name, type) for every entry of the open directory.  Reads with
-// getdents64 into one buffer kept between calls: the scan lists 100,000+
-// directories, and a DIR stream costs an allocation and an fcntl each.
+// Calls visit(name, type) for every entry of the open directory; a DOS
+// error when the listing fails.
 template <typename Visit>
 int ForEachEntry(int fd, Visit&& visit) {
-  alignas(dirent64) static thread_local char buffer[32 * 1024];
-  for (;;) {
-    ssize_t length = getdents64(fd, buffer, sizeof buffer);
-    if (length < 0 && errno == EINTR) continue;
-    if (length < 0) return DosErrorFromErrno(errno, true);
-    if (length == 0) return kDosOk;
-    for (ssize_t offset = 0; offset < length;) {
-      const auto* item = reinterpret_cast<const dirent64*>(buffer + offset);
-      offset += item->d_reclen;
-      visit(item->d_name, item->d_type);
-    }
-  }
+  const int failure = ListFolder(fd, visit);
+  return failure == 0 ? kDosOk : DosErrorFromErrno(failure, true);
+}
+
+// Resolves dirPath and opens its directory for listing, walking down
+// without links: the head of every listing of one directory.
+int OpenListingOf(std::string_view dirPath, HostPath& where, int& fd) {
+  const int err = ResolvePath(dirPath, where);
+  return err != kDosOk ? err : OpenDirectoryNoLinks(where, fd);
 }
 
 bool MaskAllows(uint8_t attr, uint8_t mask) {
@@ -234,10 +230,10 @@ bool MaskAllows(uint8_t attr, uint8_t mask) {
 }
 
 // Whether the type alone already rules the entry out, saving its stat.
-bool TypeRulesOut(unsigned char type, const char* name, uint8_t mask) {
+bool TypeRulesOut(ListedType type, const char* name, uint8_t mask) {
   if (name[0] == '.' && (mask & kAttrHidden) == 0) return true;
-  if (type == DT_DIR) return (mask & kAttrDirectory) == 0;
-  if (type == DT_REG || type == DT_UNKNOWN) return false;
+  if (type == ListedType::kDirectory) return (mask & kAttrDirectory) == 0;
+  if (type == ListedType::kFile || type == ListedType::kUnknown) return false;
   return (mask & kAttrSystem) == 0;
 }
 
@@ -271,11 +267,11 @@ int ListMatching(const HostPath& where, std::string_view pattern, uint8_t mask,
   const VolumeId root = FindDriveState(where.drive)->rootVolume;
   std::vector<FoundEntry> entries;
   std::string dosName;
-  err = ForEachEntry(fd, [&](const char* name, unsigned char type) {
+  err = ForEachEntry(fd, [&](const char* name, ListedType type) {
     if (IsDotOrDotDot(name) || !Reachable(where, name, dosName)) return;
     if (TypeRulesOut(type, name, mask) || !WildcardMatch(pattern, dosName)) return;
     EntryStat st;
-    if (!StatEntryAt(fd, name, false, st)) return;  // gone meanwhile
+    if (!OsStatEntry(fd, name, false, st)) return;  // gone meanwhile
     uint8_t attr = AttrFromStat(st, name, root);
     if (MaskAllows(attr, mask)) entries.push_back(EntryFromStat(dosName, st.st, attr));
   });
@@ -337,10 +333,8 @@ void DosFindClose(SearchRec& rec) {
 // no times or sizes.
 int DosDirTime(std::string_view dirPath, int64_t& nanoseconds) {
   HostPath where;
-  int err = ResolvePath(dirPath, where);
-  if (err != kDosOk) return err;
   int fd = -1;
-  err = OpenDirectoryNoLinks(where, fd);
+  int err = OpenListingOf(dirPath, where, fd);
   if (err != kDosOk) return err;
   struct stat st;
   const bool known = fstat(fd, &st) == 0;
@@ -368,17 +362,15 @@ int DosListFileBlocks(std::string_view dirPath, const VolumeId& volume,
                       std::vector<FileBlocks>& files) {
   files.clear();
   HostPath where;
-  int err = ResolvePath(dirPath, where);
-  if (err != kDosOk) return err;
   int fd = -1;
-  err = OpenDirectoryNoLinks(where, fd);
+  int err = OpenListingOf(dirPath, where, fd);
   if (err != kDosOk) return err;
   EntryStat self;
-  if (StatEntryAt(fd, "", false, self) && SameVolume(self.volume, volume)) {
-    err = ForEachEntry(fd, [&](const char* name, unsigned char type) {
-      if (type == DT_DIR || IsDotOrDotDot(name)) return;
+  if (OsStatEntry(fd, "", false, self) && SameVolume(self.volume, volume)) {
+    err = ForEachEntry(fd, [&](const char* name, ListedType type) {
+      if (type == ListedType::kDirectory || IsDotOrDotDot(name)) return;
       EntryStat st;
-      if (StatEntryAt(fd, name, false, st) && !S_ISDIR(st.st.st_mode))
+      if (OsStatEntry(fd, name, false, st) && !S_ISDIR(st.st.st_mode))
         files.push_back(BlocksOf(st.st));
     });
   }
@@ -397,11 +389,11 @@ int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs) {
   if (err != kDosOk) return err;
   const VolumeId root = FindDriveState(where.drive)->rootVolume;
   std::string dosName;
-  err = ForEachEntry(fd, [&](const char* name, unsigned char type) {
-    if (type != DT_DIR && type != DT_UNKNOWN) return;
+  err = ForEachEntry(fd, [&](const char* name, ListedType type) {
+    if (type != ListedType::kDirectory && type != ListedType::kUnknown) return;
     if (IsDotOrDotDot(name) || !Reachable(where, name, dosName)) return;
     EntryStat st;
-    if (!StatEntryAt(fd, name, false, st) || !S_ISDIR(st.st.st_mode)) return;
+    if (!OsStatEntry(fd, name, false, st) || !S_ISDIR(st.st.st_mode)) return;
     FoundEntry entry;
     entry.name = dosName;
     entry.attr = AttrFromStat(st, name, root);

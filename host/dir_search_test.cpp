@@ -424,7 +424,7 @@ TEST_F(FindTest, OtherVolumeIsMarked) {
 TEST_F(FindTest, ABindMountIsAnotherVolume) {
   MakeDirs({"OUTSIDE/INNER", "MOUNT", "PLAIN"});
   BindMount bind(Host("OUTSIDE"), Host("MOUNT"));
-  if (!bind.made) GTEST_SKIP() << "no bind mounts here";
+  if (!bind.made) GTEST_SKIP() << BindMount::kNotMade;
   DosSetDriveMap("C=" + root);  // the root's mount as the new namespace numbers it
   std::vector<FoundEntry> dirs;
   ASSERT_EQ(DosListSubdirs("C:\\", dirs), kDosOk);

@@ -335,6 +335,9 @@ std::string DosGetEnv(std::string_view name);
 // Whether name is in the environment at all (perhaps with an empty value).
 bool DosEnvIsSet(std::string_view name);
 
+// Notes the name the program was started by (argv[0]), before the working
+// directory changes: a host that cannot tell the program's path finds it so.
+void DosNoteProgramName(std::string_view argv0);
 // The absolute path of the running program; empty when the host does not
 // tell it.
 std::string DosProgramPath();

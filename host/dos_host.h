@@ -57,9 +57,7 @@ struct EntryStat {
   VolumeId volume;
   bool mountRoot = false;
 };
-// The record of name in the open folder (name "": the folder itself),
-// following a last link only when follow is set; false (errno set) on failure.
-bool StatEntryAt(int folder, const char* name, bool follow, EntryStat& out);
+// OsStatEntry (os.h) of a host path.
 bool StatPath(const std::string& path, bool follow, EntryStat& out);
 // Whether a and b are one volume (the device alone decides where a mount
 // is not known).

@@ -26,8 +26,10 @@ int DosErrorFromErrno(int err, bool forPath) {
       return kDosAccessDenied;
     case EROFS:
       return kDosWriteProtect;
+#ifdef ENOMEDIUM  // Linux's alone
     case ENOMEDIUM:
       return kDosDriveNotReady;
+#endif
     case EIO:
       return kDosGeneralFailure;
     case EXDEV:

@@ -229,7 +229,7 @@ TEST_F(FilesTest, NoDirectoryOfABindMountIsRemovedButItsChosenFilesGo) {
   MakeFile("OUTSIDE/H", "not chosen");
   MakeDirs({"OUTSIDE/SUB", "MOUNT"});
   BindMount bind(Host("OUTSIDE"), Host("MOUNT"));
-  if (!bind.made) GTEST_SKIP() << "no bind mounts here";
+  if (!bind.made) GTEST_SKIP() << BindMount::kNotMade;
   DosSetDriveMap("C=" + root);  // the root's mount as the new namespace numbers it
   EXPECT_EQ(DosRemoveDir("C:\\MOUNT\\SUB"), kDosAccessDenied);
   EXPECT_EQ(DosRemoveDir("C:\\MOUNT"), kDosAccessDenied);

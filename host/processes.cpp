@@ -15,6 +15,7 @@
 
 #include "host/dos.h"
 #include "host/dos_host.h"
+#include "host/os.h"
 
 extern char** environ;
 
@@ -25,17 +26,16 @@ std::string DosGetEnv(std::string_view name) {
 
 bool DosEnvIsSet(std::string_view name) { return getenv(std::string(name).c_str()) != nullptr; }
 
+namespace {
+
+std::string notedProgramPath;  // as the program was started; empty when not noted
+
+}  // namespace
+
+void DosNoteProgramName(std::string_view argv0) { notedProgramPath = OsProgramPath(argv0); }
+
 std::string DosProgramPath() {
-  std::string path(256, '\0');
-  for (;;) {
-    ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length < 0) return {};
-    if (static_cast<size_t>(length) < path.size()) {
-      path.resize(static_cast<size_t>(length));
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
+  return notedProgramPath.empty() ? OsProgramPath({}) : notedProgramPath;
 }
 
 bool DosOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }

@@ -77,7 +77,7 @@ TEST_F(Scan, SymlinkToDirectoryIsNotEntered) {
 TEST_F(Scan, ABindMountIsNotEntered) {
   drive.MakeDirs({"REAL/SUB", "MOUNT"});
   BindMount bind(drive.HostPath("REAL"), drive.HostPath("MOUNT"));
-  if (!bind.made) GTEST_SKIP() << "no bind mounts here";
+  if (!bind.made) GTEST_SKIP() << BindMount::kNotMade;
   DosSetDriveMap("C=" + drive.root);  // the root's mount as the new namespace numbers it
   EXPECT_TRUE(BuildTree(false));
   EXPECT_EQ(CheckLayout(), "");

@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "host/dos.h"
+#include "host/os.h"
 #include "core/error_reports.h"
 #include "core/globals.h"
 #include "core/screen_modes.h"
@@ -109,7 +110,7 @@ bool OwnMountNamespace() {
 }  // namespace
 
 BindMount::BindMount(const std::string& from, const std::string& to) : target(to) {
-  made = OwnMountNamespace() && ::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  made = OsTellsMountsOfOneDevice() && OwnMountNamespace() && ::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
 }
 
 BindMount::~BindMount() {

@@ -50,10 +50,15 @@ int ExitCodeOf(Fn&& fn) {
 // A bind mount of the folder from on the folder to, made in a mount
 // namespace of the test's own process (nothing outside it sees the mount),
 // and taken away again when the object goes.  made is false where the host
-// does not allow it (no privilege, or threads already running): skip then.
+// does not allow it (no privilege, or threads already running), or where
+// the host layer tells volumes apart by their device alone (the portable
+// build), since a bind mount shares its device: skip then, with kNotMade.
 // The namespace numbers its mounts afresh: map the drives again after it.
 class BindMount {
  public:
+  static constexpr const char* kNotMade =
+      "no bind mounts here (they need root and a mount namespace of its own, and a host layer "
+      "that tells a mount of the same device apart)";
   BindMount(const std::string& from, const std::string& to);
   ~BindMount();
   BindMount(const BindMount&) = delete;
