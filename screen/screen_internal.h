@@ -3,6 +3,7 @@
 // outside screen/ (tests of the toolkit excepted).
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -115,3 +116,27 @@ char32_t TerminalGlyph(char32_t ch, int width);
 char LineDrawingKey(char32_t ch);
 // ... and the ASCII character shown for any other character beyond ASCII.
 char AsciiStandIn(char32_t ch);
+
+// ---- Job control stops (terminal_stops.cpp) --------------------------------
+// Catches SIGTSTP and SIGCONT (unless stops are ignored): each is noted, and
+// a byte written to wakeFd wakes a wait for input.
+void CatchStops(int wakeFd);
+// The dispositions from before CatchStops; a stop noted meanwhile is raised
+// again, to take effect as soon as stops are unblocked (unless the program
+// was continued since).
+void ReleaseStops();
+// Holds stops back during a hand-over of the terminal; UnblockStops takes
+// the mask BlockStops returned.
+sigset_t BlockStops();
+void UnblockStops(const sigset_t& before);
+bool StopNoted();
+// Whether the program was continued since the last call (and forgets it).
+bool ContinueNoted();
+// Stops the program as SIGTSTP would, and returns once it is continued.
+// Continued since the stop was noted, it goes on at once: the kernel stopped
+// it meanwhile (it gave the terminal back when the shell already had it),
+// and the user has continued it.
+void StopUntilContinued();
+// A pause in the middle of each hand-over, as long as the environment's
+// ZAV_TEST_HANDOVER_PAUSE_MS says: tests send their signals then.
+void PauseInHandOver();

@@ -56,7 +56,8 @@ std::deque<KeyWord> typedKeys;
 termios savedTermios;
 bool rawInput = false;
 
-// SIGWINCH: a flag and a byte in a pipe, so a wait in poll() wakes up.
+// SIGWINCH: a flag and a byte in a pipe, so a wait in poll() wakes up (a
+// stop or a continue writes to the same pipe).
 volatile sig_atomic_t resizePending = 0;
 int resizePipe[2] = {-1, -1};
 bool resizeHandlerInstalled = false;
@@ -243,12 +244,55 @@ void TakeNewSize() {
   if (active) typedKeys.push_back(kKeyResize);
 }
 
-void CheckResize() {
-  if (!resizePending) return;
-  resizePending = 0;
+// ---- Stop and continue ----------------------------------------------------
+
+// The program's screen again after the user's screen was shown or the
+// program was stopped: a size changed meanwhile is taken, and everything is
+// sent again.
+void ReturnToProgramScreen(bool resized) {
+  reset_prog_mode();
+  suspended = false;
+  int rows = 0, cols = 0;
+  if (QueryTerminalSize(rows, cols) && (rows != LINES || cols != COLS)) {
+    resizeterm(rows, cols);
+    ResizeTerminal(rows, cols);
+    resized = true;
+  }
+  if (resized) typedKeys.push_back(kKeyResize);
+  clearok(curscr, TRUE);
+  repaintAll = true;
+  TerminalFlush();
+}
+
+// Ctrl-Z: the shell gets its screen and modes back while the program is
+// stopped, and the program takes the terminal again when continued.
+void StopForTheShell() {
+  const bool fullScreen = active && !suspended;
+  const bool wasRaw = rawInput;
+  if (fullScreen) {
+    def_prog_mode();
+    endwin();
+  }
+  EndRawInput();
+  StopUntilContinued();
+  if (wasRaw) BeginRawInput();
+  if (fullScreen) ReturnToProgramScreen(false);
+}
+
+void DrainWakePipe() {
   char drain[64];
   while (resizePipe[0] >= 0 && read(resizePipe[0], drain, sizeof drain) > 0) {
   }
+}
+
+// Stopped some other way (SIGSTOP), the program may find the terminal
+// changed by the shell when continued: the full screen is sent again.
+void CheckSignals() {
+  DrainWakePipe();
+  if (StopNoted()) StopForTheShell();
+  if (ContinueNoted() && active && !suspended) ReturnToProgramScreen(false);
+  if (!resizePending) return;
+  resizePending = 0;
   TakeNewSize();
 }
 
@@ -306,7 +350,7 @@ void DecodeInput() {
 }
 
 void GatherKeys() {
-  CheckResize();
+  CheckSignals();
   ReadAvailableBytes();
   DecodeInput();
 }
@@ -337,6 +381,88 @@ void TerminalSelect() {
   inputBytes.clear();
 }
 
+namespace {
+
+void ChooseColours() {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (has_colors() && !(noColour != nullptr && *noColour != 0)) {
+    start_color();
+    colourMode = COLORS >= 16 ? kTerminalColours16 : kTerminalColours8;
+  } else {
+    colourMode = kTerminalMono;
+  }
+  ResetPairs();
+}
+
+// The curses screen, made once for the terminal and kept after ScreenEnd.
+bool StartCurses(std::string& error) {
+  if (!TerminalTypeUsable(ttyFd, error)) return false;
+  ChooseLocale();
+  const int fd = dup(ttyFd);
+  cursesFile = fd >= 0 ? fdopen(fd, "r+") : nullptr;
+  if (cursesFile != nullptr) cursesScreen = newterm(nullptr, cursesFile, cursesFile);
+  if (cursesScreen == nullptr) {
+    const char* term = std::getenv("TERM");
+    error = std::string("ZAV cannot use the terminal type \"") + (term ? term : "") + "\"";
+    if (cursesFile != nullptr) std::fclose(cursesFile);
+    cursesFile = nullptr;
+    return false;
+  }
+  set_term(cursesScreen);
+  ChooseColours();
+  static bool atExitSet = false;
+  if (!atExitSet) std::atexit(EndAtExit);
+  atExitSet = true;
+  return true;
+}
+
+void SetProgramModes() {
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  intrflush(stdscr, FALSE);
+  typeahead(-1);  // never peek at the keyboard: its bytes are ours
+}
+
+// The terminal's size now: back after a child ran, the terminal may have
+// been resized meanwhile, and curses still has the old size.
+bool FitToTerminal(std::string& error) {
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  QueryTerminalSize(rows, cols);
+  if (rows < kMinScreenRows || cols < kMinScreenCols) {
+    endwin();
+    error = TerminalTooSmall(rows, cols);
+    return false;
+  }
+  if (rows != LINES || cols != COLS) resizeterm(rows, cols);
+  ApplyTerminalSize(rows, cols);
+  return true;
+}
+
+bool TakeTerminal(std::string& error) {
+  if (cursesScreen == nullptr) {
+    if (!StartCurses(error)) return false;
+  } else {
+    reset_prog_mode();  // back after ScreenEnd: the same curses screen again
+  }
+  PauseInHandOver();
+  SetProgramModes();
+  if (!FitToTerminal(error)) return false;
+  active = true;
+  suspended = false;
+  repaintAll = true;
+  cursorShown = -1;
+  clearok(curscr, TRUE);
+  TerminalFlush();
+  return true;
+}
+
+}  // namespace
+
+// A stop during the hand-over waits until it is complete: the program then
+// gives the terminal back again before it stops.
 bool TerminalBegin(std::string& error) {
   if (active) return true;
   if (!OpenTty()) {
@@ -349,80 +475,33 @@ bool TerminalBegin(std::string& error) {
     error = TerminalTooSmall(rows, cols);
     return false;
   }
+  const sigset_t before = BlockStops();
   // Before ncurses starts, so that it leaves these signals to the program.
+  CatchStops(resizePipe[1]);
   DosCatchEndSignals();
-  if (cursesScreen == nullptr) {
-    if (!TerminalTypeUsable(ttyFd, error)) {
-      DosReleaseEndSignals();
-      return false;
-    }
-    ChooseLocale();
-    const int fd = dup(ttyFd);
-    cursesFile = fd >= 0 ? fdopen(fd, "r+") : nullptr;
-    if (cursesFile != nullptr) cursesScreen = newterm(nullptr, cursesFile, cursesFile);
-    if (cursesScreen == nullptr) {
-      const char* term = std::getenv("TERM");
-      error = std::string("ZAV cannot use the terminal type \"") + (term ? term : "") + "\"";
-      if (cursesFile != nullptr) std::fclose(cursesFile);
-      cursesFile = nullptr;
-      DosReleaseEndSignals();
-      return false;
-    }
-    set_term(cursesScreen);
-    const char* noColour = std::getenv("NO_COLOR");
-    if (has_colors() && !(noColour != nullptr && *noColour != 0)) {
-      start_color();
-      colourMode = COLORS >= 16 ? kTerminalColours16 : kTerminalColours8;
-    } else {
-      colourMode = kTerminalMono;
-    }
-    ResetPairs();
-    static bool atExitSet = false;
-    if (!atExitSet) std::atexit(EndAtExit);
-    atExitSet = true;
-  } else {
-    reset_prog_mode();  // back after ScreenEnd: the same curses screen again
-  }
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, FALSE);
-  intrflush(stdscr, FALSE);
-  typeahead(-1);  // never peek at the keyboard: its bytes are ours
-  getmaxyx(stdscr, rows, cols);
-  // Back after a child ran: the terminal may have been resized meanwhile,
-  // and curses still has the old size.
-  int nowRows = 0, nowCols = 0;
-  if (QueryTerminalSize(nowRows, nowCols)) {
-    rows = nowRows;
-    cols = nowCols;
-  }
-  if (rows < kMinScreenRows || cols < kMinScreenCols) {
-    endwin();
+  const bool taken = TakeTerminal(error);
+  if (!taken) {
     DosReleaseEndSignals();
-    error = TerminalTooSmall(rows, cols);
-    return false;
+    ReleaseStops();
   }
-  if (rows != LINES || cols != COLS) resizeterm(rows, cols);
-  ApplyTerminalSize(rows, cols);
-  active = true;
-  suspended = false;
-  repaintAll = true;
-  cursorShown = -1;
-  clearok(curscr, TRUE);
-  TerminalFlush();
-  return true;
+  UnblockStops(before);
+  return taken;
 }
 
+// A stop during the hand-over takes effect once the terminal is given back.
 void TerminalEnd() {
   if (!active) return;
+  const sigset_t before = BlockStops();
   EndRawInput();
   curs_set(1);
   def_prog_mode();
   endwin();  // leaves the alternate screen: the user's screen is back
+  PauseInHandOver();
   active = false;
   suspended = false;
   DosReleaseEndSignals();
+  ReleaseStops();
+  UnblockStops(before);
 }
 
 bool TerminalActive() { return active; }
@@ -497,18 +576,7 @@ void TerminalShowUserScreen() {
   for (KeyWord key : typedKeys) resized = resized || key == kKeyResize;
   typedKeys.clear();
   inputBytes.clear();
-  reset_prog_mode();
-  suspended = false;
-  int rows = 0, cols = 0;
-  if (QueryTerminalSize(rows, cols) && (rows != LINES || cols != COLS)) {
-    resizeterm(rows, cols);
-    ResizeTerminal(rows, cols);
-    resized = true;
-  }
-  if (resized) typedKeys.push_back(kKeyResize);
-  clearok(curscr, TRUE);
-  repaintAll = true;
-  TerminalFlush();
+  ReturnToProgramScreen(resized);
 }
 
 // Outside the full screen the terminal's input belongs to the shell: it is

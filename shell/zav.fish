@@ -11,9 +11,17 @@ function zav --description 'Directory tree navigator that leaves you where you c
     set -l tmp /tmp
     set -q TMPDIR; and test -n "$TMPDIR"; and set tmp $TMPDIR
     set -l zav_cwd_file (mktemp $tmp/zav-cwd.XXXXXX); or return 1
+    # The terminal's modes, to put back should the program be killed outright.
+    set -l zav_modes
+    test -t 0; and set zav_modes (stty -g 2>/dev/null)
     # env runs the program itself, never this function again.
     env ZAV_CWD_FILE=$zav_cwd_file $zav_bin $argv
     set -l zav_status $status
+    # Killed (kill -9), the program cannot leave its screen or its raw modes.
+    if test $zav_status -gt 128; and test -n "$zav_modes"
+        stty $zav_modes 2>/dev/null; or stty sane 2>/dev/null
+        begin; tput rmcup; tput cnorm; end >/dev/tty 2>/dev/null
+    end
     # Read whole: a name may hold or end in a newline.
     set -l zav_dir (string collect --no-trim-newlines < $zav_cwd_file 2>/dev/null)
     rm -f -- $zav_cwd_file

@@ -11,11 +11,18 @@ zav() {
   _zav_bin=zav
   [ -n "${ZAV_BIN:-}" ] && _zav_bin=$ZAV_BIN
   _zav_file=$(mktemp "${TMPDIR:-/tmp}/zav-cwd.XXXXXX") || return 1
+  # The terminal's modes, to put back should the program be killed outright.
+  _zav_modes=$([ -t 0 ] && stty -g 2>/dev/null)
   # env runs the program itself, never this function again.
   env ZAV_CWD_FILE="$_zav_file" "$_zav_bin" "$@"
   # The function's own arguments are the one local store every POSIX shell
   # has: they keep the status while the helpers are unset.
   set -- "$?" "$_zav_file"
+  # Killed (kill -9), the program cannot leave its screen or its raw modes.
+  if [ "$1" -gt 128 ] && [ -n "$_zav_modes" ]; then
+    stty "$_zav_modes" 2>/dev/null || stty sane 2>/dev/null
+    { tput rmcup; tput cnorm; } >/dev/tty 2>/dev/null
+  fi
   # The x keeps a name that ends in a newline whole.
   _zav_dir=$(cat -- "$2" 2>/dev/null; printf x)
   _zav_dir=${_zav_dir%x}
@@ -25,6 +32,6 @@ zav() {
   if [ -n "$_zav_dir" ] && [ "$_zav_dir" != "$(pwd -P)" ] && [ -d "$_zav_dir" ]; then
     cd -- "$_zav_dir" || set -- 1
   fi
-  unset _zav_bin _zav_file _zav_dir
+  unset _zav_bin _zav_file _zav_dir _zav_modes
   return "$1"
 }

@@ -66,6 +66,28 @@ expect_status() {
   [ "$(cat "$work/status" 2>/dev/null)" = "$1" ] || fail "$shell: $2: status '$(cat "$work/status" 2>/dev/null)', expected $1"
 }
 
+# program_pid: the program's process, a child of the pane's shell.
+program_pid() {
+  local shell_pid
+  shell_pid=$(tmux -L "$socket" display -p -t sh '#{pane_pid}')
+  for _ in $(seq 50); do pgrep -P "$shell_pid" -x zav && return; sleep 0.1; done
+}
+
+alternate() { tmux -L "$socket" display -p -t sh '#{alternate_on}'; }
+
+# expect_terminal_given_back WHAT: the pane left the alternate screen, and
+# a command the shell runs finds the terminal's modes as they should be.
+expect_terminal_given_back() {
+  [ "$(alternate)" = 0 ] ||
+    fail "$1: the alternate screen is still on"
+  rm -f "$work/modes"
+  send "stty -a > $work/modes"
+  for _ in $(seq 50); do [ -s "$work/modes" ] && break; sleep 0.1; done
+  local modes
+  modes=$(tr ' ;' '\n\n' < "$work/modes" 2>/dev/null | grep -xE -- '-?(echo|icanon|isig)' | sort | tr '\n' ' ')
+  [ "$modes" = "echo icanon isig " ] || fail "$1: the terminal's modes are '$modes'"
+}
+
 # Written alike for every shell: fish reads \' inside single quotes as a
 # quote, so the backslash goes in double quotes.
 args_line=$(cat <<'EOF'
@@ -106,6 +128,19 @@ for shell in bash zsh fish dash busybox ksh; do
   sleep 0.5
   expect_pwd "$root/alpha/beta" "$shell: browse, Esc"
   expect_status 0 "browse, Esc"
+
+  # Killed outright, the program cannot give the terminal back: the
+  # function does, and keeps the status (ksh reports a signal as 256 + it).
+  send "clear; zav"
+  wait_for "Directories" || fail "$shell: browse: no screen"
+  kill -KILL "$(program_pid)"
+  # Typed before the function has put the modes back, a line would be read raw.
+  for _ in $(seq 50); do [ "$(alternate)" = 0 ] && break; sleep 0.1; done
+  sleep 0.3
+  killed=137
+  [ $shell = ksh ] && killed=265
+  expect_status $killed "killed by SIGKILL"
+  expect_terminal_given_back "$shell: killed by SIGKILL"
 
   # A jump by name, also to a name with quotes and a space.
   send "clear; zav gam"
@@ -148,7 +183,7 @@ for shell in bash zsh fish dash busybox ksh; do
   expect_pwd "$spaced" "$shell: the stand-in program"
 
   # The function leaves no helper variables behind.
-  send "clear; echo vars=\${_zav_bin-}\${_zav_file-}\${_zav_dir-}:"
+  send "clear; echo vars=\${_zav_bin-}\${_zav_file-}\${_zav_dir-}\${_zav_modes-}:"
   [ $shell = fish ] || { wait_for "vars=:" || fail "$shell: the function left variables set"; }
   tested="$tested $shell"
 done
