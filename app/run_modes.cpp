@@ -8,6 +8,7 @@
 #include "core/current_dir.h"
 #include "host/dos.h"
 #include "app/host_help.h"
+#include "app/index_answers.h"
 #include "app/shell_function.h"
 #include "core/error_reports.h"
 #include "core/globals.h"
@@ -20,6 +21,7 @@
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
 #include "tree/freshness.h"
+#include "tree/name_index.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
 #include "treeview/jump.h"
@@ -127,7 +129,10 @@ void RunJump() {
     return;
   }
   SelectStartDir();
+  if (AnsweredFromIndex()) return;
   if (!LoadTree(nullptr)) EndForLackOfMemory();
+  // An index that was missing or out of step is made for the next jump.
+  if (tree.treeFromFile) RefreshNameIndex();
   bool aborted = false;
   bool dropped = false;
   std::string searched;
@@ -248,6 +253,8 @@ void RunSelectedMode() {
     case kModeHelp: ShowHostHelp();
     case kModeUsageError: ReportUsageError(session.usageError);
     case kModeShellFunction: PrintShellFunction();
+    case kModeList: RunList();
+    case kModeComplete: RunComplete();
     case kModeVersion:  // the version line alone, as every run ends
     case kModeUndecided: break;
   }

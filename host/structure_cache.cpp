@@ -95,7 +95,10 @@ int StructureCachePath(const std::string& hostRoot, std::string& cacheFile, std:
 int DosCacheFilePath(char drive, CacheFileKind kind, std::string& host) {
   const DriveState* state = FindDriveState(drive);
   if (state == nullptr) return kDosInvalidDrive;
-  return StructureCachePath(state->hostRoot, host, kind == CacheFileKind::kTimes ? ".times" : ".tree");
+  std::string_view suffix = ".tree";
+  if (kind == CacheFileKind::kTimes) suffix = ".times";
+  if (kind == CacheFileKind::kNameIndex) suffix = ".names";
+  return StructureCachePath(state->hostRoot, host, suffix);
 }
 
 // Only a name straight inside the cache folder: these services never reach

@@ -224,6 +224,12 @@ bool ApproxMatch(std::string_view text, std::string_view name) {
   return ApproxMatches(PreparePattern(MatchKind::kApprox, text), name);
 }
 
+std::function<bool(std::string_view)> ApproxMatcherFor(std::string_view text) {
+  return [pattern = PreparePattern(MatchKind::kApprox, text)](std::string_view name) {
+    return ApproxMatches(pattern, name);
+  };
+}
+
 void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* stop) {
   view.matches.clear();
   view.matchCount = 0;

@@ -4,6 +4,7 @@
 // offering a choice window when several match.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* sto
 // Whether name holds a run of characters equal to text in all positions but
 // at most one (case ignored); text of more than 8 characters matches nothing.
 bool ApproxMatch(std::string_view text, std::string_view name);
+// ApproxMatch with text prepared once, for many names.
+std::function<bool(std::string_view)> ApproxMatcherFor(std::string_view text);
 // Entry i (from 1) of the choice window.
 std::string MatchItemText(int i);
 // The choice window's key reader: typed name characters edit jumpName and
