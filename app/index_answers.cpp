@@ -104,9 +104,11 @@ void CompleteOption(const std::string& word, Output& out) {
     if (option.starts_with(word)) out.Add(option, '\n');
 }
 
-// A screenful: $LINES when the shell passes it, less the prompt's line.
+// A screenful, less the prompt's line: $LINES when set, else the
+// terminal's height.
 size_t CompletionLimit() {
-  const int lines = std::atoi(DosGetEnv("LINES").c_str());
+  int lines = std::atoi(DosGetEnv("LINES").c_str());
+  if (lines < 2) lines = DosTerminalRows();
   return static_cast<size_t>(std::max(1, (lines > 1 ? lines : kDefaultScreenLines) - 1));
 }
 

@@ -340,6 +340,9 @@ bool DosEnvIsSet(std::string_view name);
 std::string DosProgramPath();
 // Standard output goes to a terminal (not a file or a pipe).
 bool DosOutputIsTerminal();
+// The lines of the terminal standard error, input or output is on; 0
+// when none is.
+int DosTerminalRows();
 
 // The command interpreter: COMSPEC, else $SHELL, else /bin/sh.
 std::string DosInterpreter();
