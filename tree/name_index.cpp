@@ -104,10 +104,11 @@ void SortFolded(const BuiltIndex& built, std::vector<NameIndexSorted>& sorted, s
   }
 }
 
+// Copies count items to out at offset, which moves past them.
 template <typename T>
-void Append(std::vector<uint8_t>& out, const T* data, size_t count) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(data);
-  out.insert(out.end(), bytes, bytes + count * sizeof(T));
+void Place(std::vector<uint8_t>& out, size_t& offset, const T* data, size_t count) {
+  if (count > 0) std::memcpy(out.data() + offset, data, count * sizeof(T));
+  offset += count * sizeof(T);
 }
 
 std::string IndexFilePath() { return TreeCacheFilePath(CacheFileKind::kNameIndex); }
@@ -171,12 +172,14 @@ std::vector<uint8_t> BuildNameIndex(std::span<const uint8_t> structure, size_t r
   header.structureFile = structureFile;
   header.namesBytes = built.names.size();
   header.foldedBytes = folded.size();
-  std::vector<uint8_t> out;
-  Append(out, &header, 1);
-  Append(out, built.entries.data(), built.entries.size());
-  Append(out, sorted.data(), sorted.size());
-  Append(out, built.names.data(), built.names.size());
-  Append(out, folded.data(), folded.size());
+  std::vector<uint8_t> out(sizeof header + built.entries.size() * sizeof(NameIndexEntry) +
+                           sorted.size() * sizeof(NameIndexSorted) + built.names.size() + folded.size());
+  size_t offset = 0;
+  Place(out, offset, &header, 1);
+  Place(out, offset, built.entries.data(), built.entries.size());
+  Place(out, offset, sorted.data(), sorted.size());
+  Place(out, offset, built.names.data(), built.names.size());
+  Place(out, offset, folded.data(), folded.size());
   return out;
 }
 
