@@ -49,6 +49,7 @@ bool IsHostPath(std::string_view arg) { return arg.find('/') != std::string_view
 // path replaces what came before.  Names before the last are the words its
 // path holds above it ("zav proj api"); raw keeps the case typed.
 void TakeName(std::string_view raw) {
+  ++session.nameArgs;
   if (!session.argName.empty()) session.jumpWords.push_back(session.jumpCased);
   session.argName = UpperCase(raw);
   session.jumpCased = raw;
@@ -59,6 +60,7 @@ void TakeName(std::string_view raw) {
 // capitals.
 void TakeArgument(const std::string& raw, const std::string& arg) {
   if (IsHostPath(raw)) {
+    ++session.nameArgs;
     session.argName.clear();
     session.jumpWords.clear();
     session.argHostPath = raw;  // as typed: host names keep their case
@@ -76,6 +78,22 @@ void UsageError(const std::string& what) {
   session.usageError = session.programName + ": " + what;
 }
 
+// "--list [-0] [D:]": the arguments after it, in any order.
+void ReadListArguments(const std::vector<std::string>& args, size_t i) {
+  session.runMode = kModeList;
+  for (++i; i < args.size(); ++i) {
+    const std::string arg = UpperCase(args[i]);
+    if (arg == "-0") {
+      session.listEnd = '\0';
+    } else if (arg.size() == 2 && arg[1] == ':' && arg[0] >= 'A' && arg[0] <= 'Z') {
+      session.argDrive = arg[0];
+    } else {
+      UsageError("--list takes -0 and a drive, not '" + args[i] + "'");
+      return;
+    }
+  }
+}
+
 // The long options every command-line tool of the host knows; each ends the
 // reading.  One the program does not know is a mistake to point out, as
 // every tool of the host does, not one to pass over.
@@ -89,6 +107,12 @@ void ReadLongOption(const std::vector<std::string>& args, size_t i, const std::s
     size_t equals = raw.find('=');
     if (equals != std::string::npos) session.shellName = raw.substr(equals + 1);
     else if (i + 1 < args.size()) session.shellName = args[i + 1];
+  } else if (arg == "--LIST") {
+    ReadListArguments(args, i);
+  } else if (arg == "--COMPLETE") {
+    // The word being completed; none (an empty one) offers every name.
+    session.runMode = kModeComplete;
+    if (i + 1 < args.size()) session.completeWord = args[i + 1];
   } else {
     UsageError("unrecognized option '" + raw + "'");
   }

@@ -8,6 +8,7 @@
 #include "core/current_dir.h"
 #include "host/dos.h"
 #include "app/host_help.h"
+#include "app/index_answers.h"
 #include "app/shell_function.h"
 #include "core/error_reports.h"
 #include "core/globals.h"
@@ -22,6 +23,7 @@
 #include "tree/dir_tree.h"
 #include "tree/freshness.h"
 #include "tree/jump_history.h"
+#include "tree/name_index.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
 #include "treeview/jump.h"
@@ -147,7 +149,11 @@ void RunJump() {
     return;
   }
   ReadChoiceOrder();
-  if (!LoadStartTree()) return;
+  if (!SelectStartDir()) return;
+  if (AnsweredFromIndex()) return;
+  if (!LoadTreeOrTell()) return;
+  // An index that was missing or out of step is made for the next jump.
+  if (tree.treeFromFile) RefreshNameIndex();
   bool aborted = false;
   bool dropped = false;
   std::string searched;
@@ -280,6 +286,8 @@ void RunSelectedMode() {
     case kModeHelp: ShowHostHelp();
     case kModeUsageError: ReportUsageError(session.usageError);
     case kModeShellFunction: PrintShellFunction();
+    case kModeList: RunList(); break;
+    case kModeComplete: RunComplete(); break;
     case kModeVersion:  // the version line alone, as every run ends
     case kModeUndecided: break;
   }

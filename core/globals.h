@@ -18,6 +18,8 @@ enum RunMode : uint8_t {
   kModeShellFunction = 7,  // --shell-function SHELL
   kModeHelp = 8,  // --help: the usage note and what the host adds
   kModeUsageError = 9,  // an argument that cannot be read (usageError says why)
+  kModeList = 10,  // --list: every directory of the tree, for other tools
+  kModeComplete = 11,  // --complete WORD: what the shells offer for WORD
 };
 
 // The state of one run of the program: what the command line asked for, the
@@ -49,6 +51,9 @@ struct Session {
   std::string shellName;        // --shell-function SHELL; empty: $SHELL
   std::string usageError;       // the error line of kModeUsageError
   bool runFailed = false;       // an error ended the run: exit code 1 at the end
+  int nameArgs = 0;             // names and host paths on the command line
+  char listEnd = '\n';          // --list: what ends each path (-0: NUL)
+  std::string completeWord;     // --complete WORD
 };
 extern Session session;
 

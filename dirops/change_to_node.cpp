@@ -50,13 +50,19 @@ void ForgetVanishedChoice() {
 }
 
 void ChangeToNode(DirNode* target) {
-  if (target == tree.cursorNode && ShellStandsIn(PathOfNode(target))) {
+  const bool onCursor = target == tree.cursorNode;
+  tree.cursorNode = target;
+  CursorPath();
+  ChangeToPath(session.workPath, onCursor);
+}
+
+void ChangeToPath(const std::string& path, bool isStartDir) {
+  if (isStartDir && ShellStandsIn(path)) {
     ConsoleWrite("Already on good directory");
     session.directoryChosen = true;  // written all the same, as after a change
     return;
   }
-  tree.cursorNode = target;
-  CursorPath();
+  session.workPath = path;
   session.lastDirError = DosChangeDir(session.workPath);
   if (session.lastDirError != 0) {
     session.chdirSite = kSiteFoundByName;

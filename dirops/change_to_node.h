@@ -5,7 +5,12 @@
 
 #include "tree/dir_tree.h"
 
+#include <string>
+
 void ChangeToNode(DirNode* target);
+// The same for a directory known by its DOS path alone; isStartDir: it is
+// the start directory, where the shell may already stand.
+void ChangeToPath(const std::string& path, bool isStartDir);
 
 // After Enter could not change to the cursor's directory: one that is no
 // longer on the disk leaves the tree with what lay below it (the cursor

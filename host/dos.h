@@ -343,6 +343,9 @@ void DosNoteProgramName(std::string_view argv0);
 std::string DosProgramPath();
 // Standard output goes to a terminal (not a file or a pipe).
 bool DosOutputIsTerminal();
+// The lines of the terminal standard error, input or output is on; 0
+// when none is.
+int DosTerminalRows();
 
 // The command interpreter: COMSPEC, else $SHELL, else /bin/sh.
 std::string DosInterpreter();
@@ -383,7 +386,7 @@ void DosWriteLastingDirectory();
 // Whether the structure files have a place: XDG_CACHE_HOME, or a home
 // folder that exists.  Without one they are never written.
 bool DosStructureCacheKnown();
-enum class CacheFileKind : uint8_t { kStructure, kTimes, kHistory };
+enum class CacheFileKind : uint8_t { kStructure, kTimes, kHistory, kNameIndex };
 // The host path of drive's cache file of that kind; 15 for a drive not
 // mapped, 3 when the cache has no place.
 int DosCacheFilePath(char drive, CacheFileKind kind, std::string& host);
@@ -396,6 +399,26 @@ int DosOpenCacheFile(std::string_view host, DosHandle& handle);
 int DosWriteCacheFile(std::string_view host, const void* data, size_t count);
 // As DosCheckReplaceable.
 int DosCheckCacheReplaceable(std::string_view host);
+// What tells one written cache file from another: every atomic write makes
+// a new file, so its inode and times change even when its length does not.
+struct CacheFileIdentity {
+  uint64_t bytes = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t mtimeNs = 0;
+  bool operator==(const CacheFileIdentity&) const = default;
+};
+// 2 when it is not there.
+int DosCacheFileIdentity(std::string_view host, CacheFileIdentity& identity);
+// A cache file mapped for reading: only the pages looked at are read.
+struct MappedCacheFile {
+  const uint8_t* data = nullptr;
+  size_t bytes = 0;
+  CacheFileIdentity identity;
+};
+// 2 when it is not there; an empty file maps to no data.
+int DosMapCacheFile(std::string_view host, MappedCacheFile& map);
+void DosUnmapCacheFile(MappedCacheFile& map);
 
 // ---- Signals that end the program -------------------------------------------
 // SIGHUP, SIGINT, SIGQUIT and SIGTERM while the full screen is up: the handler

@@ -86,6 +86,7 @@ std::string_view CacheFileSuffix(CacheFileKind kind) {
   switch (kind) {
     case CacheFileKind::kTimes: return ".times";
     case CacheFileKind::kHistory: return ".history";
+    case CacheFileKind::kNameIndex: return ".names";
     case CacheFileKind::kStructure: break;
   }
   return ".tree";

@@ -9,6 +9,7 @@ namespace {
 
 std::string* consoleSink = nullptr;
 std::string* errorSink = nullptr;
+bool linesToErrors = false;
 
 void WriteTo(FILE* stream, std::string* sink, std::string_view text) {
   if (sink != nullptr) {
@@ -19,7 +20,10 @@ void WriteTo(FILE* stream, std::string* sink, std::string_view text) {
   std::fflush(stream);  // lines must be out before a program runs or a wait
 }
 
-void WriteOut(std::string_view text) { WriteTo(stdout, consoleSink, text); }
+void WriteOut(std::string_view text) {
+  if (linesToErrors) WriteTo(stderr, errorSink, text);
+  else WriteTo(stdout, consoleSink, text);
+}
 
 }  // namespace
 
@@ -29,7 +33,9 @@ void ConsoleWrite(std::string_view text) { WriteOut(VisibleText(text)); }
 
 void PrintLine(std::string_view text) { WriteOut(VisibleText(text) + "\n"); }
 
-void PrintText(std::string_view text) { WriteOut(text); }
+void PrintText(std::string_view text) { WriteTo(stdout, consoleSink, text); }
+
+void ConsoleLinesToErrors(bool on) { linesToErrors = on; }
 
 void PrintErrorLine(std::string_view text) {
   std::fflush(stdout);  // what came before stays before it

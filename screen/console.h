@@ -7,9 +7,12 @@
 
 void ConsoleWrite(std::string_view text);  // no line end
 void PrintLine(std::string_view text);     // text and a line end
-// Text the program made itself, lines and all (a shell function), written
-// exactly as it is: it holds no names.
+// Text written exactly as it is, to standard output: lines the program made
+// itself (a shell function), or data for another program (a list of paths).
 void PrintText(std::string_view text);
+// While on, the console lines (status and the like) go to standard error:
+// standard output is data for another program.
+void ConsoleLinesToErrors(bool on);
 // An error line: standard error, so that scripts that read standard output
 // do not take it for a result.
 void PrintErrorLine(std::string_view text);

@@ -33,3 +33,12 @@ function zav --description 'Directory tree navigator that leaves you where you c
     end
     return $zav_status
 end
+
+# Completion: "zav pro<Tab>" offers the names of the tree's directories that
+# begin with "pro", the shortest paths first, and "zav -<Tab>" the options;
+# a word with a "/" is a host path, completed as directories.
+function __zav_complete
+    zav --complete (commandline -ct)
+end
+complete -c zav -f -k -a '(__zav_complete)'
+complete -c zav -n 'string match -q -- "*/*" (commandline -ct)' -a '(__fish_complete_directories (commandline -ct))'

@@ -35,3 +35,47 @@ zav() {
   unset _zav_bin _zav_file _zav_dir _zav_modes
   return "$1"
 }
+# Completion, in the shells that have it: "zav pro<Tab>" offers the names
+# of the tree's directories that begin with "pro", the shortest paths first,
+# and "zav -<Tab>" the options; a word with a "/" is a host path, the
+# shell's own to complete.  Each part is read only by the shell it is for.
+if [ -n "${BASH_VERSION:-}" ]; then
+  eval '_zav_complete() {
+    local word=${COMP_WORDS[COMP_CWORD]} name
+    local -a names
+    COMPREPLY=()
+    case $word in */* | "~"*) return 0 ;; esac
+    mapfile -t names < <(zav --complete "$word")
+    for name in "${names[@]}"; do COMPREPLY+=("$(printf %q "$name")"); done
+  }
+  complete -o dirnames -o nosort -F _zav_complete zav 2>/dev/null ||
+    complete -o dirnames -F _zav_complete zav'
+elif [ -n "${ZSH_VERSION:-}" ]; then
+  eval '_zav_complete() {
+    local -a names
+    if [[ $PREFIX != */* && $PREFIX != "~"* ]]; then
+      names=("${(@f)$(zav --complete "$PREFIX")}")
+      names=(${names:#})
+    fi
+    # The names matched ignoring case: one replaces the word, several are
+    # offered as they match it.
+    if (( ${#names} == 1 )); then
+      compadd -U -- "${names[@]}"
+    elif (( ${#names} )); then
+      compadd -M "m:{a-zA-Z}={A-Za-z}" -V zav -- "${names[@]}"
+    else
+      _files -/
+    fi
+  }
+  # Until compinit has run there is no compdef: then at the next prompt.
+  _zav_register_completion() {
+    (( $+functions[compdef] )) || return 0
+    compdef _zav_complete zav
+    precmd_functions=(${precmd_functions:#_zav_register_completion})
+  }
+  if (( $+functions[compdef] )); then
+    compdef _zav_complete zav
+  else
+    precmd_functions+=(_zav_register_completion)
+  fi'
+fi

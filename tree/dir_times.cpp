@@ -135,3 +135,19 @@ void WriteTimesFile(const std::vector<int64_t>& times, size_t structureBytes) {
   if (!times.empty()) std::memcpy(bytes.data() + sizeof header, times.data(), times.size() * sizeof(int64_t));
   if (DosWriteCacheFile(TimesFilePath(), bytes.data(), bytes.size()) == kDosOk) tree.timesChanged = false;
 }
+
+bool RecordedTimeAt(uint64_t position, uint64_t structureBytes, int64_t structureTime, uint64_t directories,
+                    int64_t& time) {
+  DosHandle handle;
+  if (position >= directories || DosOpenCacheFile(TimesFilePath(), handle) != kDosOk) return false;
+  TimesHeader header;
+  const bool fits = DosFileSize(handle) == sizeof header + directories * sizeof(int64_t) &&
+                    ReadExactly(handle, &header, sizeof header) &&
+                    std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 && header.version == kVersion &&
+                    header.structureBytes == structureBytes && header.structureTime == structureTime &&
+                    header.count == directories;
+  const bool read = fits && DosSeek(handle, sizeof header + position * sizeof(int64_t)) == kDosOk &&
+                    ReadExactly(handle, &time, sizeof time);
+  DosClose(handle);
+  return read;
+}

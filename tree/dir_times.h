@@ -63,3 +63,10 @@ int64_t StructureFileTime();
 // the length of the file just written.  A failure leaves the times unknown
 // next time, which costs nothing but their use.
 void WriteTimesFile(const std::vector<int64_t>& times, size_t structureBytes);
+
+// The one time recorded for directory number position (in the structure
+// file's order) in the times file of a structure file of structureBytes
+// bytes and time structureTime that holds directories times; false when
+// there is none such.
+bool RecordedTimeAt(uint64_t position, uint64_t structureBytes, int64_t structureTime, uint64_t directories,
+                    int64_t& time);

@@ -13,6 +13,7 @@
 #include "screen/screen.h"
 #include "tree/dir_times.h"
 #include "tree/dir_tree.h"
+#include "tree/name_index.h"
 #include "tree/node_memory.h"
 
 
@@ -304,7 +305,10 @@ void SaveTree() {
   std::vector<uint8_t> bytes = SerializeTree(&times);
   // The atomic write leaves the old file as it was when it fails.
   const int result = DosWriteCacheFile(StructureFilePath(), bytes.data(), bytes.size());
-  if (result == kDosOk) WriteTimesFile(times, bytes.size());
+  if (result == kDosOk) {
+    WriteTimesFile(times, bytes.size());
+    WriteNameIndex(bytes);
+  }
   CloseStatus(status);
   if (result != kDosOk) TellSaveProblem("Unable to save structure", true);
 }

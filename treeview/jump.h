@@ -4,6 +4,7 @@
 // offering a choice window when several match.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>

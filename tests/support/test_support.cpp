@@ -65,6 +65,7 @@ TempDrive::TempDrive() {
   ResetScreenState();
   UseHeadlessScreen(25, 80);
   CaptureConsole(&console);
+  ConsoleLinesToErrors(false);
   CaptureErrors(&errors);
   endProgramHook = ThrowProgramEnded;
 }
