@@ -24,6 +24,7 @@
 #include "tree/freshness.h"
 #include "tree/jump_history.h"
 #include "tree/name_index.h"
+#include "tree/scan.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
 #include "treeview/jump.h"
@@ -172,7 +173,25 @@ void RunJump() {
   RememberChosenDir(PathOfNode(target));
 }
 
+// /B where no terminal can show the tree (cron, a timer): the drive is
+// scanned and its structure file written, so that later runs start from a
+// fresh tree.  A file that could not be written fails the run.
+void RunScanWithoutTerminal() {
+  if (!SelectStartDir()) return;
+  // The scan's own save under /B is made here, where its outcome counts.
+  session.forceScan = false;
+  if (!BuildTree(false)) {
+    ReportLackOfMemory();
+    return;
+  }
+  if (!SaveTree()) session.runFailed = true;
+}
+
 void RunBrowse() {
+  if (session.forceScan && !TerminalAvailable()) {
+    RunScanWithoutTerminal();
+    return;
+  }
   ReadSettings();
   tree.levelWidth = static_cast<uint8_t>(settings.levelWidth);
   if (!SelectStartDir() || !EnterFullScreen()) return;
@@ -189,6 +208,11 @@ void RunDiskUsage() {
   }
   if (!DosDriveExists(session.argDrive)) {
     ReportError("Disk information not available");
+    return;
+  }
+  // Without a terminal the report goes to standard output as lines.
+  if (!TerminalAvailable()) {
+    PrintDiskUsage(session.argDrive);
     return;
   }
   if (!SelectTextMode()) return;

@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/screen_modes.h"
 #include "core/version.h"
+#include "dirops/disk_usage.h"
 #include "screen/screen.h"
 #include "tests/support/test_support.h"
 #include "tree/scan.h"
@@ -543,6 +544,7 @@ TEST_P(ProgramEndTest, StatusStreamsAndLastingDirectory) {
   std::ofstream(cwdFile).flush();
   ::setenv("ZAV_CWD_FILE", cwdFile.c_str(), 1);
   if (c.what.find("small") != std::string::npos) UseHeadlessScreen(20, 70);
+  if (c.what.find("no terminal") != std::string::npos) UseHeadlessScreen(0, 0);
   for (KeyWord key : c.keys) HeadlessQueueKey(key);
   const int code = ExitCodeOf([&] {
     ParseCommandLine(c.args);
@@ -593,7 +595,11 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"Alt-X", {}, {ExtendedKey(kScanDown), AltKey('X'), 'n'}, 0, kVersionLine, "", ""},
         // Ctrl-C leaves as Esc does, and answers the question about saving.
         EndCase{"Ctrl-C", {}, {ExtendedKey(kScanDown), kKeyCtrlC, kKeyCtrlC}, 0, kVersionLine, "", ""},
-        EndCase{"too small a terminal", {"D:"}, {}, 1, "", "ZAV needs a terminal", ""}));
+        EndCase{"too small a terminal", {"D:"}, {}, 1, "", "ZAV needs a terminal", ""},
+        EndCase{"browse with no terminal", {}, {}, 1, "", "lines; found none", ""},
+        EndCase{"/U with no terminal", {"/U"}, {}, 0, "Drive C:\n", "", ""},
+        EndCase{"/U D: with no terminal", {"/U", "D:"}, {}, 0, "bytes free.\n" + kVersionLine, "", ""},
+        EndCase{"/B with no terminal", {"/B"}, {}, 0, "Saving structure\n" + kVersionLine, "", ""}));
 
 // A tree that memory cannot hold fails every mode that needs one: the
 // calls below give up and return, the run mode ends with status 1, and the
@@ -636,6 +642,46 @@ TEST(RunDiskUsage, ShowsTheReportOfTheCurrentDriveUntilAKey) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(NowMs(), 500u);
   HeadlessRecordScreens(false);
+}
+
+// Without a terminal (cron, a timer, a pipe) /U prints the report and /B
+// keeps the drive's tree fresh: nothing waits for a key, no screen is
+// taken, and the shell stays where it was.
+TEST_F(RunModesTest, WithNoTerminalTheReportIsPrintedAndTheTreeSaved) {
+  UseHeadlessScreen(0, 0);
+  const uint64_t start = NowMs();
+  EXPECT_EQ(RunProgram({"/U"}), -1);
+  const std::vector<std::string> lines = DiskUsageLines('C', ReadDiskUsage('C'));
+  ASSERT_EQ(lines.size(), 4u);
+  for (const std::string& line : {lines[0], lines[1]})  // the used and free bytes may move meanwhile
+    EXPECT_NE(drive.console.find(line + "\n"), std::string::npos) << drive.console;
+  for (const char* figure : {" bytes used.\n", " bytes free.\n"})
+    EXPECT_NE(drive.console.find(figure), std::string::npos) << drive.console;
+  EXPECT_EQ(NowMs(), start);
+  EXPECT_FALSE(CacheHoldsATree(drive));
+
+  ASSERT_EQ(DosChangeDir("C:\\UTIL\\A"), 0);
+  EXPECT_EQ(RunProgram({"/B"}), -1);
+  EXPECT_EQ(CurrentDir(), "C:\\UTIL\\A");
+  EXPECT_FALSE(ScreenActive());
+  ASSERT_TRUE(CacheHoldsATree(drive));
+  ASSERT_TRUE(BuildTree(true));
+  EXPECT_EQ(tree.nodeCount, 6);
+  EXPECT_EQ(drive.errors, "");
+}
+
+// A structure file that cannot be written fails /B's run.
+TEST_F(RunModesTest, WithNoTerminalAFileThatCannotBeWrittenFailsTheScan) {
+  UseHeadlessScreen(0, 0);
+  const char* home = ::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  ::unsetenv("XDG_CACHE_HOME");
+  ::setenv("HOME", (drive.base + "/gone-home").c_str(), 1);
+  const int code = RunProgram({"/B"});
+  ::setenv("HOME", savedHome.c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", drive.cache.c_str(), 1);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(drive.errors, std::string(kNoCacheMessage) + "\n");
 }
 
 TEST(RunDiskUsage, AnUnmappedLetterEndsWithTheLine) {

@@ -4,8 +4,10 @@
 #include <limits>
 #include <string_view>
 
+#include "core/error_reports.h"
 #include "core/globals.h"
 #include "screen/colors.h"
+#include "screen/console.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"
 #include "screen/text.h"
@@ -62,6 +64,12 @@ void WriteFigures(const DiskUsage& usage, int shift) {
   WriteAt(kScale, kScaleRow, kBarCol + shift, attr);
   if (usage.used > 0) WriteFigureLine(usage.used, usage.usedPercent, " bytes used.", kUsedRow, shift);
   WriteFigureLine(usage.freeBytes, 100 - usage.usedPercent, " bytes free.", kFreeRow, shift);
+}
+
+// A line of the report without a terminal: the count right-aligned in
+// width, its share and what it counts.
+std::string ReportLine(uint64_t bytes, int percent, std::string_view what, size_t width) {
+  return PadLeft(FormatBytes(bytes), width) + FormatPercent(percent) + std::string(what);
 }
 
 void WriteUnknown(int shift) {
@@ -131,6 +139,23 @@ void ShowUsageWindow(char shown, const DiskUsage& usage) {
     WindowRemoveTop();
     WindowFree(w);
   }
+}
+
+std::vector<std::string> DiskUsageLines(char shown, const DiskUsage& usage) {
+  if (!usage.known) return {};
+  // No count is longer than the capacity's.
+  const size_t width = FormatBytes(usage.capacity).size();
+  return {std::string("Drive ") + shown + ":",
+          ReportLine(usage.capacity, 100, " bytes formatted capacity.", width),
+          ReportLine(usage.used, usage.usedPercent, " bytes used.", width),
+          ReportLine(usage.freeBytes, 100 - usage.usedPercent, " bytes free.", width)};
+}
+
+void PrintDiskUsage(char letter) {
+  const char shown = letter == ' ' ? DosCurrentDrive() : letter;
+  const std::vector<std::string> lines = DiskUsageLines(shown, ReadDiskUsage(letter));
+  if (lines.empty()) ReportError("Disk information not available");
+  for (const std::string& line : lines) PrintLine(line);
 }
 
 void ShowTreeDriveUsage() { ShowDiskUsage(session.treeDrive.empty() ? ' ' : session.treeDrive[0]); }

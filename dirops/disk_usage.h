@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/dos.h"
 
@@ -33,5 +34,12 @@ void DrawUsageBar(int percent, int row, int col, uint8_t attr);
 void ShowDiskUsage(char letter);
 // The same window over figures already read (shown: the drive's letter).
 void ShowUsageWindow(char shown, const DiskUsage& usage);
+// The report as lines, for a run without a terminal: the drive, then the
+// capacity, used and free bytes, each with its share, in the window's
+// figures; the counts are aligned.  Empty when the information is unknown.
+std::vector<std::string> DiskUsageLines(char shown, const DiskUsage& usage);
+// Those lines for letter on standard output; unknown information is the
+// run's error.
+void PrintDiskUsage(char letter);
 // Ctrl-U: the report for the tree's drive.
 void ShowTreeDriveUsage();

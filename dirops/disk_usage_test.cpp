@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dirops/dirops_testing.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "core/error_reports.h"
 
@@ -148,6 +150,39 @@ TEST_F(ReportTest, UnreadableInformationSaysSo) {
   const std::string seen = ShowAndRead(DiskUsage{});
   EXPECT_NE(seen.find("Disk information not available"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("bytes"), std::string::npos);
+  EXPECT_TRUE(DiskUsageLines('C', DiskUsage{}).empty());  // nothing to print either
+}
+
+// Without a terminal the report is four lines; each figure is the one the
+// window shows, and the counts stand aligned however wide they grow.
+TEST_F(ReportTest, TheLinesGiveTheWindowsFigures) {
+  struct Case {
+    const char* what;
+    DiskSpace space;
+  };
+  for (const Case& c : {Case{"53 per cent", {512, 4, 4883, 10405}}, Case{"empty", {512, 8, 1000, 1000}},
+                        Case{"full", {512, 8, 0, 1000}}, Case{"petabytes", {4096, 1, 1ull << 38, 1ull << 40}},
+                        Case{"one byte used", {1, 1, 99, 100}}}) {
+    SCOPED_TRACE(c.what);
+    const DiskUsage usage = UsageOf(c.space);
+    HeadlessRecordScreens(true);
+    const std::string seen = ShowAndRead(usage);
+    const std::vector<std::string> lines = DiskUsageLines('C', usage);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Drive C:");
+    const std::string capacity = Trim(FormatBytes(usage.capacity));
+    EXPECT_EQ(Trim(lines[1]), capacity + " (100%) bytes formatted capacity.");
+    EXPECT_NE(seen.find(capacity + " bytes formatted capacity."), std::string::npos) << seen;
+    // The window leaves out the used line of an empty disk; the lines keep it.
+    if (usage.used == 0) {
+      EXPECT_EQ(Trim(lines[2]), "0 (  0%) bytes used.");
+    } else {
+      EXPECT_NE(seen.find(" " + Trim(lines[2])), std::string::npos) << seen;
+    }
+    EXPECT_NE(seen.find(" " + Trim(lines[3])), std::string::npos) << seen;
+    for (const std::string& line : {lines[2], lines[3]})
+      EXPECT_EQ(line.find(" ("), lines[1].find(" (")) << line;
+  }
 }
 
 TEST_F(ReportTest, CtrlUWaitsForAKeyThatGoesNoFurther) {

@@ -27,6 +27,8 @@ void UseTerminalScreen() {
 
 bool ScreenIsHeadless() { return backEnd == kBackEndHeadless; }
 
+bool TerminalAvailable() { return backEnd == kBackEndTerminal ? TerminalPresent() : terminalRows > 0; }
+
 std::string TerminalTooSmall(int rows, int cols) {
   const std::string found = rows <= 0 ? "none" : std::to_string(cols) + " columns and " +
                                                      std::to_string(rows) + " lines";

@@ -92,6 +92,12 @@ void UseHeadlessScreen(int rows = 25, int cols = 80);
 // (alternate screen) by ScreenBegin and given back by ScreenEnd.
 void UseTerminalScreen();
 bool ScreenIsHeadless();
+// Whether there is a terminal to show the screen on at all: standard
+// output is one, the controlling terminal opens and its type can move the
+// cursor (its size is not looked at).  A run without one (cron, a timer, a
+// pipe) prints what it can instead.  A headless screen of no lines plays
+// such a run.
+bool TerminalAvailable();
 // Takes over the display.  False (with a message in error) when the terminal
 // cannot be used, is of a type that cannot move the cursor, or is smaller
 // than 80 x 24.

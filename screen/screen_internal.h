@@ -81,6 +81,7 @@ void TerminalSelect();
 bool TerminalBegin(std::string& error);
 void TerminalEnd();
 bool TerminalActive();
+bool TerminalPresent();
 void TerminalFlush();
 void TerminalBeep();
 void TerminalShowUserScreen();

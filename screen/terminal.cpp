@@ -506,6 +506,11 @@ void TerminalEnd() {
 
 bool TerminalActive() { return active; }
 
+bool TerminalPresent() {
+  std::string unusable;
+  return DosOutputIsTerminal() && OpenTty() && TerminalTypeUsable(ttyFd, unusable);
+}
+
 bool TerminalColoursAvailable() {
   if (active) return colourMode != kTerminalMono;
   const char* noColour = std::getenv("NO_COLOR");

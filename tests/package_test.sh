@@ -17,6 +17,8 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 installed_files="bin/zav
+lib/systemd/user/zav-scan.service
+lib/systemd/user/zav-scan.timer
 share/doc/zav/README.md
 share/doc/zav/copyright
 share/fish/vendor_functions.d/zav.fish
@@ -59,6 +61,8 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 [ "$recommends" = "less, libarchive-tools" ] || fail "Recommends: $recommends"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | LC_ALL=C sort)
 expected="./usr/bin/zav
+./usr/lib/systemd/user/zav-scan.service
+./usr/lib/systemd/user/zav-scan.timer
 ./usr/share/doc/zav/README.md.gz
 ./usr/share/doc/zav/changelog.gz
 ./usr/share/doc/zav/copyright
@@ -79,6 +83,17 @@ dpkg --root="$root" --force-depends --force-not-root -i "$deb" >"$work/dpkg.log"
   fail "dpkg -i into a scratch root: $(cat "$work/dpkg.log")"
 dpkg --root="$root" -s zav 2>/dev/null | grep -q "^Status: install ok installed" ||
   fail "dpkg does not hold zav as installed in the scratch root"
+# The timer's service runs the packaged program; nothing enables the timer.
+grep -qxF "ExecStart=/usr/bin/zav /B C:" "$root/usr/lib/systemd/user/zav-scan.service" ||
+  fail "the timer's service does not run /usr/bin/zav: $(grep ExecStart "$root/usr/lib/systemd/user/zav-scan.service")"
+[ -e "$root/etc/systemd" ] && fail "the package enables a unit: $(find "$root/etc/systemd")"
+# The README shows both units as they are shipped, without their comments.
+for unit in zav-scan.timer zav-scan.service; do
+  missing=$(grep -v '^#' "$root/usr/lib/systemd/user/$unit" | grep . | while IFS= read -r line; do
+    grep -qxF "    $line" "$source_dir/README.md" || echo "$line"
+  done)
+  [ -z "$missing" ] || fail "the README's $unit lacks: $missing"
+done
 # The copyright file in the machine-readable format with LICENSE's holder,
 # and the changelog's entry for this version, gzipped with no name or time.
 doc=$root/usr/share/doc/zav

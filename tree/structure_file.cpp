@@ -296,9 +296,9 @@ bool TreeFileReadOnly() {
   return true;
 }
 
-void SaveTree() {
+bool SaveTree() {
   tree.treeSaved = true;
-  if (TreeFileReadOnly()) return;
+  if (TreeFileReadOnly()) return false;
   Window* status = nullptr;
   OpenStatus(status, "Saving structure");
   std::vector<int64_t> times;
@@ -311,6 +311,7 @@ void SaveTree() {
   }
   CloseStatus(status);
   if (result != kDosOk) TellSaveProblem("Unable to save structure", true);
+  return result == kDosOk;
 }
 
 // The tree is in the file, but directories were looked at since: their new

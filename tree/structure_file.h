@@ -31,7 +31,8 @@ bool TreeFileReadOnly();
 // Writes the tree; a failure is reported ("Unable to save structure") and
 // the old file stays.  The tree counts as saved either way.
 // The times of the directories (tree/dir_times.h) are written beside it.
-void SaveTree();
+// False when the file was not written (told).
+bool SaveTree();
 // Also writes the times alone when only they changed.
 void SaveTreeOnExit();
 // The times alone, when the tree is saved but times were recorded since

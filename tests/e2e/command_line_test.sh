@@ -130,4 +130,22 @@ status=$?
 grep -qF "at least 80 columns and 24 lines; found none" "$work/err" ||
   fail "no terminal: message '$(cat "$work/err")'"
 
+# Without a terminal, as from cron: /U prints the report, /B writes the tree.
+no_terminal() {
+  (cd "$root" && env -i PATH="$PATH" HOME="$work" ZAV_DRIVES="C=$root" \
+    XDG_CACHE_HOME="$work/cache" ASAN_OPTIONS="$ASAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS" \
+    setsid -w "$zav_bin" "$@" </dev/null >"$work/out" 2>"$work/err")
+}
+no_terminal /U
+status=$?
+[ $status -eq 0 ] || fail "/U with no terminal: status $status, $(cat "$work/err")"
+for line in "Drive C:" " bytes formatted capacity." " bytes used." " bytes free."; do
+  grep -qF -- "$line" "$work/out" || fail "/U with no terminal: no \"$line\" in '$(cat "$work/out")'"
+done
+rm -rf "$work/cache/zav"
+no_terminal /B
+status=$?
+[ $status -eq 0 ] || fail "/B with no terminal: status $status, $(cat "$work/err")"
+ls "$work/cache/zav/"*.tree >/dev/null 2>&1 || fail "/B with no terminal: no structure file"
+
 finish "command-line"
