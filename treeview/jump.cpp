@@ -230,7 +230,7 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
 bool RescannedAfterMiss() {
   const RescanResult result = RescanAfterMiss();
   if (result == RescanResult::kOutOfMemory) ReportLackOfMemory();
-  return result == RescanResult::kRescanned;
+  return result == RescanResult::kRescanned || result == RescanResult::kChecked;
 }
 
 bool ApproxMatch(std::string_view text, std::string_view name) {
