@@ -21,6 +21,7 @@
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
 #include "tree/freshness.h"
+#include "tree/refresh.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
 #include "treeview/jump.h"
@@ -137,6 +138,7 @@ void RunHostPathJump() {
   }
   LookAtTarget(node);
   ChangeToNode(node);
+  StartRefreshIfDue();
 }
 
 void RunJump() {
@@ -160,6 +162,8 @@ void RunJump() {
   }
   LookAtTarget(target, dropped);
   ChangeToNode(target);
+  // The answer is out: a detached child checks the tree for the next jump.
+  StartRefreshIfDue();
 }
 
 void RunBrowse() {

@@ -60,4 +60,20 @@ send "clear; cd $root; zav fresh; echo \"status \$? \$PWD\" > $work/s6"
 [ "$(answer "$work/s6")" = "status 0 $root/gamma/fresh" ] || fail "the saved tree lacks it: $(cat "$work/s6" 2>/dev/null)"
 screen | grep -qF "Rescanning" && fail "the saved tree needed a rescan"
 
+# A hit in a tree checked over a minute ago: the jump ends at once (a pipe
+# reading its output sees the end), and a detached child checks the tree and
+# saves it, so a later jump knows the directory made meanwhile.  /N looks
+# without saving, so the probe changes nothing.
+mkdir -p "$root/gamma/late"
+times=$(ls "$work/cache/zav/"*".times")
+printf '\0\0\0\0\0\0\0\0' | dd of="$times" bs=1 seek=32 conv=notrunc status=none  # scanned: never
+out=$(cd "$root" && eval "$env ZAV_REFRESH=1 \"\$zav_bin\" alp" 2>&1 | cat)
+case "$out" in *"Changing to C:\alpha"*) ;; *) fail "the hit with a refresh: $out" ;; esac
+refreshed=
+for _ in $(seq 100); do
+  probe=$(cd "$root" && eval "$env \"\$zav_bin\" /N late" 2>&1)
+  case "$probe" in *Checking*) sleep 0.1 ;; *"Changing to C:\gamma\late"*) refreshed=1; break ;; *) break ;; esac
+done
+[ -n "$refreshed" ] || fail "no refresh kept gamma\\late: $probe"
+
 finish "end-to-end"
