@@ -21,6 +21,7 @@ RefreshResult RefreshLoadedTree() {
     return RescanDrive() == RescanResult::kRescanned ? RefreshResult::kSaved : RefreshResult::kFailed;
   CheckTreeTimes();
   if (!tree.treeSaved && tree.nodeCount > 1) SaveTree();
+  tree.timesChanged = true;  // the new scan time, so the next jump finds the tree young
   SaveChangedTimes();
   return RefreshResult::kSaved;
 }

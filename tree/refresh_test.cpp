@@ -91,19 +91,22 @@ TEST_F(Refresh, IsDueForATreeOlderThanAMinute) {
 }
 
 // The refresh reads the file afresh, checks an old tree (scans one without
-// its times, which it then keeps) and saves it; a young one it leaves.
+// its times, which it then keeps) and saves it, young again even when
+// nothing changed; a young one it leaves.
 TEST_F(Refresh, SavesWhatChangedInAnOldTree) {
   struct Case {
     int64_t age;
     bool timesKept;
+    bool dirMade;
     RefreshResult result;
   } cases[] = {
-      {61 * kSecond, true, RefreshResult::kSaved},
-      {61 * kSecond, false, RefreshResult::kSaved},
-      {10 * kSecond, true, RefreshResult::kFresh},
+      {61 * kSecond, true, true, RefreshResult::kSaved},
+      {61 * kSecond, true, false, RefreshResult::kSaved},
+      {61 * kSecond, false, true, RefreshResult::kSaved},
+      {10 * kSecond, true, true, RefreshResult::kFresh},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.age / kSecond << " s, times " << c.timesKept);
+    SCOPED_TRACE(testing::Message() << c.age / kSecond << " s, times " << c.timesKept << ", made " << c.dirMade);
     std::filesystem::remove_all(drive.HostPath("UTIL/A/new"));
     SaveScannedAgo(c.age);
     if (!c.timesKept) {
@@ -113,11 +116,13 @@ TEST_F(Refresh, SavesWhatChangedInAnOldTree) {
       const timespec times[2] = {aged, aged};
       ASSERT_EQ(utimensat(AT_FDCWD, StructureFilePath().c_str(), times, 0), 0);
     }
-    drive.MakeDirs({"UTIL/A/new/below"});
+    if (c.dirMade) drive.MakeDirs({"UTIL/A/new/below"});
     ResetTree();
     EXPECT_EQ(RefreshTree(), c.result);
-    EXPECT_EQ(FileHolds("C:\\UTIL\\A\\new\\below"), c.result == RefreshResult::kSaved);
+    EXPECT_EQ(FileHolds("C:\\UTIL\\A\\new\\below"), c.dirMade && c.result == RefreshResult::kSaved);
     EXPECT_EQ(TreeTimesKnown(), c.timesKept || c.result == RefreshResult::kSaved);
+    const RefreshVariable on(std::nullopt);
+    EXPECT_FALSE(RefreshDue(NowNanoseconds())) << "young as the file has it";
   }
 }
 

@@ -86,8 +86,9 @@ TimeCheck CheckTreeTimes() {
   FindChangedTimes(nodes, changed);
   check.treeChanged = RelistChanged(nodes, changed);
   if (check.treeChanged) Renumber(tree.treeRoot, 0, 1);
+  // Only the times that changed make the times file worth writing now; the
+  // new scan time alone is the refresh's to keep.
   tree.scannedAt = startedAt;
-  tree.timesChanged = true;
   tree.timesChecked = true;
   return check;
 }

@@ -15,5 +15,5 @@ struct TimeCheck {
   bool treeChanged = false; // directories came or went (renumbered, unsaved)
 };
 // The check of every directory.  The tree counts as scanned when the check
-// began, and its new times are to be saved.
+// began; the times are to be saved when any of them changed.
 TimeCheck CheckTreeTimes();
