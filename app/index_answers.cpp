@@ -19,6 +19,7 @@
 #include "tree/jump_history.h"
 #include "tree/jump_words.h"
 #include "tree/name_index.h"
+#include "tree/refresh.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
 #include "treeview/jump.h"
@@ -67,10 +68,13 @@ uint32_t SoleMatchOf(const NameIndex& index, const std::string& name) {
 
 // Whether the directory is still as the tree knows it: there, with the time
 // recorded when it was listed (else the tree's way looks at it again).
-bool UnchangedSinceListed(const NameIndex& index, uint32_t entry, const std::string& path) {
+// scannedAt gets when the tree was made true.
+bool UnchangedSinceListed(const NameIndex& index, uint32_t entry, const std::string& path,
+                          int64_t& scannedAt) {
   int64_t now = 0, recorded = 0;
   return !path.empty() && DosDirTime(path, now) == kDosOk &&
-         RecordedTimeAt(entry, index.structureFile.bytes, index.structureFile.mtimeNs, index.count, recorded) &&
+         RecordedTimeAt(entry, index.structureFile.bytes, index.structureFile.mtimeNs, index.count, recorded,
+                        &scannedAt) &&
          recorded == now;
 }
 
@@ -160,9 +164,11 @@ bool AnsweredFromIndex() {
   const uint32_t target = SoleMatchOf(index, name);
   if (target == kNoEntry) return false;
   const std::string path = IndexDosPath(index, target);
-  if (!UnchangedSinceListed(index, target, path)) return false;
+  int64_t scannedAt = 0;
+  if (!UnchangedSinceListed(index, target, path, scannedAt)) return false;
   ChangeToPath(path, path == session.startDir);
   RememberChosenDir(path);
+  StartRefreshOfTreeMadeAt(scannedAt);  // the answer is out
   return true;
 }
 

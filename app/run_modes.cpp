@@ -24,6 +24,7 @@
 #include "tree/freshness.h"
 #include "tree/jump_history.h"
 #include "tree/name_index.h"
+#include "tree/refresh.h"
 #include "tree/scan.h"
 #include "tree/structure_file.h"
 #include "tree/tree_edits.h"
@@ -142,6 +143,7 @@ void RunHostPathJump() {
   LookAtTarget(node);
   ChangeToNode(node);
   RememberChosenDir(PathOfNode(node));
+  StartRefreshIfDue();
 }
 
 void RunJump() {
@@ -171,6 +173,8 @@ void RunJump() {
   LookAtTarget(target, dropped);
   ChangeToNode(target);
   RememberChosenDir(PathOfNode(target));
+  // The answer is out: a detached child checks the tree for the next jump.
+  StartRefreshIfDue();
 }
 
 // /B where no terminal can show the tree (cron, a timer): the drive is

@@ -219,31 +219,56 @@ TEST_F(RunModesTest, AJumpWithoutMatchEndsWithTheDiagnosticAndTheUsageNote) {
   EXPECT_NE(drive.errors.find("Unable to change directory\n\nUsage:"), std::string::npos);
 }
 
-// A tree from the structure file that misses is scanned once: the miss then
-// a hit; a second miss is the error; a tree scanned in this run misses at once.
+// Without its times file the tree knows no directory's time: a miss scans.
+void ForgetTimes(const TempDrive& drive) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(drive.cache + "/zav", ec))
+    if (entry.path().extension() == ".times") fs::remove(entry.path());
+}
+
+// A tree from the structure file that misses is made true once: with its
+// times by a check of every directory's time, without them by a scan.  The
+// miss then a hit; a second miss is the error; a tree scanned in this run
+// misses at once.
 TEST_F(RunModesTest, AJumpThatMissesInATreeFromTheFileRescansOnce) {
-  EXPECT_EQ(RunProgram({"ut"}), -1);  // scans and keeps the tree
-  drive.MakeDirs({"opt/newthing"});
-  for (const char* name : {"newthing", "nothing"}) {
-    drive.console.clear();
+  struct Case {
+    bool timesKept;
+    std::string hit, miss;  // what the console says
+  } cases[] = {
+      {true, "Checking C:\nSaving structure\nChanging to C:\\opt\\newthing", "Checking C:\n"},
+      {false, "Rescanning C:\nReading structure on disk C:\nSaving structure\nChanging to C:\\opt\\newthing",
+       "Rescanning C:\nReading structure on disk C:\nSaving structure\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timesKept ? "times kept" : "times forgotten");
+    fs::remove_all(drive.cache + "/zav");
+    fs::remove_all(drive.HostPath("opt"));
     InitGlobals();
     ASSERT_EQ(DosChangeDir("C:\\"), 0);
-    if (std::string(name) == "newthing") {
-      EXPECT_EQ(RunProgram({name}), -1);
-      EXPECT_EQ(CurrentDir(), "C:\\opt\\newthing");
-      EXPECT_EQ(drive.console,
-                "Rescanning C:\nReading structure on disk C:\nSaving structure\nChanging to C:\\opt\\newthing");
-    } else {
-      EXPECT_EQ(RunProgram({name}), 1);
-      EXPECT_EQ(CurrentDir(), "C:\\");
-      EXPECT_EQ(drive.console, "Rescanning C:\nReading structure on disk C:\nSaving structure\n");
-      EXPECT_NE(drive.errors.find("Unable to change directory\n\nUsage:"), std::string::npos);
+    EXPECT_EQ(RunProgram({"ut"}), -1);  // scans and keeps the tree
+    drive.MakeDirs({"opt/newthing"});
+    for (const char* name : {"newthing", "nothing"}) {
+      drive.console.clear();
+      InitGlobals();
+      ASSERT_EQ(DosChangeDir("C:\\"), 0);
+      if (!c.timesKept) ForgetTimes(drive);
+      if (std::string(name) == "newthing") {
+        EXPECT_EQ(RunProgram({name}), -1);
+        EXPECT_EQ(CurrentDir(), "C:\\opt\\newthing");
+        EXPECT_EQ(drive.console, c.hit);
+      } else {
+        EXPECT_EQ(RunProgram({name}), 1);
+        EXPECT_EQ(CurrentDir(), "C:\\");
+        EXPECT_EQ(drive.console, c.miss);
+        EXPECT_NE(drive.errors.find("Unable to change directory\n\nUsage:"), std::string::npos);
+      }
     }
   }
   drive.console.clear();
   InitGlobals();
   EXPECT_EQ(RunProgram({"/N", "/B", "nothing"}), 1);
   EXPECT_EQ(drive.console.find("Rescanning"), std::string::npos);
+  EXPECT_EQ(drive.console.find("Checking"), std::string::npos);
 }
 
 // A match whose directory went after the structure file was written leaves
@@ -268,8 +293,7 @@ TEST_F(RunModesTest, AJumpWhoseTargetVanishedGoesOnAsAfterAMiss) {
   ASSERT_EQ(DosChangeDir("C:\\"), 0);
   EXPECT_EQ(RunProgram({"gone"}), -1) << "one match left in the file, and it is gone";
   EXPECT_EQ(CurrentDir(), "C:\\C1\\gone");
-  EXPECT_EQ(drive.console,
-            "Rescanning C:\nReading structure on disk C:\nSaving structure\nChanging to C:\\C1\\gone");
+  EXPECT_EQ(drive.console, "Checking C:\nSaving structure\nChanging to C:\\C1\\gone");
 }
 
 // H: lies inside C: (as the home folder does by default): a miss on H: goes
@@ -303,22 +327,38 @@ TEST_F(RunModesTest, AMissOnADriveInsideAnotherGoesOnInThatOne) {
 }
 
 TEST_F(RunModesTest, AFileSearchThatMissesInATreeFromTheFileRescansOnce) {
-  EXPECT_EQ(RunProgram({"ut"}), -1);
-  drive.MakeFile("opt/new/notes.txt");
-  drive.console.clear();
-  InitGlobals();
-  ASSERT_EQ(DosChangeDir("C:\\"), 0);
-  EXPECT_EQ(RunProgram({"/F", "NOTES.TXT"}), -1);
-  EXPECT_EQ(CurrentDir(), "C:\\opt\\new");
-  EXPECT_EQ(drive.console,
-            "Searching file\nRescanning C:\nReading structure on disk C:\nSaving structure\nSearching file\n"
-            "Changing to C:\\opt\\new");
-  drive.console.clear();
-  InitGlobals();
-  EXPECT_EQ(RunProgram({"/F", "NONE.TXT"}), 1);
-  EXPECT_EQ(drive.console, "Searching file\nRescanning C:\nReading structure on disk C:\nSaving structure\n"
-                           "Searching file\n");
-  EXPECT_EQ(drive.errors, "File not found\n");
+  struct Case {
+    bool timesKept;
+    std::string remade;  // how the tree was made true, as the console says
+    std::string saved;   // for a hit
+  } cases[] = {
+      {true, "Checking C:\n", "Saving structure\n"},
+      {false, "Rescanning C:\nReading structure on disk C:\nSaving structure\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timesKept ? "times kept" : "times forgotten");
+    fs::remove_all(drive.cache + "/zav");
+    fs::remove_all(drive.HostPath("opt"));
+    InitGlobals();
+    ASSERT_EQ(DosChangeDir("C:\\"), 0);
+    EXPECT_EQ(RunProgram({"ut"}), -1);
+    drive.MakeFile("opt/new/notes.txt");
+    drive.console.clear();
+    InitGlobals();
+    ASSERT_EQ(DosChangeDir("C:\\"), 0);
+    if (!c.timesKept) ForgetTimes(drive);
+    EXPECT_EQ(RunProgram({"/F", "NOTES.TXT"}), -1);
+    EXPECT_EQ(CurrentDir(), "C:\\opt\\new");
+    EXPECT_EQ(drive.console,
+              "Searching file\n" + c.remade + c.saved + "Searching file\nChanging to C:\\opt\\new");
+    drive.console.clear();
+    drive.errors.clear();
+    InitGlobals();
+    if (!c.timesKept) ForgetTimes(drive);
+    EXPECT_EQ(RunProgram({"/F", "NONE.TXT"}), 1);
+    EXPECT_EQ(drive.console, "Searching file\n" + c.remade + "Searching file\n");
+    EXPECT_EQ(drive.errors, "File not found\n");
+  }
 }
 
 // A directory on the skip list is a leaf, and still a target.

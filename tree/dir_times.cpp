@@ -137,7 +137,7 @@ void WriteTimesFile(const std::vector<int64_t>& times, size_t structureBytes) {
 }
 
 bool RecordedTimeAt(uint64_t position, uint64_t structureBytes, int64_t structureTime, uint64_t directories,
-                    int64_t& time) {
+                    int64_t& time, int64_t* scannedAt) {
   DosHandle handle;
   if (position >= directories || DosOpenCacheFile(TimesFilePath(), handle) != kDosOk) return false;
   TimesHeader header;
@@ -149,5 +149,6 @@ bool RecordedTimeAt(uint64_t position, uint64_t structureBytes, int64_t structur
   const bool read = fits && DosSeek(handle, sizeof header + position * sizeof(int64_t)) == kDosOk &&
                     ReadExactly(handle, &time, sizeof time);
   DosClose(handle);
+  if (read && scannedAt) *scannedAt = header.scannedAt;
   return read;
 }

@@ -67,6 +67,7 @@ void WriteTimesFile(const std::vector<int64_t>& times, size_t structureBytes);
 // The one time recorded for directory number position (in the structure
 // file's order) in the times file of a structure file of structureBytes
 // bytes and time structureTime that holds directories times; false when
-// there is none such.
+// there is none such.  scannedAt, when given, gets the time the tree was
+// made true.
 bool RecordedTimeAt(uint64_t position, uint64_t structureBytes, int64_t structureTime, uint64_t directories,
-                    int64_t& time);
+                    int64_t& time, int64_t* scannedAt = nullptr);

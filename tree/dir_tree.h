@@ -65,6 +65,9 @@ struct DirTree {
   // times were last saved.
   int64_t scannedAt = 0;
   bool timesChanged = false;
+  // Every directory's time was compared with the disk since the tree was
+  // built: another miss stands, as in a tree scanned in this run.
+  bool timesChecked = false;
   // The structure file's own modification time as read or written last:
   // the times file belongs to that file.
   int64_t structureFileTime = 0;

@@ -13,6 +13,7 @@
 #include "tree/dir_times.h"
 #include "tree/scan_listing.h"
 #include "tree/structure_file.h"
+#include "tree/time_check.h"
 #include "tree/tree_edits.h"
 
 namespace {
@@ -157,7 +158,7 @@ void ListNewSubtree(std::vector<PendingDir> pending) {
 
 // node's children made those of the listing found, in their order, with
 // the new ones last, each with its whole subtree.  True when anything
-// changed.
+// changed: the tree is then unsaved, and the caller renumbers it.
 bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t pathLength) {
   std::unordered_map<std::string_view, const FoundEntry*> onDisk;
   for (const FoundEntry& entry : found)
@@ -187,16 +188,19 @@ bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t p
     changed = true;
   }
   ListNewSubtree(std::move(added));
-  if (changed) {
-    Renumber(node, node->level, node->line);
-    tree.treeSaved = false;
-  }
+  if (changed) tree.treeSaved = false;
   return changed;
 }
 
 }  // namespace
 
 bool BringUpToDate(DirNode* node) {
+  if (!RelistIfChanged(node)) return false;
+  Renumber(node, node->level, node->line);
+  return true;
+}
+
+bool RelistIfChanged(DirNode* node) {
   if (!node) return false;
   const std::string path = PathOfNode(node);
   int64_t now = 0;
@@ -239,8 +243,15 @@ bool DropIfVanished(DirNode* node) {
 }
 
 RescanResult RescanAfterMiss(ScanProgress onReached) {
-  if (!tree.treeRoot || !tree.treeFromFile) return RescanResult::kMissStands;
-  return RescanDrive(onReached);
+  if (!tree.treeRoot || !tree.treeFromFile || tree.timesChecked) return RescanResult::kMissStands;
+  if (!TreeTimesKnown()) return RescanDrive(onReached);
+  Window* status = nullptr;
+  OpenStatus(status, "Checking " + session.treeDrive);
+  CheckTreeTimes();
+  CloseStatus(status);
+  if (!tree.treeSaved && session.saveEnabled && tree.nodeCount > 1) SaveTree();
+  SaveChangedTimes();
+  return RescanResult::kChecked;
 }
 
 RescanResult RescanDrive(ScanProgress onReached) {

@@ -17,6 +17,9 @@
 // one on the skip list or on another volume is never listed.  The cursor
 // leaves a subtree that goes, for node.
 bool BringUpToDate(DirNode* node);
+// The same without the renumbering, for many directories in a row: the
+// caller renumbers the tree once when any of them changed it.
+bool RelistIfChanged(DirNode* node);
 
 // A directory just added to the tree as a leaf gets its whole subtree from
 // the disk, as a scan would give it (never inside a skipped directory or
@@ -30,14 +33,17 @@ bool ReadNewSubtree(DirNode* added);
 bool DropIfVanished(DirNode* node);
 
 enum class RescanResult {
-  kMissStands,   // the tree was scanned in this run: nothing done
+  kMissStands,   // the tree was scanned or checked in this run: nothing done
+  kChecked,      // every directory's time was checked, the changed ones listed
   kRescanned,    // the drive was scanned again
   kOutOfMemory,  // the scan ran out of memory, for the caller to report
 };
 
-// After a miss in a tree read from the structure file: "Rescanning C:", a
-// scan of the drive that tells onReached, the cursor on the start directory,
-// and the tree saved (unless /N).
+// After a miss in a tree read from the structure file: with its times,
+// "Checking C:" and the check of every directory (tree/time_check.h);
+// without them, "Rescanning C:" and a scan of the drive that tells
+// onReached, the cursor on the start directory.  A changed tree is saved
+// (unless /N), and so are the new times.
 [[nodiscard]] RescanResult RescanAfterMiss(ScanProgress onReached = nullptr);
 // The same scan whatever the tree came from (the choice window's F2).
 [[nodiscard]] RescanResult RescanDrive(ScanProgress onReached = nullptr);

@@ -15,6 +15,7 @@
 
 #include "core/error_reports.h"
 #include "tree/dir_times.h"
+#include "tree/time_check.h"
 #include "tree/tree_edits.h"
 #include "tree/tree_testing.h"
 
@@ -71,6 +72,13 @@ struct Freshness : ::testing::Test {
     ASSERT_TRUE(tree.treeFromFile);
   }
   std::string TimesHost() const { return TimesFilePath(); }
+  // The same without the times file: the times are unknown.
+  void SaveAndRestartWithoutTimes() {
+    SaveAndRestart();
+    std::filesystem::remove(TimesHost());
+    ASSERT_TRUE(BuildTree(true));
+    ASSERT_FALSE(TreeTimesKnown());
+  }
 };
 
 TEST(SkipList, Parsing) {
@@ -272,9 +280,9 @@ TEST_F(Freshness, SavedTimesAloneWhenOnlyTheyChanged) {
   EXPECT_NE(FindNode("C:\\DOS")->listedTime, kTimeUnknown);
 }
 
-TEST_F(Freshness, AMissRescansATreeFromTheFileOnce) {
+TEST_F(Freshness, AMissRescansATreeWithoutTimesOnce) {
   drive.MakeDirs({"DOS"});
-  SaveAndRestart();
+  SaveAndRestartWithoutTimes();
   drive.MakeDirs({"opt/newthing"});
   EXPECT_EQ(RescanAfterMiss(), RescanResult::kRescanned);
   EXPECT_NE(drive.console.find("Rescanning C:"), std::string::npos);
@@ -291,7 +299,7 @@ TEST_F(Freshness, AMissRescansATreeFromTheFileOnce) {
 
 TEST_F(Freshness, ARescanOutOfMemoryHandsThatUp) {
   drive.MakeDirs({"DOS", "UTIL/A"});
-  SaveAndRestart();
+  SaveAndRestartWithoutTimes();
   const Bytes before = FileBytes();
   SetNodeLimit(2);
   EXPECT_EQ(RescanAfterMiss(), RescanResult::kOutOfMemory);
@@ -300,7 +308,7 @@ TEST_F(Freshness, ARescanOutOfMemoryHandsThatUp) {
 
 TEST_F(Freshness, RescanKeepsNothingWithN) {
   drive.MakeDirs({"DOS"});
-  SaveAndRestart();
+  SaveAndRestartWithoutTimes();
   const Bytes before = FileBytes();
   drive.MakeDirs({"NEW"});
   session.saveEnabled = false;
@@ -321,6 +329,87 @@ TEST_F(Freshness, AgeOfATreeFromTheFile) {
   for (const Case& c : cases) EXPECT_EQ(TreeAgeText(now + c.age), c.text) << c.age;
   ASSERT_TRUE(BuildTree(false));
   EXPECT_EQ(TreeAgeText(now + 3 * kDay), "") << "a scanned tree is new";
+}
+
+}  // namespace
+
+namespace {
+
+// ZAV_SCAN_THREADS as a test sets it, put back at the end.
+struct ScanThreads {
+  explicit ScanThreads(const char* count) { setenv("ZAV_SCAN_THREADS", count, 1); }
+  ~ScanThreads() { unsetenv("ZAV_SCAN_THREADS"); }
+};
+
+std::vector<std::string> AllPaths() {
+  std::vector<std::string> paths;
+  std::string path = PathOfNode(tree.treeRoot);
+  for (DirNode* node = tree.treeRoot; node;) {
+    paths.push_back(path);
+    NextInOutline(node, path);
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// A miss in a tree with its times checks every directory's time on the
+// scan's threads and lists again only those that changed: what was made
+// (deep, with a subtree), removed or renamed anywhere is found by that one
+// pass, as a scan would find it, and saved.
+TEST_F(Freshness, AMissChecksTheTimesAndListsTheChangedDirectories) {
+  std::vector<std::string> dirs = {"DOS/OLD/X", "WIN/SYS", "UTIL/A/deep"};
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 40; ++j) dirs.push_back("many" + std::to_string(i) + "/d" + std::to_string(j));
+  drive.MakeDirs(dirs);
+  SaveAndRestart();
+  drive.MakeDirs({"UTIL/A/deep/new/below", "many39/d39/newer"});
+  std::filesystem::remove_all(drive.HostPath("DOS/OLD"));
+  std::filesystem::rename(drive.HostPath("WIN"), drive.HostPath("WIN2"));
+  const ScanThreads threads("4");
+  drive.console.clear();
+  EXPECT_EQ(RescanAfterMiss(), RescanResult::kChecked);
+  EXPECT_EQ(drive.console, "Checking C:\nSaving structure\n");
+  EXPECT_EQ(CheckLayout(), "");
+  const std::vector<std::string> checked = AllPaths();
+  for (const char* made : {"C:\\UTIL\\A\\deep\\new\\below", "C:\\many39\\d39\\newer", "C:\\WIN2\\SYS"})
+    EXPECT_TRUE(std::binary_search(checked.begin(), checked.end(), made)) << made;
+  ASSERT_TRUE(BuildTree(false));
+  EXPECT_EQ(checked, AllPaths()) << "the same directories as a scan";
+  ASSERT_TRUE(BuildTree(true));
+  EXPECT_EQ(AllPaths(), checked) << "saved";
+}
+
+// The check lists no directory whose time stands: a subdirectory slipped in
+// with the parent's time put back stays unseen; the tree counts as made true
+// when the check began, the new times are kept, and a second miss stands.
+TEST_F(Freshness, TheCheckListsOnlyDirectoriesWhoseTimeChanged) {
+  drive.MakeDirs({"DOS", "UTIL"});
+  SaveAndRestart();
+  drive.MakeDirs({"DOS/hidden", "UTIL/seen"});
+  AgeDirectory(drive.HostPath("DOS"));
+  const int64_t before = NowNanoseconds();
+  drive.console.clear();
+  EXPECT_EQ(RescanAfterMiss(), RescanResult::kChecked);
+  EXPECT_EQ(FindNode("C:\\DOS\\hidden"), nullptr);
+  EXPECT_NE(FindNode("C:\\UTIL\\seen"), nullptr);
+  EXPECT_GE(tree.scannedAt, before);
+  EXPECT_FALSE(tree.timesChanged) << "the times were saved";
+  drive.console.clear();
+  EXPECT_EQ(RescanAfterMiss(), RescanResult::kMissStands);
+  EXPECT_EQ(drive.console, "");
+}
+
+// Nothing changed: nothing is listed or saved but the times.
+TEST_F(Freshness, ACheckThatFindsNothingKeepsTheStructureFile) {
+  drive.MakeDirs({"DOS", "UTIL/A"});
+  SaveAndRestart();
+  const Bytes structure = FileBytes();
+  drive.console.clear();
+  EXPECT_EQ(RescanAfterMiss(), RescanResult::kChecked);
+  EXPECT_EQ(drive.console, "Checking C:\n");
+  EXPECT_EQ(FileBytes(), structure);
+  ASSERT_TRUE(BuildTree(true));
+  EXPECT_TRUE(TreeTimesKnown()) << "the times still belong to the file";
 }
 
 }  // namespace

@@ -259,6 +259,7 @@ bool BuildTree(bool fromFile, ScanProgress onReached) {
     CloseStatus(scanStatus);
   }
   tree.timesChanged = false;
+  tree.timesChecked = false;
   if (session.forceScan && !fromFile) {
     SaveTree();
   } else {

@@ -241,7 +241,7 @@ bool ChooseMatch(DirNode* from, DirNode* stop, DirNode*& target, bool& aborted) 
 bool RescannedAfterMiss() {
   const RescanResult result = RescanAfterMiss();
   if (result == RescanResult::kOutOfMemory) ReportLackOfMemory();
-  return result == RescanResult::kRescanned;
+  return result == RescanResult::kRescanned || result == RescanResult::kChecked;
 }
 
 void CollectMatches(std::string_view text, bool all, DirNode* from, DirNode* stop) {

@@ -27,7 +27,7 @@ DirNode* FindJumpTarget(std::string& name, bool& aborted);
 // A miss outside the tree screen: the diagnostic, the drives searched
 // ("H: and C:") and "Unable to change directory" (the run failed).
 void ReportJumpMiss(std::string_view name, std::string_view searched);
-// RescanAfterMiss: true when the drive was scanned again.  A lack of
+// RescanAfterMiss: true when the drive was checked or scanned again.  A lack of
 // memory is reported and fails the run (session.runFailed): the tree is
 // gone, and the caller gives up.
 bool RescannedAfterMiss();

@@ -23,7 +23,7 @@ answer_no() { sleep 0.5; if shows "[Y/N]"; then keys n; fi; }
 # program has every row) with the function loaded, standing in $root.
 start() {
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.3
-  local env="env -i HOME=$work TERM=${3:-xterm-256color} PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_BIN=$zav_bin ZAV_DRIVES='C=$root;D=$root/disk2' XDG_CACHE_HOME=$work/cache PS1='$ '"
+  local env="env -i ZAV_REFRESH=0 HOME=$work TERM=${3:-xterm-256color} PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_BIN=$zav_bin ZAV_DRIVES='C=$root;D=$root/disk2' XDG_CACHE_HOME=$work/cache PS1='$ '"
   tmux -L "$socket" -f /dev/null new-session -d -s cli -x "$1" -y "$2" "$env bash --norc --noprofile"
   tmux -L "$socket" set-option -g status off
   tmux -L "$socket" resize-window -t cli -x "$1" -y "$2" 2>/dev/null
@@ -122,7 +122,7 @@ for term in dumb zav-no-such-terminal; do
 done
 
 # No terminal at all.
-(cd "$root" && env -i PATH="$PATH" HOME="$work" TERM=xterm ZAV_DRIVES="C=$root" \
+(cd "$root" && env -i ZAV_REFRESH=0 PATH="$PATH" HOME="$work" TERM=xterm ZAV_DRIVES="C=$root" \
   XDG_CACHE_HOME="$work/cache" ASAN_OPTIONS="$ASAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS" \
   setsid -w "$zav_bin" </dev/null >"$work/out" 2>"$work/err")
 status=$?

@@ -12,7 +12,7 @@ mkdir -p "$root/sub" "$work/cache"
 
 with_commas() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
 
-env="env -i HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES='C=$root;D=$root/sub' XDG_CACHE_HOME=$work/cache"
+env="env -i ZAV_REFRESH=0 HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES='C=$root;D=$root/sub' XDG_CACHE_HOME=$work/cache"
 tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 -c "$root" "$env bash --norc --noprofile"
 sleep 0.5
 send "PS1='$ '; clear"

@@ -14,7 +14,7 @@ printf 'second file\n' > "$root/src/b.txt"
 touch -d '2001-02-03 04:05:06' "$root/src/a file.txt"
 
 
-env="env -i HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES=C=$root XDG_CACHE_HOME=$work/cache"
+env="env -i ZAV_REFRESH=0 HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES=C=$root XDG_CACHE_HOME=$work/cache"
 tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 -c "$root/src" "$env $zav_bin; sleep 30"
 wait_for "Orvex Change Directory" || fail "no screen"
 wait_for "C:\\src" || fail "the cursor is not on the start directory"

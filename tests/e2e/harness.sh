@@ -14,6 +14,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A jump's refresh child would change the cache behind a test's back.
+export ZAV_REFRESH=0
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

@@ -17,7 +17,7 @@ mkdir -p "$root/alpha/beta" "$root/gamma/delta" "$work/cache"
 start() {
   local cols=${1:-100} rows=${2:-30} extra=${3:-}
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.3
-  local env="env -i HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_BIN=$zav_bin ZAV_DRIVES='C=$root;H=$work' XDG_CACHE_HOME=$work/cache $extra"
+  local env="env -i ZAV_REFRESH=0 HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_BIN=$zav_bin ZAV_DRIVES='C=$root;H=$work' XDG_CACHE_HOME=$work/cache $extra"
   tmux -L "$socket" new-session -d -s e2e -x "$cols" -y "$rows" "$env bash --norc --noprofile"
   tmux -L "$socket" set-option -t e2e allow-rename on >/dev/null 2>&1
   sleep 0.3

@@ -23,7 +23,7 @@ esc_name=$(printf 'esc\033[2J\033]2;hacked\007')
     "$esc_name/"'$(touch PWNED)'
 )
 
-env="env -i HOME=$work TERM=xterm-256color LANG=C.UTF-8 PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES=C=$root XDG_CACHE_HOME=$work/cache"
+env="env -i ZAV_REFRESH=0 HOME=$work TERM=xterm-256color LANG=C.UTF-8 PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES=C=$root XDG_CACHE_HOME=$work/cache"
 # The program starts a moment late, so that the pipe records all it sends.
 tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 -c "$root/H" "sleep 0.5; $env $zav_bin; sleep 30"
 tmux -L "$socket" select-pane -t e2e -T untouched

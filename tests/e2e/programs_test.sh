@@ -17,7 +17,7 @@ touch "$root/alpha/beta/Notes.TXT" "$root/gamma/notes.txt"
 # start [EXTRA_ENV]: a fresh bash (100 x 30) with the function loaded, in $root.
 start() {
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.3
-  local env="env -i LANG=C.UTF-8 HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_BIN=$zav_bin ZAV_DRIVES='C=$root' XDG_CACHE_HOME=$work/cache ${1:-}"
+  local env="env -i ZAV_REFRESH=0 LANG=C.UTF-8 HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_BIN=$zav_bin ZAV_DRIVES='C=$root' XDG_CACHE_HOME=$work/cache ${1:-}"
   tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 "$env bash --norc --noprofile"
   sleep 0.3
   send "source $shell_dir/zav.sh; cd $root; clear"

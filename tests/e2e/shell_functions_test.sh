@@ -15,7 +15,7 @@ mkdir -p "$root/alpha/beta" "$root/gamma/delta" "$root/Src/zav" "$work/cache" "$
 # start SHELL: a fresh session running that shell with the function loaded.
 start() {
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.5
-  local env="env -i HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_BIN=$zav_bin ZAV_DRIVES='C=$root;D=$root/gamma' XDG_CACHE_HOME=$work/cache"
+  local env="env -i ZAV_REFRESH=0 HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_BIN=$zav_bin ZAV_DRIVES='C=$root;D=$root/gamma' XDG_CACHE_HOME=$work/cache"
   case $1 in
     bash) tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 "$env bash --norc --noprofile" ;;
     zsh) tmux -L "$socket" new-session -d -s e2e -x 100 -y 30 "$env zsh -f" ;;

@@ -36,7 +36,7 @@ env_vars=(HOME="$work" TERM=xterm-256color PATH="$PATH" "ZAV_DRIVES=C=$root"
           XDG_CACHE_HOME="$work/cache" "PS1=$ " ENV=/dev/null
           ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}")
 # The structure file, so that no browse asks about saving it.
-env -i "${env_vars[@]}" "$zav_bin" /B alpha >/dev/null 2>&1
+env -i ZAV_REFRESH=0 "${env_vars[@]}" "$zav_bin" /B alpha >/dev/null 2>&1
 
 screen() { tmux -L "$socket" capture-pane -p -J -t sh; }
 
@@ -45,7 +45,7 @@ screen() { tmux -L "$socket" capture-pane -p -J -t sh; }
 start() {
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.3
   local cmd
-  printf -v cmd '%q ' env -i "${env_vars[@]}" "$@"
+  printf -v cmd '%q ' env -i ZAV_REFRESH=0 "${env_vars[@]}" "$@"
   tmux -L "$socket" -f /dev/null new-session -d -s sh -x 100 -y 30 "$cmd"
   tmux -L "$socket" set-option -g status off
   sleep 0.5
@@ -194,7 +194,7 @@ start bash --norc --noprofile
 send "clear; SHELL=/bin/zsh command $(printf '%q' "$zav_bin") gamma"
 wait_for "To cd there, add to ~/.zshrc: eval \"\$(zav --shell-function zsh)\"" ||
   fail "no hint after a jump without the function"
-env -i "${env_vars[@]}" SHELL=/bin/bash "$zav_bin" gamma >"$work/out" 2>&1
+env -i ZAV_REFRESH=0 "${env_vars[@]}" SHELL=/bin/bash "$zav_bin" gamma >"$work/out" 2>&1
 grep -q "To cd there" "$work/out" && fail "the hint went to a file"
 grep -q "Changing to" "$work/out" || fail "the jump said nothing: $(cat "$work/out")"
 

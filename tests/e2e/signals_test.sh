@@ -20,7 +20,7 @@ printf 'small\n' > "$root/src/small.txt"
 start() {
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.3
   rm -f "$work/pid" "$work/status"
-  local env="env -i LANG=C.UTF-8 HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES=C=$root XDG_CACHE_HOME=$work/cache"
+  local env="env -i ZAV_REFRESH=0 LANG=C.UTF-8 HOME=$work TERM=xterm-256color PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES=C=$root XDG_CACHE_HOME=$work/cache"
   cat > "$work/run" <<RUN
 cd "$root/src"
 sh -c 'echo \$\$ > "$work/pid"; exec $env "$zav_bin" $*'

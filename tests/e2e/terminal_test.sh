@@ -24,7 +24,7 @@ size() { tmux -L "$socket" resize-window -t "$session" -x "$1" -y "$2"; }
 start() {
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.3
   rm -f "$work/raw"
-  local env="env -i HOME=$work PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES=C=$root XDG_CACHE_HOME=$work/cache $*"
+  local env="env -i ZAV_REFRESH=0 HOME=$work PATH=$PATH ASAN_OPTIONS=${ASAN_OPTIONS:-} UBSAN_OPTIONS=${UBSAN_OPTIONS:-} ZAV_DRIVES=C=$root XDG_CACHE_HOME=$work/cache $*"
   tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x 100 -y 30 \
     "cd $root/src; sleep 0.5; $env $zav_bin; sleep 60"
   tmux -L "$socket" set-option -g status off

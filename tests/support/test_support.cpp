@@ -58,6 +58,8 @@ TempDrive::TempDrive() {
   ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   ::unsetenv("ZAV_CWD_FILE");
   ::unsetenv("ZAV");
+  // A jump's refresh child would work on the drive behind the test's back.
+  ::setenv("ZAV_REFRESH", "0", 1);
   if (::chdir(root.c_str()) != 0) ADD_FAILURE() << "chdir failed";
   DosSetDriveMap("C=" + root);
   InitGlobals();
