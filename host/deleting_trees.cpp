@@ -158,24 +158,27 @@ void DeleteEntry(TreeWalk& w, const FolderEntry& entry) {
   if (!DeleteNonDirectory(fd, entry.name)) NoteKept(w, ReasonOfErrno(errno));
 }
 
-// The parent of the folder at hand opened again from it, as ".." (false
-// when what is there now is not the folder left).
+// The parent of the folder at hand opened again from it, as ".."; false,
+// with the reason noted, when it cannot be or is not the folder left there
+// (the folder at hand was moved meanwhile).
 bool ReopenParent(TreeWalk& w) {
   OpenFolder& parent = w.down[w.down.size() - 2];
   if (parent.fd >= 0) return true;
   parent.fd = openat(w.down.back().fd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (parent.fd < 0) {
+    NoteKept(w, ReasonOfErrno(errno));
+    return false;
+  }
   EntryStat st;
-  return parent.fd >= 0 && OsStatEntry(parent.fd, "", false, st) &&
-         IdentityOf(st) == parent.identity;
+  if (OsStatEntry(parent.fd, "", false, st) && IdentityOf(st) == parent.identity) return true;
+  NoteKept(w, KeptReason::kChanged);
+  return false;
 }
 
 // The folder at hand is done with: it goes from its parent, which becomes
 // the folder at hand.  False when the walk cannot go back up.
 bool LeaveFolder(TreeWalk& w) {
-  if (!ReopenParent(w)) {
-    NoteKept(w, KeptReason::kChanged);
-    return false;
-  }
+  if (!ReopenParent(w)) return false;
   OpenFolder done = std::move(w.down.back());
   w.down.pop_back();
   close(done.fd);
@@ -229,28 +232,37 @@ void NoteCurrentDirs(TreeWalk& w) {
 
 bool Gone(int err) { return err == kDosOk || err == kDosPathNotFound || err == kDosFileNotFound; }
 
+// The insides of target, then target itself unless it is a drive's root.
+void DeleteTarget(TreeWalk& w, const HostPath& target) {
+  int fd = -1;
+  int err = OpenFolderForDeleting(target.dosPath, fd);
+  if (err == kDosOk) {
+    DeleteInside(w, fd);
+  } else if (!Gone(err)) {
+    NoteKept(w, err == kDosAccessDenied ? KeptReason::kAccessDenied : KeptReason::kHostError);
+  }
+  if (target.isRoot || !w.result.complete) return;
+  err = DosRemoveDir(target.dosPath);
+  if (!Gone(err))
+    NoteKept(w, err == kDosCurrentDirectory ? KeptReason::kCurrentDirectory
+                                            : KeptReason::kAccessDenied);
+}
+
 }  // namespace
 
 TreeDeletion DosDeleteTreeWatched(std::string_view dirPath, const std::function<bool()>& goOn) {
   TreeWalk w;
   w.goOn = &goOn;
   HostPath target;
-  int err = ResolvePath(dirPath, target);
+  const int err = ResolvePath(dirPath, target);
   if (err == kDosPathNotFound || err == kDosFileNotFound) return w.result;  // not there
-  if (err != kDosOk) return NoteKept(w, KeptReason::kHostError), w.result;
+  if (err != kDosOk) {
+    NoteKept(w, KeptReason::kHostError);
+    return w.result;
+  }
   w.root = &FindDriveState(target.drive)->rootVolume;
   NoteCurrentDirs(w);
-  int fd = -1;
-  err = OpenFolderForDeleting(target.dosPath, fd);
-  if (err == kDosOk) {
-    DeleteInside(w, fd);
-  } else if (!Gone(err)) {
-    NoteKept(w, err == kDosAccessDenied ? KeptReason::kAccessDenied : KeptReason::kHostError);
-  }
-  if (target.isRoot || !w.result.complete) return w.result;
-  err = DosRemoveDir(target.dosPath);
-  if (err == kDosCurrentDirectory) NoteKept(w, KeptReason::kCurrentDirectory);
-  if (!Gone(err) && w.result.complete) NoteKept(w, KeptReason::kAccessDenied);
+  DeleteTarget(w, target);
   return w.result;
 }
 
