@@ -204,14 +204,6 @@ int DosRename(std::string_view oldPath, std::string_view newPath);
 int DosGetAttr(std::string_view path, uint8_t& attr);
 int DosSetAttr(std::string_view path, uint8_t attr);
 int DosDelete(std::string_view path);
-// Deletes every file of the one directory dirPath whose name matches the
-// wildcard pattern, read-only, hidden and system ones included (as DOS's
-// delete with attribute 27h does): never a directory, never what a link
-// points to (the link itself goes), never through a link on the way to
-// dirPath.  dirPath may lie on a volume mounted inside the drive (the
-// files are the ones listed there).  failed counts the matching files the
-// host refused to delete.  Errors for dirPath as DosFindFirst.
-// chosen, when given, must also accept a name (the files the user chose).
 // Why the first entry that stayed behind a tree's deletion stayed.
 enum class KeptReason : uint8_t {
   kNone,
@@ -242,6 +234,14 @@ struct TreeDeletion {
 TreeDeletion DosDeleteTreeWatched(std::string_view dirPath, const std::function<bool()>& goOn);
 // DosDeleteTreeWatched to the end: true when nothing was left behind.
 bool DosDeleteTree(std::string_view dirPath);
+// Deletes every file of the one directory dirPath whose name matches the
+// wildcard pattern, read-only, hidden and system ones included (as DOS's
+// delete with attribute 27h does): never a directory, never what a link
+// points to (the link itself goes), never through a link on the way to
+// dirPath.  dirPath may lie on a volume mounted inside the drive (the
+// files are the ones listed there).  failed counts the matching files the
+// host refused to delete.  Errors for dirPath as DosFindFirst.
+// chosen, when given, must also accept a name (the files the user chose).
 int DosDeleteMatching(std::string_view dirPath, std::string_view pattern, int& deleted, int& failed,
                       const std::function<bool(std::string_view)>& chosen = {});
 // Whether the two paths name one entry (the same file under two drive
