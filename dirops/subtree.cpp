@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kShowTenths = 400;
+// Entries deleted between two looks at the keyboard during Ctrl-K.
+constexpr int kEntriesBetweenKeyLooks = 64;
+constexpr std::string_view kInterruptHint = " Press <Esc> for interrupt ";
 
 char TreeLetter() { return session.treeDrive.empty() ? DosCurrentDrive() : session.treeDrive[0]; }
 
@@ -163,6 +166,64 @@ bool ConfirmKill() {
   return answer == 'N';
 }
 
+// Esc among the keys typed meanwhile; the others are dropped, a resize is
+// put back for the screen's owner.
+bool EscWaiting() {
+  bool esc = false, resized = false;
+  while (!esc && KeyWaiting()) {
+    const KeyWord key = ReadKeyWord();
+    esc = KeyChar(key) == 0x1B;
+    resized = resized || key == kKeyResize;
+  }
+  if (resized) PushKey(kKeyResize);
+  return esc;
+}
+
+// What Ctrl-K watches while the subtree at path goes.
+struct KillWatch {
+  std::string path;
+  int entries = 0;
+};
+
+// The subtree's nodes whose directories have gone leave the tree before a
+// question is asked: a signal to end during it saves the tree as it is.
+bool StopAsked(const KillWatch& watch) {
+  if (DirNode* top = FindNode(watch.path)) DropDeletedNodes(top);
+  return AskYesNo("Stop deleting the tree") == 'Y';
+}
+
+// Between two entries: a signal to end stops the deletion at once, with the
+// keyboard left alone (it would end the program mid-walk); Esc asks.
+bool GoOnDeleting(KillWatch& watch) {
+  const bool lookAtKeys = ++watch.entries % kEntriesBetweenKeyLooks == 0;
+  if (lookAtKeys && DosEndSignal() == 0 && EscWaiting() && StopAsked(watch)) return false;
+  return DosEndSignal() == 0;  // one noted while the keys were read counts too
+}
+
+// Short enough to follow "Some entries could not be deleted" in a box.
+std::string_view KeptReasonText(KeptReason reason) {
+  switch (reason) {
+    case KeptReason::kAccessDenied: return "access denied";
+    case KeptReason::kWriteProtected: return "read-only disk";
+    case KeptReason::kReadOrWriteError: return "I/O error";
+    case KeptReason::kOtherVolume: return "other volume";
+    case KeptReason::kCurrentDirectory: return "a current dir";
+    case KeptReason::kNoDosName: return "no DOS name";
+    case KeptReason::kChanged: return "changed";
+    default: return "host error";
+  }
+}
+
+// Deletes the subtree at path under the hint that Esc stops it.
+TreeDeletion DeleteWatched(const std::string& path) {
+  KillWatch watch{path};
+  Window* hint = nullptr;
+  OpenStatus(hint, kInterruptHint);
+  const TreeDeletion result = DeleteTreeOnDisk(path, [&watch] { return GoOnDeleting(watch); });
+  CloseStatus(hint);
+  return result;
+}
+
 }  // namespace
 
 uint64_t SubtreeBytes(const DirNode* node) {
@@ -192,7 +253,9 @@ uint64_t SubtreeBytes(const DirNode* node) {
   return total;
 }
 
-bool DeleteTreeOnDisk(const std::string& dir) { return DosDeleteTree(dir); }
+TreeDeletion DeleteTreeOnDisk(const std::string& dir, const std::function<bool()>& goOn) {
+  return DosDeleteTreeWatched(dir, goOn);
+}
 
 bool KillRefused(const DirNode* node, char letter) {
   return node == tree.treeRoot && IsHostRootDrive(letter);
@@ -225,14 +288,17 @@ TreeRedraw KillTree() {
   const std::string oldPath = session.workPath;
   tree.treeSaved = false;
   StepOutOf(oldPath);
-  const bool complete = DeleteTreeOnDisk(oldPath);
-  DropDeletedNodes(top);
+  const TreeDeletion result = DeleteWatched(oldPath);
+  // The tree loses what went, and keeps what a stop or a failure left.
+  if (DirNode* left = FindNode(oldPath)) DropDeletedNodes(left);
   // A directory that could not go keeps the cursor.
   if (DirNode* kept = FindNode(oldPath)) tree.cursorNode = kept;
   CursorPath();
   FollowDeletion(oldPath);
-  if (complete) return kRedrawOutline;
+  // A stop is the user's choice, no failure.
+  if (result.complete || result.firstKept == KeptReason::kStopped) return kRedrawOutline;
   RedrawAfterEdit();  // the tree as it is now beneath the message
-  ReportError("Some entries could not be deleted");
+  ReportError("Some entries could not be deleted (" +
+              std::string(KeptReasonText(result.firstKept)) + ")");
   return kRedrawCursorLine;
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "host/dos.h"
 #include "tree/dir_tree.h"
 #include "treeview/tree_view.h"
 
@@ -16,8 +18,8 @@ uint64_t SubtreeBytes(const DirNode* node);
 
 // Deletes the files and directories inside dir, depth first, and dir
 // itself unless it is a drive's root.  Never follows a link nor enters
-// another volume.  True when nothing was left behind.
-bool DeleteTreeOnDisk(const std::string& dir);
+// another volume.  goOn is asked between two entries; false stops there.
+TreeDeletion DeleteTreeOnDisk(const std::string& dir, const std::function<bool()>& goOn);
 
 // Whether Ctrl-K refuses node of drive letter: the root of a drive that is
 // the host's own "/".

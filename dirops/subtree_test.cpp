@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,6 +56,24 @@ struct SubtreeTest : ::testing::Test {
     HeadlessQueueText(answers);
     screen.Run({});
   }
+  // UTIL\BIG with kBigDirs directories of one file each, in the tree.
+  void MakeBigSubtree() {
+    for (int i = 0; i < kBigDirs; ++i) File("UTIL/BIG/D" + std::to_string(i) + "/f", 1);
+    ASSERT_TRUE(BuildTree(false));
+  }
+  // The directories of UTIL\BIG left on disk; each one still has its node
+  // and the gone ones have none.
+  int BigDirsLeft() const {
+    int left = 0;
+    for (int i = 0; i < kBigDirs; ++i) {
+      const std::string name = "UTIL/BIG/D" + std::to_string(i);
+      const bool there = HostExists(Host(name));
+      EXPECT_EQ(Node("UTIL\\BIG\\D" + std::to_string(i)) != nullptr, there) << name;
+      left += there;
+    }
+    return left;
+  }
+  static constexpr int kBigDirs = 200;
   DiskScreen screen;
 };
 
@@ -268,10 +287,68 @@ TEST_F(SubtreeTest, WhatCannotGoStaysInTheTreeWithItsAncestors) {
   File("UTIL/A/A1/real\xE2\xA7\xB5", 3);  // a name the DOS side cannot reach (a real "⧵")
   File("UTIL/B/gone", 3);
   Kill("UTIL", "yn");
-  EXPECT_TRUE(DiskScreen::Saw("Some entries could not be deleted")) << DiskScreen::Seen();
+  EXPECT_TRUE(DiskScreen::Saw("Some entries could not be deleted (no DOS name)"))
+      << DiskScreen::Seen();
   EXPECT_TRUE(HostExists(Host("UTIL/A/A1/real\xE2\xA7\xB5")));
   EXPECT_FALSE(HostExists(Host("UTIL/B")));
   EXPECT_EQ(tree_testing::Names(), "C:\\ DOS UTIL A A1 WIN");
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\UTIL");
+  EXPECT_EQ(CheckLayout(), "");
+}
+
+// Esc during the deletion asks; Y stops it between two entries, and the
+// tree keeps exactly what is left on disk; N lets it go on to the end.
+TEST_F(SubtreeTest, EscAsksWhetherToStopAndStoppingKeepsTheRest) {
+  for (const char answer : {'y', 'n'}) {
+    MakeBigSubtree();
+    screen.StartAt("UTIL");
+    HeadlessQueueKey(kCtrlK);
+    HeadlessQueueText("yn");
+    HeadlessQueueKey(kKeyEsc);  // typed while the deletion runs
+    HeadlessQueueKey(answer);
+    screen.Run({});
+    EXPECT_TRUE(DiskScreen::Saw("Press <Esc> for interrupt")) << DiskScreen::Seen();
+    EXPECT_TRUE(DiskScreen::Saw("Stop deleting the tree [Y/N] ?")) << DiskScreen::Seen();
+    EXPECT_FALSE(DiskScreen::Saw("could not")) << DiskScreen::Seen();
+    EXPECT_EQ(CheckLayout(), "");
+    if (answer == 'n') {
+      EXPECT_FALSE(HostExists(Host("UTIL")));
+      EXPECT_EQ(tree_testing::Names(), "C:\\ DOS WIN");
+      continue;
+    }
+    const int left = BigDirsLeft();
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, kBigDirs);
+    EXPECT_TRUE(HostExists(Host("UTIL/BIG")));
+    EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\UTIL");  // what stays keeps the cursor
+  }
+}
+
+// The entries left when a signal to end is noted mid-deletion (-1: none yet).
+int bigDirsAtSignal = -1;
+SubtreeTest* signalledTest = nullptr;
+
+void SignalOnceSomeHaveGone() {
+  if (bigDirsAtSignal >= 0) return;
+  int left = 0;
+  for (int i = 0; i < SubtreeTest::kBigDirs; ++i)
+    left += HostExists(signalledTest->Host("UTIL/BIG/D" + std::to_string(i)));
+  if (left == SubtreeTest::kBigDirs) return;  // not under way yet
+  bigDirsAtSignal = left;
+  std::raise(SIGTERM);
+}
+
+TEST_F(SubtreeTest, ASignalToEndStopsTheDeletionBetweenTwoEntries) {
+  MakeBigSubtree();
+  signalledTest = this;
+  DosCatchEndSignals();
+  HeadlessWatchKeyPolls(SignalOnceSomeHaveGone);
+  Kill("UTIL", "yn");
+  HeadlessWatchKeyPolls(nullptr);
+  DosReleaseEndSignals();
+  DosForgetEndSignal();
+  ASSERT_GT(bigDirsAtSignal, 0);
+  EXPECT_EQ(BigDirsLeft(), bigDirsAtSignal);  // nothing more went after it
   EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\UTIL");
   EXPECT_EQ(CheckLayout(), "");
 }
@@ -297,7 +374,7 @@ TEST_F(SubtreeTest, AnotherFileSystemInsideIsNeverEntered) {
   const bool inside = HostExists(Host("UTIL/A/A1/inside"));
   umount(Host("UTIL/A/A1").c_str());
   EXPECT_TRUE(inside);
-  EXPECT_TRUE(DiskScreen::Saw("Some entries could not be deleted"));
+  EXPECT_TRUE(DiskScreen::Saw("Some entries could not be deleted (other volume)"));
   EXPECT_EQ(tree_testing::Names(), "C:\\ DOS UTIL A A1 WIN");
 }
 

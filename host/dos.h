@@ -204,6 +204,36 @@ int DosRename(std::string_view oldPath, std::string_view newPath);
 int DosGetAttr(std::string_view path, uint8_t& attr);
 int DosSetAttr(std::string_view path, uint8_t attr);
 int DosDelete(std::string_view path);
+// Why the first entry that stayed behind a tree's deletion stayed.
+enum class KeptReason : uint8_t {
+  kNone,
+  kAccessDenied,
+  kWriteProtected,
+  kReadOrWriteError,
+  kOtherVolume,       // another file system is never entered
+  kCurrentDirectory,  // some drive's current directory
+  kNoDosName,         // no DOS name stands for it
+  kChanged,           // swapped for another entry meanwhile
+  kStopped,           // the caller stopped the deletion
+  kHostError,
+};
+struct TreeDeletion {
+  bool complete = true;  // nothing left behind
+  bool stopped = false;
+  KeptReason firstKept = KeptReason::kNone;
+};
+// Deletes everything inside dirPath, depth first, and dirPath itself unless
+// it is a drive's root, as DosDelete and DosRemoveDir would one by one:
+// never through a link (a link goes itself), never into another volume (a
+// directory on one stays), never a directory that is some drive's current
+// one; read-only files go too, entries with no DOS name stay.  Each
+// directory is opened relative to its parent and its entries deleted
+// relative to it, so any depth goes, below the path limit or not.  goOn,
+// when given, is asked between two entries; false stops the deletion there
+// and the rest stays.  A dirPath that is not there counts as done.
+TreeDeletion DosDeleteTreeWatched(std::string_view dirPath, const std::function<bool()>& goOn);
+// DosDeleteTreeWatched to the end: true when nothing was left behind.
+bool DosDeleteTree(std::string_view dirPath);
 // Deletes every file of the one directory dirPath whose name matches the
 // wildcard pattern, read-only, hidden and system ones included (as DOS's
 // delete with attribute 27h does): never a directory, never what a link
@@ -212,14 +242,6 @@ int DosDelete(std::string_view path);
 // files are the ones listed there).  failed counts the matching files the
 // host refused to delete.  Errors for dirPath as DosFindFirst.
 // chosen, when given, must also accept a name (the files the user chose).
-// Deletes everything inside dirPath, depth first, and dirPath itself unless
-// it is a drive's root, as DosDelete and DosRemoveDir would one by one:
-// never through a link (a link goes itself), never into another volume (a
-// directory on one stays), never a directory that is some drive's current
-// one; read-only files go too, entries no DOS path reaches stay.  Each
-// directory is opened once and its files deleted relative to it.  True
-// when nothing was left behind (a dirPath that is not there counts as done).
-bool DosDeleteTree(std::string_view dirPath);
 int DosDeleteMatching(std::string_view dirPath, std::string_view pattern, int& deleted, int& failed,
                       const std::function<bool(std::string_view)>& chosen = {});
 // Whether the two paths name one entry (the same file under two drive
