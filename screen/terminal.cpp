@@ -213,10 +213,15 @@ void DrawRow(int row, int cols) {
 // Whether a cell of the row differs from what the terminal was sent: the
 // row is then drawn whole, so both halves of a wide character go together.
 bool RowChanged(int row) {
-  const size_t first = static_cast<size_t>((row - 1) * screenCols);
-  return !std::equal(screenCells.begin() + static_cast<std::ptrdiff_t>(first),
-                     screenCells.begin() + static_cast<std::ptrdiff_t>(first + static_cast<size_t>(screenCols)),
-                     sentCells.begin() + static_cast<std::ptrdiff_t>(first));
+  const auto first = static_cast<std::ptrdiff_t>((row - 1) * screenCols);
+  const auto shown = screenCells.begin() + first;
+  return !std::equal(shown, shown + screenCols, sentCells.begin() + first);
+}
+
+// The row is what the terminal now shows.
+void NoteRowSent(int row) {
+  const auto first = static_cast<std::ptrdiff_t>((row - 1) * screenCols);
+  std::copy_n(screenCells.begin() + first, screenCols, sentCells.begin() + first);
 }
 
 void SendCursor(int rows, int cols) {
@@ -559,8 +564,7 @@ void TerminalFlush() {
   for (int r = 1; r <= rows; ++r) {
     if (!repaintAll && !RowChanged(r)) continue;
     DrawRow(r, cols);
-    const auto first = screenCells.begin() + static_cast<std::ptrdiff_t>((r - 1) * screenCols);
-    std::copy(first, first + screenCols, sentCells.begin() + (first - screenCells.begin()));
+    NoteRowSent(r);
   }
   repaintAll = false;
   SendCursor(rows, cols);
