@@ -37,15 +37,25 @@ constexpr KeyWord kClear = MakeKey(0x15, 0x19);  // Ctrl-Y empties the field
 bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
 
 // What the terminal is sent for a cell: a cell below 20h holds a code page
-// 437 glyph code, and a character of another width than one column goes as
-// "?".  The first cell whose glyph would be a control character or not one
-// column wide, as "row,col U+code in row"; "" if none.
+// 437 glyph code, a wide character goes over two cells, marks join the
+// character of their cell, and a character of another width goes as "?".
+// Whether glyph (width columns, as the terminal has it) is a control
+// character or of a width a cell cannot hold.
+bool BadGlyph(char32_t glyph, int width) { return IsControl(glyph) || width < 1 || width > 2; }
+
+// The first cell that would send the terminal a control character or a
+// glyph of a width its cells do not hold, as "row,col U+code in row"; ""
+// if none.
 std::string ControlCellOnScreen() {
   for (int row = 1; row <= screenRows; ++row) {
     for (int col = 1; col <= screenCols; ++col) {
-      const char32_t ch = CellAt(row, col).ch;
+      const Cell cell = ShownCell(row, col);
+      if (cell.ch == kWideTail) continue;
+      const char32_t ch = cell.ch;
       const char32_t glyph = TerminalGlyph(ch, ch < 0x20 ? 1 : wcwidth(static_cast<wchar_t>(ch)));
-      if (IsControl(glyph) || wcwidth(static_cast<wchar_t>(glyph)) != 1)
+      bool bad = BadGlyph(glyph, wcwidth(static_cast<wchar_t>(glyph)));
+      for (char32_t mark : cell.marks) bad = bad || (mark != 0 && IsControl(mark));
+      if (bad)
         return std::to_string(row) + "," + std::to_string(col) + " U+" +
                std::to_string(static_cast<uint32_t>(ch)) + " in " + ReadScreen(screenCols, row, 1);
     }
@@ -53,17 +63,22 @@ std::string ControlCellOnScreen() {
   return "";
 }
 
-// ControlCellOnScreen's rule over a recorded screen (rows end in newlines).
+// ControlCellOnScreen's rule over a recorded screen (rows end in newlines):
+// a character of no width is a mark of the one before it.
 std::string ControlByteIn(const std::string& screen) {
   std::mbstate_t state{};
+  bool afterChar = false;
   for (size_t i = 0; i < screen.size();) {
     wchar_t ch = 0;
     size_t length = std::mbrtowc(&ch, screen.data() + i, screen.size() - i, &state);
     if (length == 0 || length > 4) return "undecodable at " + std::to_string(i);
     const auto code = static_cast<char32_t>(ch);
     const char32_t glyph = TerminalGlyph(code, code < 0x20 ? 1 : wcwidth(ch));
-    if (code != U'\n' && (IsControl(glyph) || wcwidth(static_cast<wchar_t>(glyph)) != 1))
+    const int width = wcwidth(static_cast<wchar_t>(glyph));
+    const bool mark = afterChar && code >= 0x80 && wcwidth(ch) == 0;
+    if (code != U'\n' && !mark && BadGlyph(glyph, width))
       return screen.substr(i > 20 ? i - 20 : 0, 40);
+    afterChar = code != U'\n';
     i += length;
   }
   return "";

@@ -34,8 +34,7 @@ constexpr size_t kNameCells = 8, kExtensionCells = 3, kSizeCells = 9;
 // A field of width cells: the text left-aligned, or cut with its last shown
 // character replaced by '~' so that the cut shows.
 std::string FitField(std::string_view text, size_t width) {
-  if (TextLength(text) <= width) return PadRight(text, width);
-  return TextLeft(text, width - 1) + "~";
+  return PadRight(CutWithMark(text, width), width);
 }
 
 // ---- Sizes and times ---------------------------------------------------------
@@ -274,7 +273,7 @@ int PreviewLeft() { return FileWindowLeft() + 1; }
 
 void SplitName(std::string_view name, std::string_view& base, std::string_view& extension) {
   const size_t dot = name.rfind('.');
-  const size_t after = dot == std::string_view::npos ? 0 : TextLength(name.substr(dot + 1));
+  const size_t after = dot == std::string_view::npos ? 0 : TextWidth(name.substr(dot + 1));
   if (dot == std::string_view::npos || dot == 0 || after < 1 || after > kExtensionCells) {
     base = name;
     extension = {};
@@ -443,7 +442,7 @@ void ClearTags(int count) {
 bool InputBox(std::string_view title, std::string_view label, std::string& text, int maxLen,
               int fieldWidth) {
   const int field = fieldWidth > 0 ? fieldWidth : maxLen;
-  const int width = field + static_cast<int>(TextLength(label)) + 4;
+  const int width = field + static_cast<int>(TextWidth(label)) + 4;
   const int left = CenteredLeft(width);
   const uint8_t attr = colors[kColorQuestionBox];
   Window* w = nullptr;

@@ -9,6 +9,7 @@
 
 #include "files/files_testing.h"
 #include "screen/text.h"
+#include "screen/wide_testing.h"
 
 namespace {
 
@@ -79,6 +80,37 @@ TEST_F(LineTest, FieldsStandAtTheirColumns) {
     const std::string line = FormatFileLine(Entry(c.name, c.size, c.attr), 1, 0);
     EXPECT_EQ(line, c.line) << c.name;
     EXPECT_EQ(TextLength(line), 42u) << c.name;
+  }
+}
+
+// Names of every width in the name and extension columns: cut in columns,
+// a wide character at a field's edge never halved ("~" takes the freed
+// column), the size and the rest in their columns.
+TEST_F(LineTest, NamesOfEveryWidthKeepTheColumns) {
+  const wide_testing::Utf8Widths utf8;
+  const struct {
+    std::string name;
+    std::string base;  // as shown, and the blanks that fill its 8 columns
+    size_t baseFill;
+    std::string extension;
+    size_t extensionFill;
+  } cases[] = {
+      {wide_testing::kCjk, "日本語", 2, "", 3},
+      {wide_testing::kEmoji, "emoji😀", 1, "", 3},
+      {"e\u0301te.e\u0301", "e\u0301te", 5, "e\u0301", 2},
+      {wide_testing::kJoined, "a\u200Db", 6, "", 3},
+      {"一二三四", "一二三四", 0, "", 3},     // fills the field
+      {"一二三四五", "一二三~", 1, "", 3},  // 四 would be halved
+      {"x一二三四", "x一二三~", 0, "", 3},
+      {"a.日", "a", 7, "日", 1},
+      {"a.日本", "a.日本", 2, "", 3},  // four columns are no extension
+  };
+  for (const auto& c : cases) {
+    const std::string line = FormatFileLine(Entry(c.name, 1), 1, 0);
+    EXPECT_EQ(line, " " + c.base + std::string(c.baseFill, ' ') + " " + c.extension +
+                        std::string(c.extensionFill, ' ') + "        1 07/09/23 14:05 A...")
+        << c.name;
+    EXPECT_EQ(TextWidth(line), 42u) << c.name;
   }
 }
 

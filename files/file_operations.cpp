@@ -178,10 +178,8 @@ std::string FailureMessage(const FileOperation& op) {
                                                                                      : "Not renamed: ";
   std::string rest = " (" + std::string(ErrorReason(f.firstError)) + ")";
   if (f.count > 1) rest += " and " + NumberToText(f.count - 1) + " more";
-  const size_t room = kMessageWidth - verb.size() - TextLength(rest);
-  std::string name = f.firstName;
-  if (TextLength(name) > room) name = TextLeft(name, room - 1) + "~";
-  return std::string(verb) + name + rest;
+  const size_t room = kMessageWidth - verb.size() - TextWidth(rest);
+  return std::string(verb) + CutWithMark(f.firstName, room) + rest;
 }
 
 }  // namespace

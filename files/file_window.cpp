@@ -186,8 +186,7 @@ void ShowFilePath(int index) {
   std::string path = session.workPath;
   AppendName(path, FileAt(index).name);
   const size_t width = static_cast<size_t>(std::max(screenCols - view.pathCol, 1));
-  if (TextLength(path) > width) path = "~" + TextRight(path, width - 1);
-  WriteAt(PadRight(path, width), view.pathRow, view.pathCol, colors[kColorStartDir]);
+  WriteAt(PadRight(CutFrontWithMark(path, width), width), view.pathRow, view.pathCol, colors[kColorStartDir]);
 }
 
 // Called by the list at every move: the tag counter on the bottom frame row.

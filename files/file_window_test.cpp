@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "files/files_testing.h"
+#include "screen/wide_testing.h"
 
 namespace {
 
@@ -35,6 +36,17 @@ TEST_F(FileWindowTest, OneFileTitleTagCounterAndZoom) {
     zoomedSeen = zoomedSeen || screen.find("\n╘═[ Tagged:     8 K ]") != std::string::npos;
   EXPECT_TRUE(zoomedSeen) << s.Seen();
   EXPECT_TRUE(files.table.empty());  // the table goes with the window
+}
+
+// The path row keeps the end of a path too long for it; the wide character
+// it would halve at the front goes, and "~" takes its place.
+TEST_F(FileWindowTest, ThePathRowCutsAWideCharacterWhole) {
+  const wide_testing::Utf8Widths utf8;
+  std::string name;
+  for (int i = 0; i < 39; ++i) name += "日";
+  s.MakeFile("SRC/" + name, "x");
+  Run({});
+  EXPECT_TRUE(s.Saw("\n ~" + name.substr(3) + "\n")) << s.Seen();
 }
 
 // The bar shows the labelled commands, each key in the key colour, a

@@ -28,7 +28,7 @@ constexpr int kProgressDoneCol = 54, kProgressPercentCol = 61;
 constexpr size_t kProgressNameWidth = 12, kProgressBarCells = 50;
 
 void WriteBoxLine(std::string_view text, int row, uint8_t attr) {
-  const std::string line = Center(TextLeft(text, kBoxTextWidth), kBoxTextWidth);
+  const std::string line = Center(TextLeftCells(text, kBoxTextWidth), kBoxTextWidth);
   WriteAt(line, row, kBoxTextCol + ColShift(), attr);
 }
 
@@ -161,7 +161,7 @@ char AskYesNo(std::string_view question) {
   // still shows.
   const std::string_view suffix = " [Y/N] ?";
   Window* w = nullptr;
-  OpenMessageBox(w, TextLeft(question, kBoxTextWidth - suffix.size()) + std::string(suffix),
+  OpenMessageBox(w, TextLeftCells(question, kBoxTextWidth - suffix.size()) + std::string(suffix),
                  colors[kColorQuestionBox]);
   const char answer = ReadYesNo();
   CloseBox(w);
@@ -177,7 +177,7 @@ char ConfirmName(std::string_view title, std::string_view name) {
   if (w) CursorHide();
   WriteBoxLine(title, 7, attr);
   // A long path keeps its end, where the name is.
-  WriteBoxLine(TextRight(name, kBoxTextWidth), 8, attr);
+  WriteBoxLine(TextRightCells(name, kBoxTextWidth), 8, attr);
   WriteBoxLine(" [Y/N] ?", 9, attr);
   const char answer = ReadYesNo();
   CloseBox(w);

@@ -1,5 +1,6 @@
 // The one-line editor.  The text is edited as code points so that lengths
-// and the cursor count characters; a byte that is not UTF-8 is one of them,
+// and the cursor count characters (a mark moves with the character it
+// joins), while the field counts the terminal's columns; a byte that is not UTF-8 is one of them,
 // shown as a stand-in and given back as it was, so that only what the user
 // typed changes.  A field narrower than the capacity scrolls sideways to
 // keep the cursor in it.
@@ -33,18 +34,6 @@ bool IsWordBreak(char32_t ch) {
          ch == U';' || ch == U':';
 }
 
-// A field as wide as the capacity never scrolls: with the text full the
-// cursor rests on the last cell.
-void KeepCursorInField(EditState& e) {
-  const size_t width = static_cast<size_t>(e.width);
-  if (width >= e.maxLen) {
-    e.shift = 0;
-    return;
-  }
-  if (e.pos < e.shift) e.shift = e.pos;
-  if (e.pos >= e.shift + width) e.shift = e.pos - width + 1;
-}
-
 constexpr char32_t kByteStandIn = U'\uFFFD';  // as the screen shows such a byte
 
 // Control characters show as the PC shows them.
@@ -53,13 +42,64 @@ char32_t Shown(char32_t ch) {
   return ch < 0x20 ? Cp437ToUnicode(static_cast<uint8_t>(ch)) : ch;
 }
 
-void DrawField(const EditState& e, uint8_t attr) {
-  for (int k = 0; k < e.width; ++k) {
-    const size_t index = e.shift + static_cast<size_t>(k);
-    const char32_t ch = index < e.text.size() ? Shown(e.text[index]) : editorOptions.padChar;
-    WriteCharAt(ch, e.row, e.col + k, attr);
+// Whether text[i] is a mark that joins the character before it: the cursor
+// moves over the two as one character.
+bool Joins(const EditState& e, size_t i) {
+  return i > 0 && e.text[i] >= 0x80 && CharCells(Shown(e.text[i])) == 0;
+}
+
+size_t CharAfter(const EditState& e, size_t i) {
+  for (++i; i < e.text.size() && Joins(e, i);) ++i;
+  return i;
+}
+
+size_t CharBefore(const EditState& e, size_t i) {
+  for (--i; i > 0 && Joins(e, i);) --i;
+  return i;
+}
+
+// The columns of the character at text[i] with its marks (a mark alone
+// stands on a blank).
+int CellsAt(const EditState& e, size_t i) { return std::max(CharCells(Shown(e.text[i])), 1); }
+
+int ColumnsBetween(const EditState& e, size_t from, size_t to) {
+  int columns = 0;
+  for (size_t i = from; i < to; i = CharAfter(e, i)) columns += CellsAt(e, i);
+  return columns;
+}
+
+// The columns the cursor needs: the character under it, or one past the end.
+int CursorCells(const EditState& e) { return e.pos < e.text.size() ? CellsAt(e, e.pos) : 1; }
+
+// A field as wide as the capacity never scrolls while the text fits it:
+// with the text full the cursor rests on the last cell.
+void KeepCursorInField(EditState& e) {
+  const size_t width = static_cast<size_t>(e.width);
+  if (width >= e.maxLen && ColumnsBetween(e, 0, e.text.size()) <= e.width) {
+    e.shift = 0;
+    return;
   }
-  const int cursorCol = std::min(static_cast<int>(e.pos - e.shift), e.width - 1);
+  if (e.pos < e.shift) e.shift = e.pos;
+  while (e.shift < e.pos && ColumnsBetween(e, e.shift, e.pos) + CursorCells(e) > e.width)
+    e.shift = CharAfter(e, e.shift);
+}
+
+// The characters from text[shift] that fit the field's columns whole; the
+// rest of the field is padding.
+void DrawField(const EditState& e, uint8_t attr) {
+  int col = 0;
+  for (size_t i = e.shift; i < e.text.size();) {
+    const size_t end = CharAfter(e, i);
+    const int cells = CellsAt(e, i);
+    if (col + cells > e.width) break;
+    std::u32string shown;
+    for (size_t k = i; k < end; ++k) shown.push_back(Shown(e.text[k]));
+    WriteAt(EncodeUtf8(shown), e.row, e.col + col, attr);
+    col += cells;
+    i = end;
+  }
+  for (; col < e.width; ++col) WriteCharAt(editorOptions.padChar, e.row, e.col + col, attr);
+  const int cursorCol = std::min(ColumnsBetween(e, e.shift, e.pos), e.width - 1);
   CursorTo(e.col + cursorCol, e.row);
 }
 
@@ -103,11 +143,13 @@ bool EditKey(EditState& e, KeyWord key) {
   }
   if (ch != 0) return false;
   switch (KeyScan(key)) {
-    case kScanLeft: if (e.pos > 0) --e.pos; break;
-    case kScanRight: if (e.pos < e.text.size()) ++e.pos; break;
+    case kScanLeft: if (e.pos > 0) e.pos = CharBefore(e, e.pos); break;
+    case kScanRight: if (e.pos < e.text.size()) e.pos = CharAfter(e, e.pos); break;
     case kScanHome: e.pos = 0; break;
     case kScanEnd: e.pos = e.text.size(); break;
-    case kScanDelete: if (e.pos < e.text.size()) e.text.erase(e.pos, 1); break;
+    case kScanDelete:
+      if (e.pos < e.text.size()) e.text.erase(e.pos, CharAfter(e, e.pos) - e.pos);
+      break;
     case kScanInsert: e.insert = !e.insert; break;
     case kScanCtrlLeft: WordLeft(e); break;
     case kScanCtrlRight: WordRight(e); break;
@@ -135,7 +177,7 @@ void ReadLine(std::string_view prompt, int row, int col, int maxLen,
   e.text = DecodeKeepingBytes(text).substr(0, e.maxLen);
   e.pos = editorOptions.cursorAtEnd ? e.text.size() : 0;
   e.row = row;
-  e.col = col + static_cast<int>(TextLength(prompt));
+  e.col = col + static_cast<int>(TextWidth(prompt));
   e.width = editorOptions.fieldWidth > 0 ? editorOptions.fieldWidth : maxLen;
   if (editorOptions.extraColumn) ++e.width;
   e.width = std::max(e.width, 1);

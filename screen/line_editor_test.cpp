@@ -7,6 +7,7 @@
 
 #include "screen/screen.h"
 #include "screen/text.h"
+#include "screen/wide_testing.h"
 
 namespace {
 
@@ -222,6 +223,54 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LineEditorTest, FullFieldCursorStaysOnTheLastCell) {
   Edit("ABCD", 4, "");
   EXPECT_EQ(Field(5), "ABCD ");
+}
+
+}  // namespace
+
+namespace {
+
+// The field and the cursor's column in it when the editor last read a key.
+std::string seenField;
+int seenCursor = 0;
+void SeeField() {
+  seenField = ReadScreen(editorOptions.fieldWidth, 5, 16);
+  seenCursor = CurrentCursor().col - 16;
+}
+
+// The field counts columns and shows only whole characters (the padding
+// takes a column a wide character would halve); the cursor moves by
+// characters, over a mark with its character, and keeps its whole
+// character in the field.
+TEST_F(LineEditorTest, FieldCountsColumnsAndCursorMovesByCharacters) {
+  const wide_testing::Utf8Widths utf8;
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<KeyWord> keys;
+    std::string field;
+    int cursor;
+  };
+  const Case cases[] = {
+      {"日本語", 5, {kHome}, "日本▒", 0},
+      {"日本語", 5, {kHome, kRight, kRight}, "本語▒", 2},
+      {"日本語", 5, {kHome, kRight, kRight, kLeft, kLeft}, "日本▒", 0},
+      {"e\u0301te", 5, {kHome, kRight}, "e\u0301te▒▒", 1},
+      {"ab日", 3, {kHome}, "ab▒", 0},
+      {"ab日", 3, {}, "日▒", 2},
+      {"😀x", 3, {kHome, kDel}, "x▒▒", 0},
+  };
+  HeadlessWatchKeyReads(SeeField);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    editorOptions.fieldWidth = c.width;
+    for (KeyWord k : c.keys) HeadlessQueueKey(k);
+    HeadlessQueueKey(kKeyEnter);
+    std::string text = c.text;
+    ReadLine("Name: ", 5, 10, 20, 0x1E, 0x70, escaped, text);
+    EXPECT_EQ(seenField, c.field);
+    EXPECT_EQ(seenCursor, c.cursor);
+  }
+  HeadlessWatchKeyReads(nullptr);
 }
 
 }  // namespace

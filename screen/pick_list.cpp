@@ -58,7 +58,7 @@ void KeepChoiceShown(PickState& s) {
 // An item longer than its column shows that it is cut: "~" is its last
 // character.  Blanks at its end are room, not text.
 std::string FitItem(const std::string& text, size_t width) {
-  if (TextLength(text) <= width) return PadRight(text, width);
+  if (TextWidth(text) <= width) return PadRight(text, width);
   const size_t end = text.find_last_not_of(' ');
   const std::string_view kept = std::string_view(text).substr(0, end == std::string::npos ? 0 : end + 1);
   return PadRight(CutWithMark(kept, width), width);

@@ -4,6 +4,7 @@
 // clock, every cell readable).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,9 +67,15 @@ constexpr KeyWord CtrlKey(char letter) {
 }
 
 // ---- Cells and geometry -------------------------------------------------
+// A wide character fills two cells: its own, and after it a cell that holds
+// kWideTail.  The marks that join a character (combining accents, a
+// zero-width joiner) go with it into its cell, as many as kCellMarks.
+constexpr char32_t kWideTail = 0x110000;  // beyond every character
+constexpr size_t kCellMarks = 3;
 struct Cell {
   char32_t ch = U' ';
   uint8_t attr = 0x07;
+  std::array<char32_t, kCellMarks> marks{};
   bool operator==(const Cell&) const = default;
 };
 
@@ -116,15 +123,18 @@ void ScreenFlush();
 void Beep();
 
 // ---- Writing and reading the screen ---------------------------------------
-// Positions count from 1.  Text is UTF-8; one code point takes one cell.
-// Writes outside the screen are cut off.
+// Positions count from 1.  Text is UTF-8, each character in as many cells
+// as the terminal gives it (see CharCells): a wide one in two, a mark in
+// the cell of the character before it.  Writes outside the screen are cut
+// off; a wide character with one column left shows as a blank.
 void WriteAt(std::string_view text, int row, int col, uint8_t attr);
 void WriteCharAt(char32_t ch, int row, int col, uint8_t attr);
 // Control-A (01h) is not shown and switches between the two attributes,
 // the first one first.
 void WriteMarked(std::string_view text, int row, int col, uint8_t normalAttr,
                  uint8_t markedAttr);
-// count cells from (row, col), as UTF-8 text.
+// count cells from (row, col), as UTF-8 text (a wide character's second
+// cell adds nothing).
 std::string ReadScreen(int count, int row, int col);
 Cell CellAt(int row, int col);
 void SetCell(int row, int col, Cell cell);

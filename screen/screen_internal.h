@@ -40,6 +40,10 @@ void ApplyTerminalSize(int rows, int cols);
 void ResizeTerminal(int rows, int cols);
 // Blank cells in 07h, cursor at (1, 1) visible, the full height selected.
 void ResetVirtualScreen(int rows, int cols);
+// The cell as the terminal shows it: half of a wide character whose other
+// half was written over shows as a blank (as terminals do), and a mark
+// alone in a cell stands on a blank.
+Cell ShownCell(int row, int col);
 
 // ---- Keyboard (keyboard.cpp) ------------------------------------------------
 // Empties the pushed keys and the pending scan code of ReadKeyChar.
@@ -108,7 +112,8 @@ struct TerminalStyle {
 };
 TerminalStyle StyleOfAttribute(uint8_t attr, TerminalColourMode mode);
 // The character a terminal cell shows for ch: control characters as their
-// code page 437 glyphs, and anything not exactly one column wide as '?'.
+// code page 437 glyphs, a wide character as itself (over two cells), and
+// anything else not exactly one column wide as '?'.
 char32_t TerminalGlyph(char32_t ch, int width);
 // For a terminal whose locale is not UTF-8: the key of the line-drawing
 // character that stands for ch (terminfo's acsc letters: 'q' for a

@@ -25,6 +25,7 @@
 
 #include "host/dos.h"
 #include "screen/screen_internal.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -185,11 +186,42 @@ void DrawCell(int row, int col, const Cell& cell) {
     return;
   }
   const int width = ch < 0x20 ? 1 : wcwidth(static_cast<wchar_t>(ch));
-  const wchar_t text[2] = {static_cast<wchar_t>(TerminalGlyph(ch, width)), 0};
+  // The character and the marks that join it, as one cell of curses.
+  wchar_t text[kCellMarks + 2] = {static_cast<wchar_t>(TerminalGlyph(ch, width))};
+  size_t used = 1;
+  if (utf8Terminal && (width == 1 || width == 2))
+    for (char32_t mark : cell.marks)
+      if (mark != 0) text[used++] = static_cast<wchar_t>(mark);
   cchar_t out;
   setcchar(&out, text, attrs, pair, nullptr);
   // The bottom-right cell is written although the cursor cannot move on.
   mvwadd_wch(stdscr, row - 1, col - 1, &out);
+}
+
+// A row as the terminal shows it; a wide character's second cell is drawn
+// with its first.
+void DrawRow(int row, int cols) {
+  for (int c = 1; c <= cols; ++c) {
+    const Cell cell = ShownCell(row, c);
+    if (cell.ch == kWideTail) continue;
+    // A wide character cut off by a terminal narrower than the screen.
+    const bool cutOff = cell.ch != U' ' && c == cols && CharCells(cell.ch) == 2;
+    DrawCell(row, c, cutOff ? Cell{U' ', cell.attr} : cell);
+  }
+}
+
+// Whether a cell of the row differs from what the terminal was sent: the
+// row is then drawn whole, so both halves of a wide character go together.
+bool RowChanged(int row) {
+  const auto first = static_cast<std::ptrdiff_t>((row - 1) * screenCols);
+  const auto shown = screenCells.begin() + first;
+  return !std::equal(shown, shown + screenCols, sentCells.begin() + first);
+}
+
+// The row is what the terminal now shows.
+void NoteRowSent(int row) {
+  const auto first = static_cast<std::ptrdiff_t>((row - 1) * screenCols);
+  std::copy_n(screenCells.begin() + first, screenCols, sentCells.begin() + first);
 }
 
 void SendCursor(int rows, int cols) {
@@ -535,13 +567,9 @@ void TerminalFlush() {
   getmaxyx(stdscr, termRows, termCols);
   const int rows = std::min(screenRows, termRows), cols = std::min(screenCols, termCols);
   for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= cols; ++c) {
-      const size_t index = static_cast<size_t>((r - 1) * screenCols + (c - 1));
-      const Cell& cell = screenCells[index];
-      if (!repaintAll && sentCells[index] == cell) continue;
-      DrawCell(r, c, cell);
-      sentCells[index] = cell;
-    }
+    if (!repaintAll && !RowChanged(r)) continue;
+    DrawRow(r, cols);
+    NoteRowSent(r);
   }
   repaintAll = false;
   SendCursor(rows, cols);

@@ -40,10 +40,9 @@ TerminalStyle StyleOfAttribute(uint8_t attr, TerminalColourMode mode) {
 char32_t TerminalGlyph(char32_t ch, int width) {
   if (ch < 0x20) return Cp437ToUnicode(static_cast<uint8_t>(ch));
   if (ch == 0x7F) return Cp437ToUnicode(0x7F);
-  // A character of any other width (wide East Asian, combining, or one the
-  // terminal cannot show) would move every later column of the row: it is
-  // shown as a one-column stand-in so the screen's geometry holds.
-  if (width != 1) return U'?';
+  // A lone mark or one the terminal cannot show would move every later
+  // column of the row: it is shown as a one-column stand-in.
+  if (width != 1 && width != 2) return U'?';
   return ch;
 }
 

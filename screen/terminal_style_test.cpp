@@ -72,7 +72,7 @@ TEST(StyleOfAttribute, ColoursMonochromeAndBlink) {
 
 TEST(TerminalGlyph, KeepsColumnsInPlace) {
   EXPECT_EQ(TerminalGlyph(U'│', 1), U'│');
-  EXPECT_EQ(TerminalGlyph(U'漢', 2), U'?');       // wide
+  EXPECT_EQ(TerminalGlyph(U'漢', 2), U'漢');      // wide: over two cells
   EXPECT_EQ(TerminalGlyph(U'\u0301', 0), U'?');   // combining
   EXPECT_EQ(TerminalGlyph(U'\u0378', -1), U'?');  // unassigned
   EXPECT_EQ(TerminalGlyph(0x18, -1), U'↑');       // control range: CP437 glyphs

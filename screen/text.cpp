@@ -3,6 +3,12 @@
 // with bytes that are not UTF-8 survive being shown and cut.
 #include "screen/text.h"
 
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+
 #include "screen/screen_internal.h"
 
 namespace {
@@ -96,6 +102,8 @@ char32_t KeptCharAt(std::string_view text, size_t& pos) {
   return HeldByte(static_cast<unsigned char>(text[pos++]));
 }
 
+bool Utf8Locale() { return MB_CUR_MAX > 1 && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
 size_t OffsetOfChar(std::string_view text, size_t count) {
   size_t pos = 0;
   for (size_t i = 0; i < count && pos < text.size(); ++i) pos += CharLength(text, pos);
@@ -137,14 +145,63 @@ Utf8Step DecodeUtf8At(std::string_view text, size_t pos) {
   return {ch, length, true, false};
 }
 
+int CharCells(char32_t ch) {
+  if (ch < 0x80 || IsHeldByte(ch) || !Utf8Locale()) return 1;
+  const int width = wcwidth(static_cast<wchar_t>(ch));
+  return width < 0 ? 1 : width;
+}
+
+size_t ClusterEnd(std::string_view text, size_t pos, int& cells) {
+  const Utf8Step first = DecodeUtf8At(text, pos);
+  cells = std::max(CharCells(first.valid ? first.ch : kReplacement), 1);
+  pos += first.length;
+  while (pos < text.size()) {
+    const Utf8Step next = DecodeUtf8At(text, pos);
+    if (!next.valid || next.ch < 0x80 || CharCells(next.ch) != 0) break;
+    pos += next.length;
+  }
+  return pos;
+}
+
+size_t TextWidth(std::string_view text) {
+  size_t width = 0;
+  int cells = 0;
+  for (size_t pos = 0; pos < text.size(); width += static_cast<size_t>(cells))
+    pos = ClusterEnd(text, pos, cells);
+  return width;
+}
+
+std::string TextLeftCells(std::string_view text, size_t cells) {
+  size_t pos = 0, width = 0;
+  while (pos < text.size()) {
+    int next = 0;
+    const size_t end = ClusterEnd(text, pos, next);
+    if (width + static_cast<size_t>(next) > cells) break;
+    width += static_cast<size_t>(next);
+    pos = end;
+  }
+  return std::string(text.substr(0, pos));
+}
+
+std::string TextRightCells(std::string_view text, size_t cells) {
+  // Clusters are found from the front, so a mark never loses its character.
+  size_t width = TextWidth(text), pos = 0;
+  while (width > cells) {
+    int next = 0;
+    pos = ClusterEnd(text, pos, next);
+    width -= static_cast<size_t>(next);
+  }
+  return std::string(text.substr(pos));
+}
+
 std::string CutWithMark(std::string_view text, size_t cells) {
-  if (TextLength(text) <= cells) return std::string(text);
-  return cells == 0 ? std::string() : TextLeft(text, cells - 1) + "~";
+  if (TextWidth(text) <= cells) return std::string(text);
+  return cells == 0 ? std::string() : TextLeftCells(text, cells - 1) + "~";
 }
 
 std::string CutFrontWithMark(std::string_view text, size_t cells) {
-  if (TextLength(text) <= cells) return std::string(text);
-  return cells == 0 ? std::string() : "~" + TextRight(text, cells - 1);
+  if (TextWidth(text) <= cells) return std::string(text);
+  return cells == 0 ? std::string() : "~" + TextRightCells(text, cells - 1);
 }
 
 std::string VisibleText(std::string_view text) {
@@ -250,20 +307,20 @@ std::string CharString(size_t count, char32_t ch) {
 }
 
 std::string PadRight(std::string_view text, size_t width, char32_t fill) {
-  const size_t length = TextLength(text);
+  const size_t length = TextWidth(text);
   std::string out(text);
   if (length < width) out += CharString(width - length, fill);
   return out;
 }
 
 std::string PadLeft(std::string_view text, size_t width, char32_t fill) {
-  const size_t length = TextLength(text);
+  const size_t length = TextWidth(text);
   if (length >= width) return std::string(text);
   return CharString(width - length, fill) + std::string(text);
 }
 
 std::string Center(std::string_view text, size_t width, char32_t fill) {
-  const size_t length = TextLength(text);
+  const size_t length = TextWidth(text);
   if (length >= width) return std::string(text);
   const size_t before = (width - length) / 2;
   return CharString(before, fill) + std::string(text) +

@@ -1,5 +1,6 @@
 // String helpers over UTF-8 text; lengths count characters (code points),
-// never cutting inside one.
+// widths count the terminal's columns, and neither ever cuts inside a
+// character.
 #pragma once
 
 #include <cstdint>
@@ -20,20 +21,39 @@ std::u32string DecodeKeepingBytes(std::string_view text);
 std::string EncodeUtf8(std::u32string_view text);
 std::string EncodeUtf8(char32_t ch);
 size_t TextLength(std::string_view text);           // in characters
+// The columns ch takes on the terminal: 2 for a wide character, 0 for one
+// that joins the character before it (a combining mark, a zero-width
+// joiner), else 1: a character the terminal cannot show goes as a
+// one-column stand-in.  Under a locale that is not UTF-8 the terminal gets
+// a one-column stand-in for every character beyond ASCII.
+int CharCells(char32_t ch);
+// Where the character at text[pos] ends together with the marks that join
+// it; cells receives its columns (a mark with nothing before it stands on
+// a blank of its own: 1).
+size_t ClusterEnd(std::string_view text, size_t pos, int& cells);
+size_t TextWidth(std::string_view text);             // in columns
+// The longest start (end) of text in at most cells columns; a wide
+// character that does not fit whole is left out, a mark stays with its
+// character.
+std::string TextLeftCells(std::string_view text, size_t cells);
+std::string TextRightCells(std::string_view text, size_t cells);
 std::string TextLeft(std::string_view text, size_t count);   // first count characters
 std::string TextRight(std::string_view text, size_t count);  // last count characters
 // text as the console may show it: every control character (below 20h,
 // 7Fh, and C1 80h-9Fh) and every byte that is not part of a well-formed
 // character becomes "?", so that no name can send the terminal a command.
 std::string VisibleText(std::string_view text);
-// text in at most cells characters; a longer text is cut and "~" is its
-// last shown character, so the user sees that it goes on.
+// text in at most cells columns; a longer text is cut and "~" is its last
+// shown character, so the user sees that it goes on.  Where a wide
+// character would be cut in half, "~" takes the freed column and the text
+// is one column short.
 std::string CutWithMark(std::string_view text, size_t cells);
 // The same, cut at the front: "~" and the end, which tells paths apart.
 std::string CutFrontWithMark(std::string_view text, size_t cells);
 // At most maxBytes bytes, cut at a character boundary.
 std::string CutToBytes(std::string_view text, size_t maxBytes);
 
+// Padding and centring count columns.
 std::string PadRight(std::string_view text, size_t width, char32_t fill = U' ');
 std::string PadLeft(std::string_view text, size_t width, char32_t fill = U' ');
 // (width - length) div 2 fill characters before, the rest after; text

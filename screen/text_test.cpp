@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "screen/text.h"
+#include "screen/wide_testing.h"
 
 namespace {
 
@@ -215,3 +216,37 @@ TEST(UpperCase, FoldedComparisonsOnTypicalNames) {
 }
 
 }  // namespace
+
+// Widths and cuts count the terminal's columns: a wide character takes two,
+// a mark none (it stays with its character), and a cut never halves a wide
+// character: "~" takes the freed column.
+TEST(TextWidths, CutsCountColumnsAndKeepCharactersWhole) {
+  const wide_testing::Utf8Widths utf8;
+  struct Case {
+    std::string text;
+    size_t cells;
+    size_t width;
+    std::string cut, cutFront;
+  };
+  const Case cases[] = {
+      {wide_testing::kCjk, 6, 6, "日本語", "日本語"},
+      {wide_testing::kCjk, 5, 6, "日本~", "~本語"},
+      {wide_testing::kCjk, 4, 6, "日~", "~語"},  // 本 would be halved
+      {wide_testing::kEmoji, 6, 7, "emoji~", "~oji😀"},
+      {wide_testing::kEmoji, 5, 7, "emoj~", "~ji😀"},
+      {wide_testing::kEmoji, 7, 7, "emoji😀", "emoji😀"},
+      {wide_testing::kCombining, 3, 3, "e\u0301te", "e\u0301te"},
+      {wide_testing::kCombining, 2, 3, "e\u0301~", "~e"},
+      {wide_testing::kJoined, 2, 2, "a\u200Db", "a\u200Db"},
+      {"\u0301x", 2, 2, "\u0301x", "\u0301x"},  // a mark alone stands on a blank
+      {"x\xff", 2, 2, "x\xff", "x\xff"},        // a bad byte: one column
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " in " + std::to_string(c.cells));
+    EXPECT_EQ(TextWidth(c.text), c.width);
+    EXPECT_EQ(CutWithMark(c.text, c.cells), c.cut);
+    EXPECT_EQ(CutFrontWithMark(c.text, c.cells), c.cutFront);
+    EXPECT_LE(TextWidth(CutWithMark(c.text, c.cells)), c.cells);
+    EXPECT_EQ(TextWidth(PadRight(CutWithMark(c.text, c.cells), c.cells)), c.cells);
+  }
+}

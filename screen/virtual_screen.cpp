@@ -48,6 +48,33 @@ bool ClipRect(int& left, int& top, int& right, int& bottom) {
   return left <= right && top <= bottom;
 }
 
+// One character and its marks into a cell, or a wide one into two; a wide
+// character with no column left for its second half shows as a blank.
+void PutCluster(std::string_view cluster, int cells, int row, int col, uint8_t attr) {
+  Cell cell{U' ', attr};
+  size_t marks = 0;
+  for (size_t pos = 0; pos < cluster.size();) {
+    const Utf8Step step = DecodeUtf8At(cluster, pos);
+    const bool joins = pos > 0 || (step.valid && step.ch >= 0x80 && CharCells(step.ch) == 0);
+    pos += step.length;
+    if (!joins)
+      cell.ch = step.ch;
+    else if (marks < kCellMarks)
+      cell.marks[marks++] = step.ch;
+  }
+  if (cells == 2 && col >= screenCols) cell = Cell{U' ', attr};
+  SetCell(row, col, cell);
+  if (cells == 2 && col < screenCols) SetCell(row, col + 1, Cell{kWideTail, attr});
+}
+
+// A shown cell's characters, none for the second half of a wide one.
+void AppendShown(const Cell& cell, std::u32string& out) {
+  if (cell.ch == kWideTail) return;
+  out.push_back(cell.ch);
+  for (char32_t mark : cell.marks)
+    if (mark != 0) out.push_back(mark);
+}
+
 }  // namespace
 
 // ---- Geometry ---------------------------------------------------------------
@@ -91,31 +118,43 @@ void SetCell(int row, int col, Cell cell) {
 }
 
 void WriteCharAt(char32_t ch, int row, int col, uint8_t attr) {
-  SetCell(row, col, Cell{ch, attr});
+  if (CharCells(ch) == 1)
+    SetCell(row, col, Cell{ch, attr});
+  else
+    WriteAt(EncodeUtf8(ch), row, col, attr);
 }
 
 void WriteAt(std::string_view text, int row, int col, uint8_t attr) {
   if (row < 1 || row > screenRows) return;
-  for (size_t pos = 0; pos < text.size() && col <= screenCols; ++col) {
-    const Utf8Step step = DecodeUtf8At(text, pos);
-    pos += step.length;
-    SetCell(row, col, Cell{step.ch, attr});
+  for (size_t pos = 0; pos < text.size() && col <= screenCols;) {
+    int cells = 0;
+    const size_t end = ClusterEnd(text, pos, cells);
+    PutCluster(text.substr(pos, end - pos), cells, row, col, attr);
+    col += cells;
+    pos = end;
   }
 }
 
 void WriteMarked(std::string_view text, int row, int col, uint8_t normalAttr,
                  uint8_t markedAttr) {
-  if (row < 1 || row > screenRows) return;
   bool marked = false;
-  for (size_t pos = 0; pos < text.size() && col <= screenCols;) {
-    const Utf8Step step = DecodeUtf8At(text, pos);
-    pos += step.length;
-    if (step.ch == 0x01) {
-      marked = !marked;
-      continue;
-    }
-    SetCell(row, col++, Cell{step.ch, marked ? markedAttr : normalAttr});
+  for (size_t from = 0; from <= text.size(); marked = !marked) {
+    const size_t to = std::min(text.find('\x01', from), text.size());
+    const std::string_view part = text.substr(from, to - from);
+    WriteAt(part, row, col, marked ? markedAttr : normalAttr);
+    col += static_cast<int>(TextWidth(part));
+    from = to + 1;
   }
+}
+
+Cell ShownCell(int row, int col) {
+  const Cell cell = CellAt(row, col);
+  const Cell blank{U' ', cell.attr};
+  if (cell.ch == kWideTail) return col > 1 && CharCells(CellAt(row, col - 1).ch) == 2 ? cell : blank;
+  const int cells = CharCells(cell.ch);
+  if (cells == 2) return col < screenCols && CellAt(row, col + 1).ch == kWideTail ? cell : blank;
+  if (cells == 0) return Cell{U' ', cell.attr, {cell.ch}};  // a mark on a blank
+  return cell;
 }
 
 std::string ReadScreen(int count, int row, int col) {
@@ -124,8 +163,10 @@ std::string ReadScreen(int count, int row, int col) {
   std::u32string chars;
   if (!Inside(row, col)) return {};
   size_t index = static_cast<size_t>((row - 1) * screenCols + (col - 1));
-  for (int i = 0; i < count && index < screenCells.size(); ++i, ++index)
-    chars.push_back(screenCells[index].ch);
+  for (int i = 0; i < count && index < screenCells.size(); ++i, ++index) {
+    const int r = static_cast<int>(index) / screenCols + 1, c = static_cast<int>(index) % screenCols + 1;
+    AppendShown(ShownCell(r, c), chars);
+  }
   return EncodeUtf8(chars);
 }
 
@@ -188,7 +229,7 @@ std::string ScreenText() {
   std::string text;
   for (int r = 1; r <= screenRows; ++r) {
     std::u32string row;
-    for (int c = 1; c <= screenCols; ++c) row.push_back(CellRef(r, c).ch);
+    for (int c = 1; c <= screenCols; ++c) AppendShown(ShownCell(r, c), row);
     while (!row.empty() && row.back() == U' ') row.pop_back();
     if (r > 1) text += '\n';
     text += EncodeUtf8(row);

@@ -2,6 +2,7 @@
 
 #include "screen/screen.h"
 #include "screen/screen_internal.h"
+#include "screen/wide_testing.h"
 
 namespace {
 
@@ -247,6 +248,48 @@ TEST(Cp437, GlyphsOfTheControlRangeAndTheUpperHalf) {
   EXPECT_EQ(Cp437ToUnicode(0xE1), U'ß');
   EXPECT_EQ(Cp437ToUnicode(0xFE), U'■');
   EXPECT_EQ(Cp437ToUnicode(0xFF), U'\u00A0');
+}
+
+}  // namespace
+
+namespace {
+
+// Each name as the terminal draws it: a wide character in its cell and a
+// second one after it, a mark in the cell of its character; the text after
+// a name starts in the column its width gives.
+TEST_F(VirtualScreen, NamesTakeTheColumnsTheTerminalGivesThem) {
+  const wide_testing::Utf8Widths utf8;
+  struct Case {
+    const char* name;
+    int width;
+  };
+  const Case cases[] = {{wide_testing::kCjk, 6}, {wide_testing::kEmoji, 7},
+                        {wide_testing::kCombining, 3}, {wide_testing::kJoined, 2}};
+  for (const Case& c : cases) {
+    ClearScreen(0x07);
+    WriteAt(std::string(c.name) + "|", 2, 1, 0x07);
+    EXPECT_EQ(CellAt(2, c.width + 1).ch, U'|') << c.name;
+    EXPECT_EQ(Row(2, 1, c.width + 1), std::string(c.name) + "|");
+  }
+  EXPECT_EQ(CellAt(2, 1), (Cell{U'a', 0x07, {U'\u200D'}}));
+  ClearScreen(0x07);
+  WriteAt(wide_testing::kCjk, 3, 1, 0x1F);
+  EXPECT_EQ(CellAt(3, 2), (Cell{kWideTail, 0x1F}));
+  EXPECT_EQ(ScreenText().substr(0, 11), "\n\n" + std::string(wide_testing::kCjk));
+}
+
+// A box over half of a wide character leaves a blank in the other half, as
+// the terminal shows it; restored, the character is whole again.
+TEST_F(VirtualScreen, HalfOfAWideCharacterShowsAsABlank) {
+  const wide_testing::Utf8Widths utf8;
+  WriteAt("日本", 4, 10, 0x07);
+  const ScreenBlock under = ScreenSave(11, 4, 12, 4);
+  WriteAt("││", 4, 11, 0x70);
+  EXPECT_EQ(Row(4, 10, 4), " ││ ");
+  ScreenRestore(under);
+  EXPECT_EQ(Row(4, 10, 4), "日本");
+  WriteAt("語", 4, 80, 0x07);  // no column left for its second half
+  EXPECT_EQ(CellAt(4, 80).ch, U' ');
 }
 
 }  // namespace

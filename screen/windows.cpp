@@ -56,8 +56,8 @@ void DrawFrame(const Window& w) {
   WriteAt(line, w.bottom, w.left + 1, w.frameAttr);
   WriteCharAt(U'╛', w.bottom, w.right, w.frameAttr);
   if (!w.title.empty() && innerWidth > 0) {
-    const std::string title = TextLeft(w.title, static_cast<size_t>(innerWidth));
-    const int length = static_cast<int>(TextLength(title));
+    const std::string title = TextLeftCells(w.title, static_cast<size_t>(innerWidth));
+    const int length = static_cast<int>(TextWidth(title));
     WriteAt(title, w.top, w.left + 1 + (innerWidth - length) / 2, w.titleAttr);
   }
 }

@@ -102,7 +102,7 @@ void ShowTypedName(int row, int col) {
   if (!session.jumpName.empty()) {
     // Appended, not "[" + ...: GCC 12 warns falsely on that form (-Wrestrict).
     field = "[";
-    field += PadRight(TextRight(session.jumpName, kShownJumpCells), kShownJumpCells);
+    field += PadRight(TextRightCells(session.jumpName, kShownJumpCells), kShownJumpCells);
     field += ']';
   }
   WriteAt(field, row, col, colors[kColorPickFrame]);
@@ -137,7 +137,7 @@ int FirstChoiceAfterCursor() {
 // its paths need it, so that long paths keep their distinguishing end.
 int ChoiceWindowWidth() {
   size_t longest = 0;
-  for (int i = 1; i <= view.matchCount; ++i) longest = std::max(longest, TextLength(MatchItemText(i)));
+  for (int i = 1; i <= view.matchCount; ++i) longest = std::max(longest, TextWidth(MatchItemText(i)));
   const int wanted = static_cast<int>(longest) + 2;  // the frame
   return std::clamp(wanted, kMinScreenCols, std::max(kMinScreenCols, screenCols));
 }
@@ -326,7 +326,7 @@ std::string MatchItemText(int i) {
   // A path too long for the line keeps its end, where the name is.
   const size_t cells = static_cast<size_t>(std::max(view.choiceItemCells, 0));
   std::string text = " ";
-  text += cells > 2 && TextLength(path) + 2 > cells ? CutFrontWithMark(path, cells - 2) : path;
+  text += cells > 2 && TextWidth(path) + 2 > cells ? CutFrontWithMark(path, cells - 2) : path;
   text += ' ';
   return text;
 }

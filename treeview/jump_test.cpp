@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "screen/screen.h"
+#include "screen/wide_testing.h"
 #include "treeview/tree_commands.h"
 #include "treeview/view_testing.h"
 
@@ -460,6 +461,32 @@ TEST(MatchItemTextTest, PathsBetweenBlanks) {
   ASSERT_EQ(view.matchCount, 5);
   EXPECT_EQ(MatchItemText(1), " C:\\src ");
   EXPECT_EQ(MatchItemText(5), " C:\\DOCS ");
+}
+
+}  // namespace
+
+namespace {
+
+// The choice window cuts a path at its left in columns; a wide character
+// the cut would halve goes whole, and the item is a column short.
+TEST(MatchItemTextTest, AWideCharacterAtTheCutGoesWhole) {
+  const wide_testing::Utf8Widths utf8;
+  TreeScreen screen({"日本語日本語", " target"});
+  view.onTreeScreen = false;
+  CollectMatches("TARGET", false, tree.treeRoot->firstChild, nullptr);
+  ASSERT_EQ(view.matchCount, 1);
+  const struct {
+    int cells;
+    std::string item;
+  } cases[] = {
+      {24, " C:\\日本語日本語\\target "},
+      {20, " ~本語日本語\\target "},
+      {19, " ~語日本語\\target "},
+  };
+  for (const auto& c : cases) {
+    const Kept cells(view.choiceItemCells, c.cells);
+    EXPECT_EQ(MatchItemText(1), c.item) << c.cells;
+  }
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ void DrawOutlineLines(int32_t from, int32_t to) {
       vcol += Slot();
       if (!node->firstChild) break;
       if (shown) {
-        const int fill = Slot() - 2 - static_cast<int>(TextLength(name));
+        const int fill = Slot() - 2 - static_cast<int>(TextWidth(name));
         WriteAt(CharString(static_cast<size_t>(fill), U'─'), row, col - fill, colors[kColorText]);
       }
       if (pending.size() <= d + 1) pending.resize(d + 2, false);
@@ -283,13 +283,13 @@ void DrawStatus() {
   WriteAt(PadRight(ShownPath(session.workPath), rest), view.pathRow, view.pathCol,
           colors[kColorStartDir]);
   // jumpName may hold a whole host name; its end is what was typed last.
-  const std::string jump = TextRight(session.jumpName, kJumpCells);
+  const std::string jump = TextRightCells(session.jumpName, kJumpCells);
   WriteAt(PadRight(jump, kJumpCells), view.jumpRow, view.jumpCol, colors[kColorTypeAhead]);
-  CursorTo(view.jumpCol + static_cast<int>(TextLength(jump)), view.jumpRow);
+  CursorTo(view.jumpCol + static_cast<int>(TextWidth(jump)), view.jumpRow);
   const int level = tree.cursorNode ? tree.cursorNode->level : 0;
   // Five cells: room for the levels of the deepest trees, up to "Filter: ".
   WriteAt(PadRight(NumberToText(level, 2), 5), view.statusRow, kLevelCol, colors[kColorSeparator]);
-  WriteAt(PadRight(TextLeft(view.selectFilter, kFilterCells), kFilterCells), view.statusRow, kFilterCol,
+  WriteAt(PadRight(TextLeftCells(view.selectFilter, kFilterCells), kFilterCells), view.statusRow, kFilterCol,
           colors[kColorSeparator]);
   WriteCount();
   WriteTreeAge();
@@ -467,7 +467,7 @@ void DrawCursorNode(bool withBar) {
     WriteAt(PadRight(name, NameCells()), row, col, colors[kColorCursorBar]);
     return;
   }
-  const size_t length = TextLength(name);
+  const size_t length = TextWidth(name);
   WriteAt(name, row, col, n->color);
   WriteAt(CharString(NameCells() - length, n->firstChild ? U'─' : U' '), row,
           col + static_cast<int>(length), colors[kColorText]);

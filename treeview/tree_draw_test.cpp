@@ -11,6 +11,7 @@
 #include "tree/tree_edits.h"
 #include "screen/screen.h"
 #include "screen/text.h"
+#include "screen/wide_testing.h"
 #include "treeview/view_testing.h"
 
 namespace {
@@ -553,6 +554,54 @@ TEST(TreeDrawTest, ScanProgressOnThePathRow) {
     EXPECT_EQ(CellAt(row, 2).attr, colors[kColorStartDir]);
     EXPECT_EQ(CellAt(row, 78).ch, U'x');
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Each name in the outline's level as the terminal shows it: cut in
+// columns, never halving a wide character ("~" takes the freed column),
+// and the next level's connector in its own column on every line.
+TEST(TreeDrawTest, NamesOfEveryWidthKeepTheLevelColumns) {
+  const wide_testing::Utf8Widths utf8;
+  struct Case {
+    std::string name, shown;
+  };
+  const Case cases[] = {
+      {wide_testing::kCjk, "日本語"},
+      {wide_testing::kEmoji, "emoji😀"},
+      {wide_testing::kCombining, "e\u0301te"},
+      {wide_testing::kJoined, "a\u200Db"},
+      {"一二三四五六", "一二三四五六"},      // exactly the level's 12 columns
+      {"一二三四五六七", "一二三四五~"},    // the 6th would be halved
+      {"x一二三四五六七", "x一二三四五~"},  // "~" in the last column
+  };
+  std::vector<std::string> outline = {"A"};
+  for (const Case& c : cases) outline.insert(outline.end(), {c.name, " C"});
+  outline.push_back("Z");
+  TreeScreen screen(outline);
+  int row = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t fill = 13 - TextWidth(c.shown);
+    EXPECT_EQ(Row(row++), Padded("    ├─" + c.shown + Lines(fill) + "──C"));
+  }
+  screen.StartAt(cases[5].name + "\\C");
+  EXPECT_EQ(Row(22), Padded(" C:\\" + cases[5].name + "\\C"));
+  screen.StartAt(cases[5].name);  // the bar covers the level's name columns
+  EXPECT_EQ(Row(9), Padded("    ├─一二三四五~ " + Lines(1) + "──C"));
+}
+
+// The path row keeps the end of a long path; the wide character it would
+// halve at the front goes, and "~" takes its place.
+TEST(TreeDrawTest, PathRowCutsAWideCharacterAtItsEdgeWhole) {
+  const wide_testing::Utf8Widths utf8;
+  std::string name;
+  for (int i = 0; i < 38; ++i) name += "日";
+  TreeScreen screen({name});
+  screen.StartAt(name);
+  EXPECT_EQ(Row(22), Padded(" ~" + name.substr(3)));
 }
 
 }  // namespace
