@@ -37,6 +37,7 @@ int DosDelete(std::string_view path) {
   EntryPlace place;
   int err = OpenPathPlace(path, kDosAccessDenied, target, place);
   if (err == kDosOk) err = DeletionRefusal(place, false);
+  if (err == kDosOk) EntryChecked(place.folder, place.name);
   if (err == kDosOk && unlinkat(place.folder, place.name.c_str(), 0) != 0)
     err = errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);
   return err;

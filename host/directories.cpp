@@ -27,6 +27,7 @@ bool IsSomeCurrentDir(const std::string& host) {
 
 // Renames between two open folders; DOS never replaces an existing name.
 int RenameBetween(const EntryPlace& from, const EntryPlace& to) {
+  EntryChecked(from.folder, from.name);
   const int failure = OsRenameNoReplace(from.folder, from.name.c_str(), to.folder, to.name.c_str());
   struct stat st;
   if (failure == 0) return kDosOk;

@@ -228,6 +228,11 @@ bool DosSameEntry(std::string_view a, std::string_view b);
 // Removes the regular file the program has just created at path and failed
 // to fill (a partial copy), wherever it lies; never a link or directory.
 int DosRemovePartial(std::string_view path);
+// Called, when set, between the check of an entry and its change (a mode,
+// a deletion, a rename, a copy put in its place), with the folder that
+// holds it and its name: a test swaps the entry there as another program
+// could.  The change must then act on the entry checked or on none.
+extern void (*dosEntryCheckedHook)(int folder, const char* name);
 
 // Symbolic links: a link is a file of its own, copied as a link.
 // DosReadLink fails (kDosInvalidFunction) when path is no link.

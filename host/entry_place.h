@@ -65,6 +65,9 @@ int StatEntry(const EntryPlace& place, struct stat& st);
 // there yet when its folder is missing: 2.
 int EntryError(int err, const HostPath& target);
 
+// Between the check of place's entry and its change (see dosEntryCheckedHook).
+void EntryChecked(int folder, const std::string& name);
+
 bool IsReadOnlyFile(const struct stat& st);
 std::string LastComponent(const std::string& host);
 std::string FolderOf(const std::string& host);
