@@ -373,8 +373,10 @@ bool DosShellStartupSetsPrompt(InterpreterKind kind);
 bool DosOwnerCanExecute(std::string_view path);
 
 // Writes the current drive's current directory, as a host path, to the file
-// named by ZAV_CWD_FILE (if set).  Called once as the program ends.
-void DosWriteLastingDirectory();
+// named by ZAV_CWD_FILE (if set).  Called once as the program ends.  Only a
+// regular file (or a new one) takes it: false, with the file and the
+// reason in failure, when it cannot be written.
+bool DosWriteLastingDirectory(std::string& failure);
 
 // ---- A drive's own files in the per-user cache ------------------------------
 // The structure file of a drive, the directory times and the history of
