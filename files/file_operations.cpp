@@ -218,9 +218,11 @@ bool ConfirmReplace(FileOperation& op, std::string_view name, std::string_view s
     return false;
   }
   if (ConfirmName("Confirm overwriting of ", target) != 'Y') return false;
-  const int err = DeleteFile(target);
-  if (err != kDosOk) NoteFailure(op, name, err);
-  return err == kDosOk;
+  // The old file goes only when the copy that replaces it is complete: a
+  // copy that fails then (a full disk) would have lost it.
+  if ((attr & kAttrDirectory) == 0) return true;
+  NoteFailure(op, name, kDosAccessDenied);
+  return false;
 }
 
 bool AskNewName(std::string& text) {
