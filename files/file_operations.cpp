@@ -205,8 +205,9 @@ int RenameFile(std::string_view oldPath, std::string_view newPath) {
   if (err != kDosAccessDenied || DosGetAttr(newPath, attr) != kDosOk) return err;
   if (DosSameEntry(oldPath, newPath)) return kSameFile;
   if (ConfirmName("Confirm overwriting of ", newPath) != 'Y') return kDeclined;
-  err = DeleteFile(newPath);
-  return err != kDosOk ? err : DosRename(oldPath, newPath);
+  // Replaced in the rename itself: a rename that then fails (another file
+  // system, for a move) keeps the old file.
+  return DosRenameReplacing(oldPath, newPath);
 }
 
 bool ConfirmReplace(FileOperation& op, std::string_view name, std::string_view source,

@@ -201,6 +201,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 int DosMakeDir(std::string_view path);
 int DosRemoveDir(std::string_view path);
 int DosRename(std::string_view oldPath, std::string_view newPath);
+// DosRename onto a file that is there (never a directory), which goes in
+// the rename itself: a rename that fails (17, another file system) keeps it.
+int DosRenameReplacing(std::string_view oldPath, std::string_view newPath);
 int DosGetAttr(std::string_view path, uint8_t& attr);
 int DosSetAttr(std::string_view path, uint8_t attr);
 int DosDelete(std::string_view path);

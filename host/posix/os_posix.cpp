@@ -85,14 +85,17 @@ bool OsTellsMountsOfOneDevice() { return false; }
 // Another program could make toName between the look and the rename; the
 // host offers nothing closer.
 int OsRenameNoReplace(int fromFolder, const char* fromName, int toFolder, const char* toName) {
-  struct stat st;
+  // Another file system is told first, as the host's own call tells it:
+  // the caller then copies, and must not take the name for one in the way.
+  struct stat from, to, st;
+  if (fstat(fromFolder, &from) == 0 && fstat(toFolder, &to) == 0 && from.st_dev != to.st_dev)
+    return EXDEV;
   if (fstatat(toFolder, toName, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
   return renameat(fromFolder, fromName, toFolder, toName) == 0 ? 0 : errno;
 }
 
 // ---- Files -------------------------------------------------------------------
 
-// Every file has a name here: the caller makes a named temporary instead.
 namespace {
 
 // 0 when st is the entry checked and no link.
@@ -130,6 +133,7 @@ int OsChangeEntryMode(int folder, const char* name, const struct stat& checked, 
   return fchmodat(folder, name, mode, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
+// Every file has a name here: the caller makes a named temporary instead.
 int OsOpenNamelessFile(int /*folder*/) {
   errno = EOPNOTSUPP;
   return -1;
