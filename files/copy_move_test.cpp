@@ -260,7 +260,7 @@ TEST_F(CopyMoveTest, AReplacingCopyThatFailsKeepsTheOldFile) {
     EXPECT_TRUE(ReadHost(s.HostPath(dir + "/big")) == "old");
     EXPECT_EQ(ReadHost(s.HostPath("SRC/big")).size(), c.fullDisk ? 200u * 1024 : 4 * kMiB);
   }
-  if (!mounted) GTEST_SKIP() << "the full disk needs a small file system, which cannot be mounted here";
+  if (!mounted) GTEST_SKIP() << "a full disk needs a small file system, not mountable here";
 }
 
 TEST_F(CopyMoveTest, HolesStayHolesInTheCopy) {

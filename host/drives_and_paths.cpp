@@ -355,7 +355,8 @@ int OpenLastingFile(const char* file, std::string& why) {
     why = kNotARegularFile;
     return -1;
   }
-  const int fd = open(file, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
+  const int fd =
+      open(file, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) {
     why = std::strerror(errno);
     return -1;

@@ -51,8 +51,8 @@ int OpenCopyPlace(std::string_view path, PendingCopy& copy) {
   if (target.isRoot) return kDosAccessDenied;
   err = OpenTargetPlace(target, kDosAccessDenied, copy.place);
   struct stat st;
-  if (err == kDosOk && StatEntry(copy.place, st) == 0 && S_ISDIR(st.st_mode)) err = kDosAccessDenied;
-  return err;
+  if (err != kDosOk) return err;
+  return StatEntry(copy.place, st) == 0 && S_ISDIR(st.st_mode) ? kDosAccessDenied : kDosOk;
 }
 
 // Takes from the open file every permission bit beyond allowed.

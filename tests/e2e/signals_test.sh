@@ -4,7 +4,8 @@
 # a question, shows the file window or copies a file: the terminal gets its
 # modes back (echo, icanon) and leaves the alternate screen, the program ends
 # as the signal would (status 128 + signal), a copy in progress leaves no
-# partial target, and a tree changed by F2 is in the structure file.
+# partial target (after SIGKILL too), and a tree changed by F2 is in the
+# structure file.
 # Usage: signals_test.sh ZAV_BINARY
 set -u
 zav_bin=$(realpath "$1")
