@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -640,6 +641,36 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"/U with no terminal", {"/U"}, {}, 0, "Drive C:\n", "", ""},
         EndCase{"/U D: with no terminal", {"/U", "D:"}, {}, 0, "bytes free.\n" + kVersionLine, "", ""},
         EndCase{"/B with no terminal", {"/B"}, {}, 0, "Saving structure\n" + kVersionLine, "", ""}));
+
+// A chosen directory that cannot be handed on fails the run, on standard
+// error, and never blocks it: the shell would stay put unsaid.
+TEST(LastingDirectory, AFileThatCannotTakeItFailsTheRun) {
+  struct Case {
+    std::string file;  // in the temporary folder, unless absolute
+    std::string reason;
+  };
+  const Case cases[] = {{".", "not a regular file"},
+                        {"/dev/full", "not a regular file"},
+                        {"missing/cwd", "No such file or directory"},
+                        {"fifo", "not a regular file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDrive drive;
+    drive.MakeDirs({"DOS", "UTIL"});
+    ASSERT_EQ(DosChangeDir("C:\\UTIL"), 0);
+    ASSERT_EQ(mkfifo((drive.base + "/fifo").c_str(), 0600), 0);
+    const std::string file = c.file[0] == '/' ? c.file : drive.base + "/" + c.file;
+    ::setenv("ZAV_CWD_FILE", file.c_str(), 1);
+    const int code = ExitCodeOf([] {
+      ParseCommandLine({"dos"});
+      RunSelectedMode();
+      EndProgram(0);
+    });
+    ::unsetenv("ZAV_CWD_FILE");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(drive.errors, "Cannot pass the directory on: " + file + ": " + c.reason + "\n");
+  }
+}
 
 // A tree that memory cannot hold fails every mode that needs one: the
 // calls below give up and return, the run mode ends with status 1, and the

@@ -22,8 +22,13 @@ void EndProgram(int code) {
   // The screen must be given back before the shell sees anything again.
   // Only a directory the user chose moves the shell: on every other end it
   // stays exactly where it was.
+  // A shell that is not moved as asked is a failure of the run.
   LeaveFullScreen();
-  if (session.directoryChosen) DosWriteLastingDirectory();
+  std::string failure;
+  if (session.directoryChosen && !DosWriteLastingDirectory(failure)) {
+    PrintErrorLine("Cannot pass the directory on: " + failure);
+    if (code == 0) code = 1;
+  }
   if (endProgramHook) endProgramHook(code);
   std::fflush(stdout);
   std::exit(code);

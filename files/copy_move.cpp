@@ -162,10 +162,11 @@ CopyResult CopyContents(DosHandle in, DosHandle out, FileOperation& op, int& err
   return CopyStretch(in, out, left, op, error);
 }
 
-// A link is made anew, with the source link's own time (and owner).
+// A link is made anew, with the source link's own time (and owner), and
+// takes the place of a file it replaces at once.
 CopyResult CopyLink(std::string_view source, std::string_view target, const std::string& link,
                     int& error) {
-  error = DosMakeLink(link, target);
+  error = DosPlaceLink(link, target);
   if (error != kDosOk) return kCopyNoTarget;
   FileStamp stamp;
   if (DosGetLinkStamp(source, stamp) == kDosOk) DosSetLinkStamp(target, stamp);
@@ -175,17 +176,18 @@ CopyResult CopyLink(std::string_view source, std::string_view target, const std:
 // Esc stopped the copy: the user's choice, no failure.
 bool Failed(CopyResult result) { return result != kCopyDone && result != kCopyInterrupted; }
 
-// A move that cannot rename: a copy, made durable, then the source deleted.
-// A source that cannot go takes its copy back, so that the file is never
-// left in two places unsaid, and the failure names why the source stayed;
-// a copy that replaced a file stays (the file it replaced is gone), said so.
+// A move that cannot rename: a copy, made durable and in its place, then
+// the source deleted.  A source that cannot go takes its copy back, so
+// that the file is never left in two places unsaid, and the failure names
+// why the source stayed; a copy that replaced a file stays (the file it
+// replaced is gone), said so.
 void MoveByCopy(FileOperation& op, std::string_view name, const std::string& source,
                 const std::string& target) {
   uint8_t attr = 0;
   const bool replaces = DosGetAttr(target, attr) == kDosOk;
   if (!ConfirmReplace(op, name, source, target)) return;
   int error = kDosOk;
-  const CopyResult copied = CopyFile(source, target, op, true, error);
+  const CopyResult copied = CopyFile(source, target, op, error);
   if (Failed(copied)) NoteFailure(op, name, error);
   if (copied != kCopyDone) return;
   error = DeleteFile(source);
@@ -233,7 +235,7 @@ bool ChooseTarget(std::string& source, std::string& target) {
 }
 
 CopyResult CopyFile(std::string_view source, std::string_view target, FileOperation& op,
-                    bool commit, int& error) {
+                    int& error) {
   std::string link;
   if (DosReadLink(source, link) == kDosOk) return CopyLink(source, target, link, error);
   DosHandle in = -1, out = -1;
@@ -248,17 +250,15 @@ CopyResult CopyFile(std::string_view source, std::string_view target, FileOperat
   }
   CopyResult result = CopyContents(in, out, op, error);
   DosClose(in);
-  // The time is set while the target is open, so that closing it does not
-  // stamp a new one.
-  if (result == kCopyDone) DosSetFileStamp(out, stamp);
-  if (result == kCopyDone && commit && (error = DosCommit(out)) != kDosOk) result = kCopyWriteError;
-  const int closed = DosClose(out);
-  if (result == kCopyDone && closed != kDosOk) {
-    error = closed;
-    result = kCopyWriteError;
+  if (result != kCopyDone) {
+    DosDropCopy(out);
+    return result;
   }
-  if (result != kCopyDone) DosRemovePartial(target);
-  return result;
+  // The time is set while the copy is open, so that closing it does not
+  // stamp a new one.
+  DosSetFileStamp(out, stamp);
+  error = DosPlaceCopy(out);
+  return error == kDosOk ? kCopyDone : kCopyWriteError;
 }
 
 void CopyOne(FileOperation& op, std::string_view name) {
@@ -273,7 +273,7 @@ void CopyOne(FileOperation& op, std::string_view name) {
   const std::string target = Joined(op.target, newName);
   if (!ConfirmReplace(op, name, source, target)) return;
   int error = kDosOk;
-  if (Failed(CopyFile(source, target, op, false, error))) NoteFailure(op, name, error);
+  if (Failed(CopyFile(source, target, op, error))) NoteFailure(op, name, error);
 }
 
 void MoveOne(FileOperation& op, std::string_view name) {

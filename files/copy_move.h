@@ -27,8 +27,9 @@ enum CopyResult : uint8_t {
 };
 // Copies source to target (a link as a link) through op's buffer, adding
 // the bytes written to op.done after each part; Esc typed meanwhile stops
-// it and sets op.interrupted.  On a failure the partial target is removed;
-// error receives the DOS error.  commit: the target is made durable before
-// success is reported (a move deletes its source afterwards).
+// it and sets op.interrupted.  The copy takes target's name only when it
+// is complete and durable, replacing what is there then (a move deletes
+// its source only afterwards); on a failure nothing of it is left and a
+// file at target stays.  error receives the DOS error.
 CopyResult CopyFile(std::string_view source, std::string_view target, FileOperation& op,
-                    bool commit, int& error);
+                    int& error);

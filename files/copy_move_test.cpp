@@ -112,19 +112,48 @@ TEST_F(CopyMoveTest, ASignalToEndStopsTheCopyAndRemovesThePartialTarget) {
 }
 
 // What a test sees while a copy is under way: each time the copy looks at
-// the keyboard, the watched target's mode (the first time it is there),
-// and Esc typed once there if asked.
+// the keyboard, the mode of the copy being written (the first time it is
+// open) and whether something stands under the watched target's name
+// meanwhile, and Esc typed once there if asked.
 struct CopyWatch {
   std::string target;
   bool typeEsc = false;
   mode_t modeMeanwhile = 0;
   bool seen = false;
+  bool namedMeanwhile = false;
 };
 CopyWatch watch;
 
+// Whether st is a file of the target's folder, or one with no name.
+bool InTheTargetFolder(const struct stat& st) {
+  if (st.st_nlink == 0) return true;
+  const std::filesystem::path folder = std::filesystem::path(watch.target).parent_path();
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    struct stat named {};
+    if (lstat(entry.path().c_str(), &named) == 0 && named.st_ino == st.st_ino &&
+        named.st_dev == st.st_dev)
+      return true;
+  }
+  return false;
+}
+
+// The file the program has open for writing in the target's folder, named
+// or not: the copy being written.
+bool FindTheCopy(struct stat& copy) {
+  for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) continue;
+    if (fstat(fd, &copy) == 0 && S_ISREG(copy.st_mode) && InTheTargetFolder(copy)) return true;
+  }
+  return false;
+}
+
 void LookAtTheCopy() {
   struct stat st {};
-  if (watch.seen || lstat(watch.target.c_str(), &st) != 0) return;
+  if (!FindTheCopy(st)) return;
+  struct stat named {};
+  if (lstat(watch.target.c_str(), &named) == 0) watch.namedMeanwhile = true;
+  if (watch.seen) return;
   watch.seen = true;
   watch.modeMeanwhile = st.st_mode & 07777;
   if (watch.typeEsc) HeadlessQueueKey(kKeyEsc);
@@ -176,6 +205,8 @@ TEST_F(CopyMoveTest, EscBetweenPartsStopsTheCopyAndRemovesThePartialTarget) {
   }
 }
 
+// Nor does it stand under its name before it is complete: a kill then
+// would leave a part that looks whole.
 TEST_F(CopyMoveTest, NoOneElseCanReadACopyWhileItIsWritten) {
   struct Case {
     mode_t source, meanwhile;
@@ -194,8 +225,42 @@ TEST_F(CopyMoveTest, NoOneElseCanReadACopyWhileItIsWritten) {
     HeadlessWatchKeyPolls(nullptr);
     EXPECT_TRUE(watch.seen);
     EXPECT_EQ(watch.modeMeanwhile, c.meanwhile) << std::oct << c.source;
+    EXPECT_FALSE(watch.namedMeanwhile);
     EXPECT_EQ(StatOf(s.HostPath("DST/big")).st_mode & 07777, c.source);
   }
+}
+
+// A copy that replaces a file and fails, on a full disk or by Esc, keeps
+// the file it was to replace: the old one goes only once the copy is
+// complete.  (A move within the drive renames: it is stopped by no Esc.)
+TEST_F(CopyMoveTest, AReplacingCopyThatFailsKeepsTheOldFile) {
+  const bool mounted = s.MountTmpfs("SMALL", "64k");
+  if (mounted) s.Rescan();
+  struct Case {
+    char letter;
+    bool fullDisk;  // else Esc during the copy
+  };
+  for (const Case c : {Case{'C', true}, Case{'M', true}, Case{'C', false}}) {
+    if (c.fullDisk && !mounted) continue;
+    SCOPED_TRACE(std::string(1, c.letter) + (c.fullDisk ? " full disk" : " Esc"));
+    const std::string dir = c.fullDisk ? "SMALL" : "DST";
+    s.MakeFile("SRC/big", std::string(c.fullDisk ? 200 * 1024 : 4 * kMiB, 'b'));
+    s.MakeFile(dir + "/big", "old");
+    s.ListDir("SRC");
+    FileScreen::Tag({"big"});
+    HeadlessQueueKey(kUp);  // SMALL, or DST
+    if (mounted && !c.fullDisk) HeadlessQueueKey(kUp);  // DST, above SMALL
+    HeadlessQueueKey(kKeyEnter);
+    Later({U'Y'});
+    watch = {s.HostPath(dir + "/big"), !c.fullDisk};
+    HeadlessWatchKeyPolls(LookAtTheCopy);
+    EXPECT_FALSE(TaggedOperation(c.letter, 1, Count()));
+    HeadlessWatchKeyPolls(nullptr);
+    EXPECT_TRUE(s.Saw("Confirm overwriting of ")) << s.Seen();
+    EXPECT_TRUE(ReadHost(s.HostPath(dir + "/big")) == "old");
+    EXPECT_EQ(ReadHost(s.HostPath("SRC/big")).size(), c.fullDisk ? 200u * 1024 : 4 * kMiB);
+  }
+  if (!mounted) GTEST_SKIP() << "a full disk needs a small file system, not mountable here";
 }
 
 TEST_F(CopyMoveTest, HolesStayHolesInTheCopy) {

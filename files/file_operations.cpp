@@ -203,8 +203,9 @@ int RenameFile(std::string_view oldPath, std::string_view newPath) {
   if (err != kDosAccessDenied || DosGetAttr(newPath, attr) != kDosOk) return err;
   if (DosSameEntry(oldPath, newPath)) return kSameFile;
   if (ConfirmName("Confirm overwriting of ", newPath) != 'Y') return kDeclined;
-  err = DeleteFile(newPath);
-  return err != kDosOk ? err : DosRename(oldPath, newPath);
+  // Replaced in the rename itself: a rename that then fails (another file
+  // system, for a move) keeps the old file.
+  return DosRenameReplacing(oldPath, newPath);
 }
 
 bool ConfirmReplace(FileOperation& op, std::string_view name, std::string_view source,
@@ -216,9 +217,11 @@ bool ConfirmReplace(FileOperation& op, std::string_view name, std::string_view s
     return false;
   }
   if (ConfirmName("Confirm overwriting of ", target) != 'Y') return false;
-  const int err = DeleteFile(target);
-  if (err != kDosOk) NoteFailure(op, name, err);
-  return err == kDosOk;
+  // The old file goes only when the copy that replaces it is complete: a
+  // copy that fails then (a full disk) would have lost it.
+  if ((attr & kAttrDirectory) == 0) return true;
+  NoteFailure(op, name, kDosAccessDenied);
+  return false;
 }
 
 bool AskNewName(std::string& text) {

@@ -55,8 +55,9 @@ constexpr int kSameFile = -2;
 // file is in both places.
 constexpr int kCopiedSourceKept = -3;
 // Whether a file at path may be written: true when there is none, or the
-// user answered Y to "Confirm overwriting of " and it was deleted.  A failed
-// deletion, or a target that is source itself, is noted in op.
+// user answered Y to "Confirm overwriting of " (the copy replaces it once
+// complete).  A directory there, or a target that is source itself, is
+// noted in op.
 bool ConfirmReplace(FileOperation& op, std::string_view name, std::string_view source,
                     std::string_view target);
 // "Hit new name: " in the prompt window; true when the user escaped.

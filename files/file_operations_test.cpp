@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 
@@ -396,6 +398,103 @@ TEST_F(OperationTest, AttributesChangeReadOnlyOnlyAndTheRestComesBack) {
   EXPECT_FALSE(TaggedOperation('A', 1, Count()));
   EXPECT_NE(StatOf(s.HostPath("SRC/f")).st_mode & 0200, 0u);
 }
+
+// Another program swaps the entry a command has checked for a link to a
+// folder outside the drive, just before the command changes it: whatever
+// the command does then, nothing outside changes.
+struct SwapCase {
+  const char* name;
+  char command;
+  const char* victim;   // the entry swapped, relative to the drive
+  const char* outside;  // the file the link points to: "readonly" or "writable"
+  const char* typed;    // the answers, after the operation started (Esc: \x1b)
+  bool toTarget;        // the target choice goes Up, to DST
+  friend void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// Each command that changes an entry after a look at it: A sets or clears
+// read-only, D clears it before deleting, and R, C and M onto a read-only
+// file replace it.
+constexpr SwapCase kSwapCases[] = {
+    {"AttributesSetReadOnly", 'A', "SRC/f", "writable", "R\r\x1b", false},
+    {"DeleteClearsReadOnly", 'D', "SRC/f", "readonly", "y", false},
+    {"RenameOntoReadOnly", 'R', "SRC/b", "readonly", "b\rY", false},
+    {"CopyOntoReadOnly", 'C', "DST/f", "readonly", "Y", true},
+    {"MoveOntoReadOnly", 'M', "DST/f", "readonly", "Y", true},
+};
+
+struct SwappedEntryTest : ::testing::TestWithParam<SwapCase> {
+  FileScreen s{{"SRC", "DST"}};
+  std::string outside = s.base + "/outside";
+  struct stat victimFolder {};
+
+  static SwappedEntryTest* current;
+
+  void SetUp() override {
+    std::filesystem::create_directory(outside);
+    for (const char* name : {"readonly", "writable"}) {
+      std::ofstream(outside + "/" + name) << name;
+      chmod((outside + "/" + name).c_str(), std::string_view(name) == "readonly" ? 0444 : 0644);
+    }
+    current = this;
+  }
+  void TearDown() override {
+    dosEntryCheckedHook = nullptr;
+    chmod((outside + "/readonly").c_str(), 0644);
+  }
+
+  // The names, modes and contents of the outside folder.
+  std::string OutsideDigest() const {
+    std::vector<std::string> rows;
+    for (const auto& item : std::filesystem::directory_iterator(outside)) {
+      const std::string path = item.path().string();
+      rows.push_back(item.path().filename().string() + " " +
+                     std::to_string(StatOf(path).st_mode) + " " + ReadHost(path));
+    }
+    std::sort(rows.begin(), rows.end());
+    std::string digest;
+    for (const std::string& row : rows) digest += row + "\n";
+    return digest;
+  }
+
+  // Swaps the victim for the link, the first time it is reached.
+  static void Swap(int folder, const char* name) {
+    const SwappedEntryTest& t = *current;
+    const std::string victim = GetParam().victim;
+    struct stat st;
+    if (fstat(folder, &st) != 0 || st.st_ino != t.victimFolder.st_ino || victim.substr(4) != name)
+      return;
+    dosEntryCheckedHook = nullptr;
+    unlinkat(folder, name, 0);
+    symlinkat((t.outside + "/" + GetParam().outside).c_str(), folder, name);
+  }
+};
+SwappedEntryTest* SwappedEntryTest::current = nullptr;
+
+TEST_P(SwappedEntryTest, NothingOutsideChanges) {
+  const SwapCase& c = GetParam();
+  s.MakeFile("SRC/f", "source");
+  s.MakeFile(c.victim, "victim");
+  if (c.command != 'A') chmod(s.HostPath(c.victim).c_str(), 0444);
+  const std::string before = OutsideDigest();
+  lstat(s.HostPath(std::string(c.victim).substr(0, 3)).c_str(), &victimFolder);
+  s.ListDir("SRC");
+  if (c.toTarget) {
+    HeadlessQueueKey(ExtendedKey(kScanUp));
+    HeadlessQueueKey(kKeyEnter);
+  }
+  const std::string typed = c.typed;
+  HeadlessQueueKeyAt(static_cast<unsigned char>(typed[0]), NowMs() + 500);
+  for (char key : typed.substr(1))
+    HeadlessQueueKey(key == '\r' ? kKeyEnter : key == '\x1b' ? kKeyEsc : key);
+  dosEntryCheckedHook = Swap;
+  TaggedOperation(c.command, IndexOf("f"), Count());
+  EXPECT_EQ(dosEntryCheckedHook, nullptr) << "the entry was never reached";
+  EXPECT_EQ(OutsideDigest(), before) << s.Seen();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, SwappedEntryTest, ::testing::ValuesIn(kSwapCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(DeleteFile, ReadOnlyGoesAndAFailureKeepsItReadOnly) {
   FileScreen s({"SRC"});

@@ -27,7 +27,8 @@ mode_t CurrentUmask() {
 constexpr char kTemporaryPrefix[] = ".zav-";
 constexpr size_t kTemporaryNameLength = sizeof kTemporaryPrefix - 1 + 6;
 
-// A fresh temporary name: ".zav-" and six random characters.
+}  // namespace
+
 int TemporaryName(std::string& tempName) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned char random[6];
@@ -36,6 +37,8 @@ int TemporaryName(std::string& tempName) {
   for (unsigned char r : random) tempName += kLetters[r % (sizeof kLetters - 1)];
   return kDosOk;
 }
+
+namespace {
 
 // Locks a named temporary just made.  Until then another writer could take
 // it for one left by a killed writer and remove it: a file that lost its
@@ -47,11 +50,8 @@ bool LockedWithItsName(int fd) {
   return false;
 }
 
-// A new, empty temporary file in place's folder, locked for as long as the
-// descriptor is open: a lock that no one holds marks one left by a writer
-// that was killed.  Where the host allows it the file has no name until it
-// is filled (a kill meanwhile leaves nothing); else its name is made now.
-// tempName is empty until the file has a name.
+}  // namespace
+
 int CreateTemporary(const EntryPlace& place, std::string& tempName, int& fd) {
   tempName.clear();
   fd = OsOpenNamelessFile(place.folder);
@@ -71,8 +71,6 @@ int CreateTemporary(const EntryPlace& place, std::string& tempName, int& fd) {
   return kDosAccessDenied;
 }
 
-// Gives a nameless temporary its name, so that it can be renamed over the
-// target.
 int NameTemporary(const EntryPlace& place, int fd, std::string& tempName) {
   if (!tempName.empty()) return kDosOk;
   int failure = 0;
@@ -87,13 +85,14 @@ int NameTemporary(const EntryPlace& place, int fd, std::string& tempName) {
   return DosErrorFromErrno(failure);
 }
 
+namespace {
+
 bool IsTemporaryName(std::string_view name) {
   return name.size() == kTemporaryNameLength && name.substr(0, sizeof kTemporaryPrefix - 1) == kTemporaryPrefix;
 }
 
-// Removes the temporaries of killed writers from the structure files'
-// folder (the program's own): those that no live writer holds locked.
-// Another program writing the same folder at the same time keeps its own.
+}  // namespace
+
 void RemoveLeftTemporaries(const EntryPlace& place) {
   int listing = openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
@@ -121,6 +120,8 @@ void RemoveLeftTemporaries(const EntryPlace& place) {
   closedir(folder);
 }
 
+namespace {
+
 // Writes the temporary's content, gives it its mode and makes it durable.
 int FillTemporary(int fd, const void* data, size_t count, mode_t mode, bool setMode) {
   size_t done = 0;
@@ -130,14 +131,16 @@ int FillTemporary(int fd, const void* data, size_t count, mode_t mode, bool setM
   return err;
 }
 
-// Makes the rename that replaced a file in place's folder durable; best
-// effort.
+}  // namespace
+
 void SyncFolder(const EntryPlace& place) {
   const int folder = openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return;
   fsync(folder);
   close(folder);
 }
+
+namespace {
 
 // Fills a new temporary and renames it over place's entry; old: the entry's
 // record, when it has one.  The temporary is 0600; a user's file keeps its

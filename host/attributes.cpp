@@ -104,16 +104,19 @@ mode_t ModeWithAttr(mode_t mode, uint8_t attr) {
   return (mode & S_IWUSR) == 0 ? mode | S_IWUSR : mode;
 }
 
-// Sets attr on the entry of place, whose record is st.
+// Sets attr on the entry of place, whose record is st: on that entry
+// alone, never on one that took its name since, nor through a link.
 int SetAttrOf(const EntryPlace& place, const struct stat& st, uint8_t attr) {
   if ((attr & kAttrVolume) != 0 || ((attr & kAttrDirectory) != 0 && !S_ISDIR(st.st_mode)))
     return kDosAccessDenied;
   if (S_ISLNK(st.st_mode))  // a link has no write permission of its own to take away
     return (attr & kAttrReadOnly) != 0 ? kDosAccessDenied : kDosOk;
   const mode_t mode = ModeWithAttr(st.st_mode & 07777, attr);
-  if (mode != (st.st_mode & 07777) && fchmodat(place.folder, place.name.c_str(), mode, 0) != 0)
-    return DosErrorFromErrno(errno);
-  return kDosOk;
+  if (mode == (st.st_mode & 07777)) return kDosOk;
+  EntryChecked(place.folder, place.name);
+  const int failure = OsChangeEntryMode(place.folder, place.name.c_str(), st, mode);
+  if (failure == ELOOP) return kDosAccessDenied;  // a link took the entry's place
+  return DosErrorFromErrno(failure);
 }
 
 }  // namespace

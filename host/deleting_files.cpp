@@ -1,5 +1,4 @@
-// Deleting files: one by name, those of a folder that match a pattern, and
-// a copy's unfinished target.
+// Deleting files: one by name, and those of a folder that match a pattern.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,13 +15,11 @@
 
 namespace {
 
-// Why the entry of place may not be deleted as a file, or kDosOk.  A
-// partial copy is only ever a regular file.
-int DeletionRefusal(const EntryPlace& place, bool partialCopy) {
+// Why the entry of place may not be deleted as a file, or kDosOk.
+int DeletionRefusal(const EntryPlace& place) {
   struct stat st;
   const int failure = StatEntry(place, st);
   if (failure != 0) return DosErrorFromErrno(failure);
-  if (partialCopy) return S_ISREG(st.st_mode) ? kDosOk : kDosAccessDenied;
   return S_ISDIR(st.st_mode) || IsReadOnlyFile(st) ? kDosAccessDenied : kDosOk;
 }
 
@@ -36,19 +33,10 @@ int DosDelete(std::string_view path) {
   HostPath target;
   EntryPlace place;
   int err = OpenPathPlace(path, kDosAccessDenied, target, place);
-  if (err == kDosOk) err = DeletionRefusal(place, false);
+  if (err == kDosOk) err = DeletionRefusal(place);
+  if (err == kDosOk) EntryChecked(place.folder, place.name);
   if (err == kDosOk && unlinkat(place.folder, place.name.c_str(), 0) != 0)
     err = errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);
-  return err;
-}
-
-int DosRemovePartial(std::string_view path) {
-  HostPath target;
-  EntryPlace place;
-  int err = OpenPathPlace(path, kDosAccessDenied, target, place);
-  if (err == kDosOk) err = DeletionRefusal(place, true);
-  if (err == kDosOk && unlinkat(place.folder, place.name.c_str(), 0) != 0)
-    err = DosErrorFromErrno(errno);
   return err;
 }
 

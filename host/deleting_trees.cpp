@@ -102,7 +102,8 @@ bool DeleteNonDirectory(int fd, const std::string& name) {
   struct stat st;
   if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
   if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR) != 0) return false;
-  if (fchmodat(fd, name.c_str(), (st.st_mode & 07777) | S_IWUSR, 0) != 0) return false;
+  EntryChecked(fd, name);
+  if (OsChangeEntryMode(fd, name.c_str(), st, (st.st_mode & 07777) | S_IWUSR) != 0) return false;
   return unlinkat(fd, name.c_str(), 0) == 0;
 }
 

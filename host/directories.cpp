@@ -27,6 +27,7 @@ bool IsSomeCurrentDir(const std::string& host) {
 
 // Renames between two open folders; DOS never replaces an existing name.
 int RenameBetween(const EntryPlace& from, const EntryPlace& to) {
+  EntryChecked(from.folder, from.name);
   const int failure = OsRenameNoReplace(from.folder, from.name.c_str(), to.folder, to.name.c_str());
   struct stat st;
   if (failure == 0) return kDosOk;
@@ -71,7 +72,11 @@ int DosRemoveDir(std::string_view path) {
   return err;
 }
 
-int DosRename(std::string_view oldPath, std::string_view newPath) {
+namespace {
+
+// The folders of both ends of a rename within one drive.
+int OpenRenamePlaces(std::string_view oldPath, std::string_view newPath, EntryPlace& fromPlace,
+                     EntryPlace& toPlace) {
   HostPath from, to;
   int err = ResolvePath(oldPath, from);
   if (err == kDosOk) err = ResolvePath(newPath, to);
@@ -79,8 +84,30 @@ int DosRename(std::string_view oldPath, std::string_view newPath) {
   if (from.isRoot || to.isRoot) return kDosAccessDenied;
   // As on DOS, also where two drives share a host file system.
   if (from.drive != to.drive) return kDosNotSameDevice;
-  EntryPlace fromPlace, toPlace;
   err = OpenEntryPlace(from, false, fromPlace);
-  if (err == kDosOk) err = OpenEntryPlace(to, false, toPlace);
+  return err == kDosOk ? OpenEntryPlace(to, false, toPlace) : err;
+}
+
+// Renames over the entry at to, which must be no directory: the old entry
+// goes in the rename itself.
+int RenameOver(const EntryPlace& from, const EntryPlace& to) {
+  struct stat st;
+  if (StatEntry(to, st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  EntryChecked(to.folder, to.name);
+  if (renameat(from.folder, from.name.c_str(), to.folder, to.name.c_str()) == 0) return kDosOk;
+  return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);
+}
+
+}  // namespace
+
+int DosRename(std::string_view oldPath, std::string_view newPath) {
+  EntryPlace fromPlace, toPlace;
+  const int err = OpenRenamePlaces(oldPath, newPath, fromPlace, toPlace);
   return err == kDosOk ? RenameBetween(fromPlace, toPlace) : err;
+}
+
+int DosRenameReplacing(std::string_view oldPath, std::string_view newPath) {
+  EntryPlace fromPlace, toPlace;
+  const int err = OpenRenamePlaces(oldPath, newPath, fromPlace, toPlace);
+  return err == kDosOk ? RenameOver(fromPlace, toPlace) : err;
 }

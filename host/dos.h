@@ -201,6 +201,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 int DosMakeDir(std::string_view path);
 int DosRemoveDir(std::string_view path);
 int DosRename(std::string_view oldPath, std::string_view newPath);
+// DosRename onto a file that is there (never a directory), which goes in
+// the rename itself: a rename that fails (17, another file system) keeps it.
+int DosRenameReplacing(std::string_view oldPath, std::string_view newPath);
 int DosGetAttr(std::string_view path, uint8_t& attr);
 int DosSetAttr(std::string_view path, uint8_t attr);
 int DosDelete(std::string_view path);
@@ -247,25 +250,38 @@ int DosDeleteMatching(std::string_view dirPath, std::string_view pattern, int& d
 // Whether the two paths name one entry (the same file under two drive
 // letters, or a hard link): copying one onto the other would destroy it.
 bool DosSameEntry(std::string_view a, std::string_view b);
-// Removes the regular file the program has just created at path and failed
-// to fill (a partial copy), wherever it lies; never a link or directory.
-int DosRemovePartial(std::string_view path);
+// Called, when set, between the check of an entry and its change (a mode,
+// a deletion, a rename, a copy put in its place), with the folder that
+// holds it and its name: a test swaps the entry there as another program
+// could.  The change must then act on the entry checked or on none.
+extern void (*dosEntryCheckedHook)(int folder, const char* name);
 
 // Symbolic links: a link is a file of its own, copied as a link.
 // DosReadLink fails (kDosInvalidFunction) when path is no link.
 int DosReadLink(std::string_view path, std::string& target);
 // Makes a link named path holding target; 5 when path exists.
 int DosMakeLink(std::string_view target, std::string_view path);
+// Makes the link under a temporary name and renames it to path, replacing
+// what is there (but a directory): a copy of a link.
+int DosPlaceLink(std::string_view target, std::string_view path);
 
 using DosHandle = int;
 enum DosOpenMode { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
 int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& handle);
 int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle);
-// Creates the file a copy fills, as DosCreate does, readable and writable
-// meanwhile by its owner alone, and only as far as the source's own bits
-// (sourcePermissions) allow: no one else reads what is being written.  The
-// copy's final bits are set when it is complete.
+// Creates the file a copy fills, in path's folder but not under path's
+// name: it has none yet where the host allows, else a hidden temporary one
+// (that a later copy into the folder clears, should this one be killed).
+// Readable and writable meanwhile by its owner alone, and only as far as
+// the source's own bits (sourcePermissions) allow: no one else reads what
+// is being written.  The copy's final bits are set when it is complete.
+// Whatever stands at path now (but a directory) stays until DosPlaceCopy.
 int DosCreateCopy(std::string_view path, uint32_t sourcePermissions, DosHandle& handle);
+// Makes the complete copy durable and gives it path's name, replacing
+// what is there then, and closes handle: only now does an old file go.
+int DosPlaceCopy(DosHandle handle);
+// Closes a copy that is not to be completed: nothing of it is left.
+void DosDropCopy(DosHandle handle);
 int DosRead(DosHandle handle, void* buffer, size_t count, size_t& done);
 int DosWrite(DosHandle handle, const void* buffer, size_t count, size_t& done);
 // Copies up to count bytes from in's position to out's inside the host,
@@ -393,8 +409,10 @@ bool DosShellStartupSetsPrompt(InterpreterKind kind);
 bool DosOwnerCanExecute(std::string_view path);
 
 // Writes the current drive's current directory, as a host path, to the file
-// named by ZAV_CWD_FILE (if set).  Called once as the program ends.
-void DosWriteLastingDirectory();
+// named by ZAV_CWD_FILE (if set).  Called once as the program ends.  Only a
+// regular file (or a new one) takes it: false, with the file and the
+// reason in failure, when it cannot be written.
+bool DosWriteLastingDirectory(std::string& failure);
 
 // ---- A drive's own files in the per-user cache ------------------------------
 // The structure file of a drive, the directory times and the history of

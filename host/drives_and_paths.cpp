@@ -1,5 +1,6 @@
 // Drives, current directories and the translation between DOS and host paths.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -341,22 +342,63 @@ int DosChangeDir(std::string_view path) {
   return kDosOk;
 }
 
-void DosWriteLastingDirectory() {
-  const char* file = getenv("ZAV_CWD_FILE");
-  if (file == nullptr || file[0] == '\0') return;
-  EnsureDrives();
-  const DriveState& drive = driveStates[currentDrive - 'A'];
-  std::string host = PlainHostPath(drive, drive.currentDir);
-  int fd = open(file, O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  size_t done = 0;
-  while (done < host.size()) {
-    ssize_t n = write(fd, host.data() + done, host.size() - done);
+namespace {
+
+constexpr char kNotARegularFile[] = "not a regular file";
+
+// Opens the file the directory is handed on in, emptied: a regular file or
+// a new one, never through a link, and never anything that could block
+// the end (a fifo) or is no file (a directory, a device).  -1 with why.
+int OpenLastingFile(const char* file, std::string& why) {
+  struct stat st;
+  if (lstat(file, &st) == 0 && !S_ISREG(st.st_mode)) {
+    why = kNotARegularFile;
+    return -1;
+  }
+  const int fd =
+      open(file, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+    why = S_ISREG(st.st_mode) ? std::strerror(errno) : kNotARegularFile;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Writes all of text to fd; false with why.
+bool WriteAllOf(int fd, const std::string& text, std::string& why) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      why = std::strerror(n < 0 ? errno : ENOSPC);
+      return false;
+    }
     done += static_cast<size_t>(n);
   }
-  close(fd);
+  return true;
+}
+
+}  // namespace
+
+bool DosWriteLastingDirectory(std::string& failure) {
+  const char* file = getenv("ZAV_CWD_FILE");
+  if (file == nullptr || file[0] == '\0') return true;
+  EnsureDrives();
+  const DriveState& drive = driveStates[currentDrive - 'A'];
+  std::string why;
+  const int fd = OpenLastingFile(file, why);
+  bool written = fd >= 0 && WriteAllOf(fd, PlainHostPath(drive, drive.currentDir), why);
+  if (fd >= 0 && close(fd) != 0 && written) {
+    why = std::strerror(errno);
+    written = false;
+  }
+  if (!written) failure = std::string(file) + ": " + why;
+  return written;
 }
 
 // ---- Path translation ----------------------------------------------------

@@ -360,10 +360,11 @@ TEST_F(ChangeDirTest, LastingDirectoryIsTheHostPathAlone) {
   MakeFile("../cwd", std::string(5000, 'x'));  // longer than what is written
   setenv("ZAV_CWD_FILE", file.c_str(), 1);
   ASSERT_EQ(DosChangeDir("C:\\A\\SUB"), kDosOk);
-  DosWriteLastingDirectory();
+  std::string failure;
+  EXPECT_TRUE(DosWriteLastingDirectory(failure)) << failure;
   EXPECT_EQ(ReadHostFile(file), Host("A/SUB"));
   ASSERT_EQ(DosChangeDir("D:\\"), kDosOk);
-  DosWriteLastingDirectory();
+  EXPECT_TRUE(DosWriteLastingDirectory(failure)) << failure;
   EXPECT_EQ(ReadHostFile(file), Host("d2"));
   unsetenv("ZAV_CWD_FILE");
 }
@@ -372,9 +373,10 @@ TEST_F(ChangeDirTest, NoLastingDirectoryWithoutTheVariable) {
   std::string file = base + "/cwd";
   MakeFile("../cwd", "old");
   unsetenv("ZAV_CWD_FILE");
-  DosWriteLastingDirectory();
+  std::string failure;
+  EXPECT_TRUE(DosWriteLastingDirectory(failure)) << failure;
   setenv("ZAV_CWD_FILE", "", 1);
-  DosWriteLastingDirectory();
+  EXPECT_TRUE(DosWriteLastingDirectory(failure)) << failure;
   unsetenv("ZAV_CWD_FILE");
   EXPECT_EQ(ReadHostFile(file), "old");
 }

@@ -65,6 +65,9 @@ int StatEntry(const EntryPlace& place, struct stat& st);
 // there yet when its folder is missing: 2.
 int EntryError(int err, const HostPath& target);
 
+// Between the check of place's entry and its change (see dosEntryCheckedHook).
+void EntryChecked(int folder, const std::string& name);
+
 bool IsReadOnlyFile(const struct stat& st);
 std::string LastComponent(const std::string& host);
 std::string FolderOf(const std::string& host);
@@ -75,6 +78,27 @@ int WriteAll(int fd, const void* data, size_t count, size_t& done);
 // Opens place's entry for writing, never through a link and never anything
 // but a regular file: a fifo would block the program, a device is no file.
 int OpenRegularForWriting(const EntryPlace& place, int flags, mode_t mode, int& fd);
+// ---- Temporaries: a file filled before it takes its name ----------------------
+
+// A fresh temporary name: ".zav-" and six random characters.
+int TemporaryName(std::string& tempName);
+// A new, empty temporary file in place's folder, open for writing with mode
+// 0600 and locked for as long as the descriptor is open: a lock that no one
+// holds marks one left by a writer that was killed.  Where the host allows
+// it the file has no name until it is filled (a kill meanwhile leaves
+// nothing); else its name is made now.  tempName is empty until the file
+// has a name.
+int CreateTemporary(const EntryPlace& place, std::string& tempName, int& fd);
+// Gives a nameless temporary its name, so that it can be renamed over the
+// target.
+int NameTemporary(const EntryPlace& place, int fd, std::string& tempName);
+// Removes the temporaries of killed writers from place's folder: those
+// that no live writer holds locked.  Another program writing the same
+// folder at the same time keeps its own.
+void RemoveLeftTemporaries(const EntryPlace& place);
+// Makes a rename in place's folder durable; best effort.
+void SyncFolder(const EntryPlace& place);
+
 // Opens target for reading (see DosOpen).
 int OpenForReading(const HostPath& target, DosHandle& handle);
 // Opens dirPath for reading its entries, walking down without links, as

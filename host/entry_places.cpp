@@ -20,6 +20,12 @@ void ClosePlace(EntryPlace& place) {
   place.folder = -1;
 }
 
+void (*dosEntryCheckedHook)(int folder, const char* name) = nullptr;
+
+void EntryChecked(int folder, const std::string& name) {
+  if (dosEntryCheckedHook != nullptr) dosEntryCheckedHook(folder, name.c_str());
+}
+
 bool IsReadOnlyFile(const struct stat& st) {
   return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }

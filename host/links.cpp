@@ -38,3 +38,24 @@ int DosMakeLink(std::string_view linkTarget, std::string_view path) {
     return DosErrorFromErrno(errno);
   return kDosOk;
 }
+
+int DosPlaceLink(std::string_view linkTarget, std::string_view path) {
+  HostPath target;
+  EntryPlace place;
+  const int err = OpenPathPlace(path, kDosAccessDenied, target, place);
+  if (err != kDosOk) return err;
+  const std::string link(linkTarget);
+  std::string temp;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (const int named = TemporaryName(temp); named != kDosOk) return named;
+    if (symlinkat(link.c_str(), place.folder, temp.c_str()) == 0) break;
+    if (errno != EEXIST) return DosErrorFromErrno(errno);
+    temp.clear();
+  }
+  if (temp.empty()) return kDosAccessDenied;
+  EntryChecked(place.folder, place.name);
+  if (renameat(place.folder, temp.c_str(), place.folder, place.name.c_str()) == 0) return kDosOk;
+  const int failure = errno;
+  unlinkat(place.folder, temp.c_str(), 0);
+  return DosErrorFromErrno(failure);
+}

@@ -122,13 +122,6 @@ int DosCreate(std::string_view path, uint8_t attr, DosHandle& handle) {
   return err;
 }
 
-int DosCreateCopy(std::string_view path, uint32_t sourcePermissions, DosHandle& handle) {
-  const mode_t meanwhile = static_cast<mode_t>(sourcePermissions) & (S_IRUSR | S_IWUSR);
-  const int err = CreateRegular(path, 0, meanwhile, handle);
-  if (err == kDosOk) NarrowPermissions(handle, meanwhile);
-  return err;
-}
-
 // ---- A drive's own files in the per-user cache --------------------------------
 
 bool DosCacheFileExists(std::string_view host) {

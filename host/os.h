@@ -6,6 +6,7 @@
 // give them.  Every other file of the layer keeps to POSIX.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -57,6 +58,13 @@ bool OsTellsMountsOfOneDevice();
 // Renames fromName of fromFolder to toName of toFolder unless toName is
 // there already: 0, or the errno (EEXIST when toName is taken).
 int OsRenameNoReplace(int fromFolder, const char* fromName, int toFolder, const char* toName);
+
+// Sets the mode of name in folder when it is still the entry checked (the
+// same device and inode) and no symbolic link: the entry is opened without
+// following a link, checked on that handle and changed through it, so that
+// an entry swapped meanwhile is never the one changed.  0, or the errno:
+// ELOOP for a link, ENOENT for an entry that is no longer the one checked.
+int OsChangeEntryMode(int folder, const char* name, const struct stat& checked, mode_t mode);
 
 // ---- Files -------------------------------------------------------------------
 

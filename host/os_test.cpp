@@ -110,4 +110,40 @@ TEST_F(OsTest, ProgramPathFromTheNameItWasStartedBy) {
   setenv("PATH", savedPath.c_str(), 1);
 }
 
+// The mode changes on the entry checked alone: never through a link, never
+// on an entry that took the checked one's name, and also on a file its
+// owner may not read, a folder and a fifo.
+TEST_F(OsTest, ChangeEntryModeActsOnTheCheckedEntryAlone) {
+  MakeDirs({"SUB"});
+  MakeFile("file");
+  MakeFile("other");
+  MakeFile("unreadable");
+  chmod(Host("unreadable").c_str(), 0200);
+  ASSERT_EQ(mkfifo(Host("fifo").c_str(), 0600), 0);
+  fs::create_symlink("other", Host("link"));
+  struct Case {
+    const char* name;
+    const char* checked;  // the entry whose record the caller holds
+    int failure;
+  };
+  const Case cases[] = {{"file", "file", 0},
+                        {"SUB", "SUB", 0},
+                        {"fifo", "fifo", 0},
+                        {"unreadable", "unreadable", 0},
+                        {"file", "other", ENOENT},
+                        {"link", "other", ELOOP}};
+  const int fd = OpenRoot();
+  ASSERT_GE(fd, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct stat checked, before, after;
+    ASSERT_EQ(lstat(Host(c.checked).c_str(), &checked), 0);
+    ASSERT_EQ(stat(Host(c.name).c_str(), &before), 0);  // through a link: what it points to
+    EXPECT_EQ(OsChangeEntryMode(fd, c.name, checked, 0640), c.failure);
+    ASSERT_EQ(stat(Host(c.name).c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, c.failure == 0 ? 0640u : before.st_mode & 07777);
+  }
+  close(fd);
+}
+
 }  // namespace

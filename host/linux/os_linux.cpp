@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -118,6 +119,52 @@ int OsRenameNoReplace(int fromFolder, const char* fromName, int toFolder, const 
 }
 
 // ---- Files -------------------------------------------------------------------
+
+namespace {
+
+// The number of the system call that changes the mode of what an O_PATH
+// handle holds (kernels from 6.6); the C library may not name it yet.
+#if defined(SYS_fchmodat2)
+constexpr long kChangeModeAtCall = SYS_fchmodat2;
+#elif defined(__x86_64__) || defined(__aarch64__) || defined(__i386__) || defined(__riscv) || \
+    defined(__arm__) || defined(__powerpc__) || defined(__s390__)
+constexpr long kChangeModeAtCall = 452;
+#else
+constexpr long kChangeModeAtCall = -1;
+#endif
+
+// 0 when the open handle holds the entry checked and it is no link.
+int StillTheCheckedEntry(int fd, const struct stat& checked) {
+  struct stat held;
+  if (fstat(fd, &held) != 0) return errno;
+  if (S_ISLNK(held.st_mode)) return ELOOP;
+  return held.st_dev == checked.st_dev && held.st_ino == checked.st_ino ? 0 : ENOENT;
+}
+
+// An O_PATH handle allows no fchmod: the newer call where the kernel has
+// it, else the handle's own name under /proc, which leads to the entry
+// held and to no other.  A refusal of the newer call (a filter may answer
+// EPERM for a call it does not know) is asked again the older way.
+int ChangeModeThrough(int fd, mode_t mode) {
+  if (kChangeModeAtCall >= 0 && syscall(kChangeModeAtCall, fd, "", mode, AT_EMPTY_PATH) == 0)
+    return 0;
+  if (kChangeModeAtCall >= 0 && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
+      errno != EPERM)
+    return errno;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return chmod(self.c_str(), mode) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int OsChangeEntryMode(int folder, const char* name, const struct stat& checked, mode_t mode) {
+  const int fd = openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int failure = StillTheCheckedEntry(fd, checked);
+  if (failure == 0) failure = ChangeModeThrough(fd, mode);
+  close(fd);
+  return failure;
+}
 
 int OsOpenNamelessFile(int folder) {
   return openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);

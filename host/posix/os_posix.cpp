@@ -85,12 +85,53 @@ bool OsTellsMountsOfOneDevice() { return false; }
 // Another program could make toName between the look and the rename; the
 // host offers nothing closer.
 int OsRenameNoReplace(int fromFolder, const char* fromName, int toFolder, const char* toName) {
-  struct stat st;
+  // Another file system is told first, as the host's own call tells it:
+  // the caller then copies, and must not take the name for one in the way.
+  struct stat from, to, st;
+  if (fstat(fromFolder, &from) == 0 && fstat(toFolder, &to) == 0 && from.st_dev != to.st_dev)
+    return EXDEV;
   if (fstatat(toFolder, toName, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
   return renameat(fromFolder, fromName, toFolder, toName) == 0 ? 0 : errno;
 }
 
 // ---- Files -------------------------------------------------------------------
+
+namespace {
+
+// 0 when st is the entry checked and no link.
+int IsTheCheckedEntry(const struct stat& st, const struct stat& checked) {
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  return st.st_dev == checked.st_dev && st.st_ino == checked.st_ino ? 0 : ENOENT;
+}
+
+// A file or folder opened without following a link (and without blocking
+// on a fifo), checked and changed through its handle; -1 when it cannot be
+// opened so.
+int ChangeModeOfOpened(int folder, const char* name, const struct stat& checked, mode_t mode) {
+  const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat held;
+  int failure = fstat(fd, &held) == 0 ? IsTheCheckedEntry(held, checked) : errno;
+  if (failure == 0 && fchmod(fd, mode) != 0) failure = errno;
+  close(fd);
+  return failure;
+}
+
+}  // namespace
+
+// A device is never opened (an open may act on it), nor is an entry its
+// owner may not read: those are changed by name without following a link,
+// where the host can.
+int OsChangeEntryMode(int folder, const char* name, const struct stat& checked, mode_t mode) {
+  if (S_ISREG(checked.st_mode) || S_ISDIR(checked.st_mode)) {
+    const int failure = ChangeModeOfOpened(folder, name, checked, mode);
+    if (failure >= 0) return failure;
+  }
+  struct stat st;
+  if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (const int failure = IsTheCheckedEntry(st, checked); failure != 0) return failure;
+  return fchmodat(folder, name, mode, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
 
 // Every file has a name here: the caller makes a named temporary instead.
 int OsOpenNamelessFile(int /*folder*/) {

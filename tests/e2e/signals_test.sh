@@ -4,7 +4,8 @@
 # a question, shows the file window or copies a file: the terminal gets its
 # modes back (echo, icanon) and leaves the alternate screen, the program ends
 # as the signal would (status 128 + signal), a copy in progress leaves no
-# partial target, and a tree changed by F2 is in the structure file.
+# partial target (after SIGKILL too), and a tree changed by F2 is in the
+# structure file.
 # Usage: signals_test.sh ZAV_BINARY
 set -u
 zav_bin=$(realpath "$1")
@@ -72,25 +73,40 @@ for sig in HUP INT QUIT TERM; do
   ended "the file window, SIG$sig" $sig
 done
 
-# A copy in progress: a large file, the signal as soon as the target
-# appears.  Its data is real: the holes of a sparse file are not copied, so
-# one would be copied at once.
+# A copy in progress: a large file, the signal as soon as its progress
+# shows.  Its data is real: the holes of a sparse file are not copied, so
+# one would be copied at once.  Nothing may stand under the target's name
+# but the whole copy, also after SIGKILL, which no program can answer.
 head -c 1G /dev/zero > "$root/src/large.bin"
-for sig in HUP INT QUIT TERM; do
+# start_copy: C of large.bin into dst, under way.
+start_copy() {
   start
   keys F8
   wait_for "large.bin" >/dev/null || fail "no large.bin in the file window"
   keys Home Space c
   wait_for "Choose target directory" >/dev/null || fail "C did not ask for the target"
   keys Home Down Enter
-  for _ in $(seq 100); do [ -e "$root/dst/large.bin" ] && break; sleep 0.05; done
-  [ -e "$root/dst/large.bin" ] || fail "the copy did not start"
+  wait_for "Done :" >/dev/null || fail "the copy did not start"
+}
+# no_partial_copy WHAT: dst holds no large.bin, or the whole of it.
+no_partial_copy() {
+  if [ -e "$root/dst/large.bin" ] && [ "$(stat -c %s "$root/dst/large.bin")" != 1073741824 ]; then
+    fail "$1: the partial target is left"
+  fi
+  [ "$(stat -c %s "$root/src/large.bin")" = 1073741824 ] || fail "$1: the source changed"
+  rm -f "$root/dst/large.bin"
+}
+for sig in HUP INT QUIT TERM; do
+  start_copy
   signal $sig
   ended "a copy, SIG$sig" $sig
-  [ -e "$root/dst/large.bin" ] && fail "a copy, SIG$sig: the partial target is left"
-  [ "$(stat -c %s "$root/src/large.bin")" = 1073741824 ] || fail "a copy, SIG$sig: the source changed"
-  rm -f "$root/dst/large.bin"
+  no_partial_copy "a copy, SIG$sig"
 done
+start_copy
+signal KILL
+for _ in $(seq 100); do [ -s "$work/status" ] && break; sleep 0.1; done
+[ "$(cat "$work/status" 2>/dev/null)" = "status=$((128 + 9))" ] || fail "a copy, SIGKILL: not ended"
+no_partial_copy "a copy, SIGKILL"
 rm -f "$root/src/large.bin"
 
 # F2 finds a new directory; the end by SIGTERM keeps the tree as Esc would.
