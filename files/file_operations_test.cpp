@@ -466,7 +466,7 @@ struct SwappedEntryTest : ::testing::TestWithParam<SwapCase> {
       return;
     dosEntryCheckedHook = nullptr;
     unlinkat(folder, name, 0);
-    symlinkat((t.outside + "/" + GetParam().outside).c_str(), folder, name);
+    EXPECT_EQ(symlinkat((t.outside + "/" + GetParam().outside).c_str(), folder, name), 0) << "the swap";
   }
 };
 SwappedEntryTest* SwappedEntryTest::current = nullptr;
