@@ -17,6 +17,9 @@
 //   zav_bench place ROOT PERMILLE
 //                          the host path of the directory that far down the
 //                          outline (the tree from the structure file)
+//   zav_bench grow ROOT    ROOT\wide's many subdirectories, new to the tree,
+//                          added by the look at a changed directory and by
+//                          the file window's listing of it
 //   zav_bench idle ROOT    nothing: the process's own peak memory
 //   zav_bench run[-quiet] PROGRAM ARGS...
 //                          runs a program (quiet: without its output) and
@@ -49,6 +52,7 @@
 #include "screen/reporter.h"
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
+#include "tree/freshness.h"
 #include "tree/scan.h"
 #include "tree/structure_file.h"
 #include "treeview/jump.h"
@@ -370,11 +374,46 @@ void PlaceBench(long permille) {
   std::printf("%s\n", host.c_str());
 }
 
+// ---- A directory that gains many subdirectories ------------------------------
+
+// The tree of the drive with C:\wide a leaf, as if it had been empty when it
+// was listed last: scanned with wide on the skip list, which then holds
+// only what it holds by default again.
+DirNode* TreeWithWideLeaf() {
+  setenv("ZAV_SKIP", "wide", 1);
+  Build(false);
+  unsetenv("ZAV_SKIP");
+  ReadSkipList();
+  DirNode* wide = FindNode("C:\\wide");
+  if (wide) return wide;
+  std::fprintf(stderr, "zav_bench: no directory wide in the drive\n");
+  std::exit(2);
+}
+
+void GrowBench() {
+  DirNode* wide = TreeWithWideLeaf();
+  int before = tree.nodeCount;
+  wide->listedTime = 1;  // long before its listing changed
+  double start = WallMs(), cpu = CpuMs();
+  BringUpToDate(wide);
+  Report("grow_fresh", WallMs() - start, CpuMs() - cpu);
+  std::printf("grow_fresh_added %d\n", tree.nodeCount - before);
+  TreeWithWideLeaf();
+  BrowseAt("C:\\");
+  before = tree.nodeCount;
+  start = WallMs();
+  cpu = CpuMs();
+  ReadFileList("C:\\wide");
+  Report("grow_files", WallMs() - start, CpuMs() - cpu);
+  std::printf("grow_files_added %d\n", tree.nodeCount - before);
+  OnTreeScreen(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: zav_bench scan|load|save|keys|files|subtree|kill|copy|idle ROOT [DIR]\n");
+    std::fprintf(stderr, "usage: zav_bench scan|load|save|keys|files|subtree|kill|copy|grow|idle ROOT [DIR]\n");
     return 2;
   }
   std::string_view what = argv[1];
@@ -409,6 +448,8 @@ int main(int argc, char** argv) {
     KillBench(std::string("C:\\") + argv[3]);
   } else if (what == "copy") {
     CopyBench();
+  } else if (what == "grow") {
+    GrowBench();
   } else if (what == "place" && argc > 3) {
     PlaceBench(std::strtol(argv[3], nullptr, 10));
     return 0;

@@ -92,24 +92,51 @@ void DropSubtree(DirNode* node) {
   tree.cursorNode = previous ? previous : parent;
 }
 
+// The last node kept on each level below top by a walk down top's subtree
+// in outline order: the sibling before the node the walk stands on, when
+// they share a parent (the siblings between went).
+struct KeptSiblings {
+  uint16_t topLevel;
+  std::vector<DirNode*> lastKept;  // by level below top
+
+  DirNode* Before(const DirNode* node) const {
+    const size_t depth = node->level - topLevel - 1u;
+    if (depth >= lastKept.size() || lastKept[depth]->parent != node->parent) return nullptr;
+    return lastKept[depth];
+  }
+  void Note(DirNode* node) {
+    const size_t depth = node->level - topLevel - 1u;
+    lastKept.resize(depth + 1);
+    lastKept[depth] = node;
+  }
+};
+
 // Drops the nodes below top (top too, unless it is the root) whose
 // directories have gone; the ones still on disk stay with their ancestors.
+// The outline is renumbered once, after the walk: thousands of siblings
+// gone cost no pass each.
 void DropDeletedNodes(DirNode* top) {
-  const uint16_t level = top->level;
   std::string path = PathOfNode(top);
+  if (top->parent && !StillOnDisk(path)) return DropSubtree(top);
+  KeptSiblings kept{top->level, {}};
+  bool cut = false;
   DirNode* node = top;
-  while (node && (node == top || node->level > level)) {
-    if (node->parent && !StillOnDisk(path)) {
-      DirNode* after = LastInSubtree(node)->next;
-      const bool isTop = node == top;
-      DropSubtree(node);
-      if (isTop) return;
-      node = after;
-      if (node) path = PathOfNode(node);
+  NextInOutline(node, path);
+  while (node && node->level > top->level) {
+    if (StillOnDisk(path)) {
+      kept.Note(node);
+      NextInOutline(node, path);
       continue;
     }
-    NextInOutline(node, path);
+    DirNode* after = LastInSubtree(node)->next;
+    CutSubtree(node, kept.Before(node));
+    cut = true;
+    node = after;
+    if (node) path = PathOfNode(node);
   }
+  if (!cut) return;
+  Renumber(top, top->level, top->line);
+  tree.treeSaved = false;
 }
 
 // The drive's current directory may not lie in the subtree while it goes.

@@ -296,6 +296,34 @@ TEST_F(SubtreeTest, WhatCannotGoStaysInTheTreeWithItsAncestors) {
   EXPECT_EQ(CheckLayout(), "");
 }
 
+// Hundreds of siblings go at once while every seventh stays (a name the
+// DOS side cannot reach keeps it): the tree keeps exactly those, in their
+// order, with their ancestors, and the lines below are renumbered.
+TEST_F(SubtreeTest, ManySiblingsGoAndTheOnesThatStayKeepTheirOrder) {
+  constexpr int kSiblings = 400;
+  for (int i = 0; i < kSiblings; ++i) {
+    const std::string dir = "UTIL/MANY/D" + std::to_string(i);
+    File(dir + (i % 7 == 3 ? "/in/real\xE2\xA7\xB5" : "/in/f"), 1);
+  }
+  ASSERT_TRUE(BuildTree(false));
+  std::vector<std::string> kept;
+  for (const DirNode* c = Node("UTIL\\MANY")->firstChild; c; c = c->nextSibling)
+    if (std::stoi(std::string(NodeName(c)).substr(1)) % 7 == 3) kept.emplace_back(NodeName(c));
+  Kill("UTIL", "yn");
+  EXPECT_TRUE(DiskScreen::Saw("Some entries could not be deleted (no DOS name)"))
+      << DiskScreen::Seen();
+  EXPECT_EQ(CheckLayout(), "");
+  std::vector<std::string> left;
+  for (const DirNode* c = Node("UTIL\\MANY")->firstChild; c; c = c->nextSibling) {
+    left.emplace_back(NodeName(c));
+    EXPECT_NE(c->firstChild, nullptr) << NodeName(c) << " keeps what stays inside";
+  }
+  EXPECT_EQ(left, kept);
+  EXPECT_EQ(Node("UTIL\\A"), nullptr);
+  EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\UTIL");
+  EXPECT_EQ(tree.lastNode, Node("WIN"));
+}
+
 // Esc during the deletion asks; Y stops it between two entries, and the
 // tree keeps exactly what is left on disk; N lets it go on to the end.
 TEST_F(SubtreeTest, EscAsksWhetherToStopAndStoppingKeepsTheRest) {

@@ -106,38 +106,62 @@ std::unordered_set<std::string> ChildNames(const DirNode* node) {
   return names;
 }
 
-// A subdirectory the tree does not know goes into it, unless it lies on
-// another volume below a directory that is itself on one (the scan never
-// enters another file system; a mount point shows as a leaf), or its
-// directory is on the skip list (a leaf, as the scan leaves it).
-bool AddMissingDir(DirNode* dirNode, std::string_view dir, const FoundEntry& found) {
-  if (dirNode && (dirNode->attr & kAttrOtherVolume) && (found.attr & kAttrOtherVolume)) return false;
-  if (dirNode && dirNode != tree.treeRoot && IsSkippedName(NodeName(dirNode))) return false;
-  if (!dirNode) {
-    std::string path(dir);
-    AppendName(path, found.name);
-    return AddPath(path);
-  }
-  DirNode* added = dirNode;
-  if (!AddChild(added, found.name)) return false;
-  added->attr = found.attr;
-  ReadNewSubtree(added);  // moved or renamed into place, it may hold more
-  tree.treeSaved = false;
-  return true;
+// Whether the subdirectories new to dirNode may join the tree under it: a
+// directory on the skip list stays a leaf, as the scan leaves it.
+bool TakesNewSubdirs(const DirNode* dirNode) {
+  return dirNode == tree.treeRoot || !IsSkippedName(NodeName(dirNode));
 }
 
-// Returns whether the tree grew.
-bool ListEntry(const FoundEntry& found, DirNode* dirNode, std::string_view dir,
-               const std::unordered_set<std::string>& known, FileListTotals& totals) {
-  if (found.attr & kAttrVolume) return false;
+// Whether a subdirectory new to dirNode joins the tree: not one on another
+// volume below a directory that is itself on one (the scan never enters
+// another file system; a mount point shows as a leaf).
+bool TakesNewSubdir(const DirNode* dirNode, const FoundEntry& found) {
+  return !((dirNode->attr & kAttrOtherVolume) && (found.attr & kAttrOtherVolume));
+}
+
+// dir, which the tree does not hold, goes into it with its whole subtree
+// for the first of found; the others then join it as they would have
+// joined it had it been there (whatever the skip list holds, as a path is
+// placed).  Whether the tree grew.
+bool AddDirWithSubdirs(std::string_view dir, const std::vector<FoundEntry>& found) {
+  std::string path(dir);
+  AppendName(path, found.front().name);
+  const bool grew = AddPath(path);
+  DirNode* placed = FindNode(dir);
+  if (!placed) return grew;
+  const std::unordered_set<std::string> known = ChildNames(placed);
+  std::vector<FoundEntry> rest;
+  for (const FoundEntry& entry : found)
+    if (!known.count(entry.name)) rest.push_back(entry);
+  return AddNewSubdirs(placed, rest) > 0 || grew;
+}
+
+// The subdirectories the tree does not know go into it, in one batch (one
+// walk over the siblings, one renumbering): many new ones cost no more each
+// than a few.  Moved or renamed into place, each may hold more, read with
+// it.  Whether the tree grew.
+bool AddMissingDirs(DirNode* dirNode, std::string_view dir, const std::vector<FoundEntry>& found) {
+  if (found.empty()) return false;
+  if (!dirNode) return AddDirWithSubdirs(dir, found);
+  if (!TakesNewSubdirs(dirNode)) return false;
+  std::vector<FoundEntry> taken;
+  for (const FoundEntry& entry : found)
+    if (TakesNewSubdir(dirNode, entry)) taken.push_back(entry);
+  return AddNewSubdirs(dirNode, taken) > 0;
+}
+
+// A file joins the table; a subdirectory the tree does not know joins
+// newDirs.
+void ListEntry(const FoundEntry& found, const std::unordered_set<std::string>& known,
+               std::vector<FoundEntry>& newDirs, FileListTotals& totals) {
+  if (found.attr & kAttrVolume) return;
   if (found.attr & kAttrDirectory) {
-    if (found.name == "." || found.name == ".." || known.count(found.name)) return false;
-    return AddMissingDir(dirNode, dir, found);
+    if (found.name != "." && found.name != ".." && !known.count(found.name)) newDirs.push_back(found);
+    return;
   }
   files.table.push_back(MakeFileEntry(found.name, found.attr, found.mtime, found.size));
   ++totals.count;
   totals.totalK += AllocatedK(found.size);
-  return false;
 }
 
 // ---- Sorting -------------------------------------------------------------------
@@ -331,12 +355,11 @@ FileListTotals ReadFileList(std::string_view dir) {
   SearchRec rec;
   DirNode* dirNode = FindNode(dir);
   const std::unordered_set<std::string> known = ChildNames(dirNode);
-  bool treeGrew = false;
-  for (int err = DosFindFirst(pattern, kListMask, rec); err == kDosOk; err = DosFindNext(rec)) {
-    if (ListEntry(rec.found[rec.next - 1], dirNode, dir, known, totals)) treeGrew = true;
-  }
+  std::vector<FoundEntry> newDirs;
+  for (int err = DosFindFirst(pattern, kListMask, rec); err == kDosOk; err = DosFindNext(rec))
+    ListEntry(rec.found[rec.next - 1], known, newDirs, totals);
   DosFindClose(rec);
-  if (treeGrew) {
+  if (AddMissingDirs(dirNode, dir, newDirs)) {
     view.viewDirty = true;
     RedrawTree();
     DrawCursorNode(true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -277,6 +278,87 @@ TEST(FileListRead, ASkippedDirectoryKeepsItsSubdirectoriesOutOfTheTree) {
   EXPECT_EQ(ReadFileList(session.workPath).count, 0u);
   EXPECT_EQ(tree.cursorNode->firstChild, nullptr);
   EXPECT_EQ(FindNode("C:\\SRC\\.git\\objects"), nullptr);
+}
+
+std::vector<std::string> SortedPaths() {
+  std::vector<std::string> paths;
+  for (const DirNode* n = tree.treeRoot; n; n = n->next) paths.push_back(PathOfNode(n));
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::vector<std::string> ChildNamesOf(const DirNode* node) {
+  std::vector<std::string> names;
+  for (const DirNode* c = node->firstChild; c; c = c->nextSibling) names.emplace_back(NodeName(c));
+  return names;
+}
+
+// The subdirectories of dir, as the file window's listing gives them.
+std::vector<std::string> ListedDirs(const std::string& dir) {
+  std::vector<std::string> names;
+  SearchRec rec;
+  for (int err = DosFindFirst(dir + "\\*.*", kAttrDirectory, rec); err == kDosOk; err = DosFindNext(rec)) {
+    const FoundEntry& found = rec.found[rec.next - 1];
+    if ((found.attr & kAttrDirectory) && found.name != "." && found.name != "..") names.push_back(found.name);
+  }
+  DosFindClose(rec);
+  return names;
+}
+
+// Hundreds of subdirectories new to the tree at once, some moved in with
+// subdirectories of their own, in a directory the tree holds (beside
+// children it knows) or in one it does not hold yet: the new ones follow
+// the known ones in the listing's order, each with its subtree, and the
+// lines below are renumbered.
+TEST(FileListRead, ManyNewSubdirectoriesJoinTheTreeAtOnce) {
+  constexpr int kNew = 500;
+  for (const char* dir : {"SRC", "SRC/FRESH"}) {
+    SCOPED_TRACE(dir);
+    FileScreen s({"SRC/known1/in", "SRC/known2", "ZZ/below"});
+    const std::vector<std::string> known = ChildNamesOf(FindNode("C:\\SRC"));
+    std::vector<std::string> made;
+    for (int i = 0; i < kNew; ++i) made.push_back(std::string(dir) + "/new" + std::to_string(i));
+    made.push_back(std::string(dir) + "/new7/sub/deeper");
+    made.push_back(std::string(dir) + "/new499/sub");
+    s.MakeDirs(made);
+    s.MakeFile(std::string(dir) + "/file.txt", "x");
+    const std::string dosDir = dir == std::string("SRC") ? "C:\\SRC" : "C:\\SRC\\FRESH";
+    tree.cursorNode = FindNode("C:\\ZZ\\below");
+
+    EXPECT_EQ(ReadFileList(dosDir).count, 1u);
+    EXPECT_EQ(CheckLayout(), "");
+    std::vector<std::string> expected = dosDir == "C:\\SRC" ? known : std::vector<std::string>{};
+    for (const std::string& name : ListedDirs(dosDir))
+      if (name.rfind("new", 0) == 0) expected.push_back(name);
+    ASSERT_NE(FindNode(dosDir), nullptr);
+    EXPECT_EQ(ChildNamesOf(FindNode(dosDir)), expected);
+    EXPECT_NE(FindNode(dosDir + "\\new7\\sub\\deeper"), nullptr);
+    EXPECT_NE(FindNode(dosDir + "\\new499\\sub"), nullptr);
+    EXPECT_EQ(PathOfNode(tree.cursorNode), "C:\\ZZ\\below");
+    EXPECT_FALSE(tree.treeSaved);
+    const std::vector<std::string> grown = SortedPaths();
+    ASSERT_TRUE(BuildTree(false));
+    EXPECT_EQ(grown, SortedPaths()) << "the same directories as a scan";
+  }
+}
+
+// Memory runs out among the new subdirectories: the first ones in the
+// listing's order are in, the rest stay out, and the tree holds together.
+TEST(FileListRead, NewSubdirectoriesStopWhereMemoryEnds) {
+  FileScreen s({"SRC/known", "ZZ/below"});
+  std::vector<std::string> made;
+  for (int i = 0; i < 100; ++i) made.push_back("SRC/new" + std::to_string(i));
+  s.MakeDirs(made);
+  constexpr int kRoom = 10;
+  SetNodeLimit(tree.nodeCount + kRoom);
+  ReadFileList("C:\\SRC");
+  SetNodeLimit(0);
+  EXPECT_EQ(CheckLayout(), "");
+  std::vector<std::string> expected{"known"};
+  const std::vector<std::string> listed = ListedDirs("C:\\SRC");
+  for (const std::string& name : listed)
+    if (name != "known" && expected.size() <= kRoom) expected.push_back(name);
+  EXPECT_EQ(ChildNamesOf(FindNode("C:\\SRC")), expected);
 }
 
 TEST(FileListRead, FilterEditedEmptyBecomesTheDefaultAndShows) {

@@ -2,12 +2,15 @@
 // user looks, and a miss in a tree from the file rescans once.
 #include "tree/freshness.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "core/error_reports.h"
 #include "core/globals.h"
 #include "host/dos.h"
+#include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/dialogs.h"
 #include "tree/dir_times.h"
@@ -25,56 +28,65 @@ bool Listable(const DirNode* node) {
   return node == tree.treeRoot || (!(node->attr & kAttrOtherVolume) && !IsSkippedName(NodeName(node)));
 }
 
-// Takes child and its subtree out of the outline and the sibling chain and
-// frees them; a cursor among them goes to the parent.  The layout is the
-// caller's to renumber.
-void CutSubtree(DirNode* child) {
-  DirNode* parent = child->parent;
-  DirNode* last = LastInSubtree(child);
-  DirNode* after = last->next;
-  child->prev->next = after;
-  if (after) after->prev = child->prev;
-  if (parent->firstChild == child) {
-    parent->firstChild = child->nextSibling;
-  } else {
-    DirNode* s = parent->firstChild;
-    while (s->nextSibling != child) s = s->nextSibling;
-    s->nextSibling = child->nextSibling;
-  }
-  for (DirNode* n = child; n != after;) {
-    DirNode* following = n->next;
-    if (n == tree.cursorNode) tree.cursorNode = parent;
-    FreeNode(n);
-    --tree.nodeCount;
-    n = following;
-  }
+DirNode* PreviousSibling(const DirNode* node) {
+  DirNode* s = node->parent->firstChild;
+  if (s == node) return nullptr;
+  while (s->nextSibling != node) s = s->nextSibling;
+  return s;
 }
 
-// A new last child of node for entry, never listed yet; nullptr without
+// Where new last children of a directory go, kept from one append to the
+// next: so many new children cost one walk over the old ones, not one each.
+struct ChildAppender {
+  DirNode* parent;
+  DirNode* lastChild;      // nullptr while it has none
+  DirNode* outlineBefore;  // the outline node a new last child follows
+};
+
+ChildAppender AppenderAfter(DirNode* parent, DirNode* lastChild) {
+  return {parent, lastChild, lastChild ? LastInSubtree(lastChild) : parent};
+}
+
+ChildAppender AppenderOf(DirNode* parent) {
+  DirNode* lastChild = LastChild(parent);
+  return AppenderAfter(parent, lastChild == parent ? nullptr : lastChild);
+}
+
+// Links leaf, a node of no tree yet, as the next last child.
+void LinkLastChild(ChildAppender& at, DirNode* leaf) {
+  if (at.lastChild) {
+    at.lastChild->nextSibling = leaf;
+  } else {
+    at.parent->firstChild = leaf;
+  }
+  leaf->parent = at.parent;
+  leaf->level = static_cast<uint16_t>(at.parent->level + 1);
+  leaf->prev = at.outlineBefore;
+  leaf->next = at.outlineBefore->next;
+  at.outlineBefore->next = leaf;
+  if (leaf->next) leaf->next->prev = leaf;
+  at.lastChild = at.outlineBefore = leaf;
+  ++tree.nodeCount;
+}
+
+// A node named as entry, never listed yet, in no tree; nullptr without
 // memory.
-DirNode* AppendChild(DirNode* node, const FoundEntry& entry) {
-  DirNode* added = AllocateNode();
-  if (!added) return nullptr;
-  if (!SetNodeName(added, entry.name)) {
-    FreeNode(added);
+DirNode* NewNode(const FoundEntry& entry) {
+  DirNode* node = AllocateNode();
+  if (!node) return nullptr;
+  if (!SetNodeName(node, entry.name)) {
+    FreeNode(node);
     return nullptr;
   }
-  DirNode* lastChild = LastChild(node);
-  DirNode* before = lastChild == node ? node : LastInSubtree(lastChild);
-  if (lastChild == node) {
-    node->firstChild = added;
-  } else {
-    lastChild->nextSibling = added;
-  }
-  added->parent = node;
-  added->level = static_cast<uint16_t>(node->level + 1);
-  added->attr = entry.attr;
-  added->listedTime = kTimeNotListed;
-  added->prev = before;
-  added->next = before->next;
-  before->next = added;
-  if (added->next) added->next->prev = added;
-  ++tree.nodeCount;
+  node->attr = entry.attr;
+  node->listedTime = kTimeNotListed;
+  return node;
+}
+
+// A new last child for entry; nullptr without memory.
+DirNode* AppendChild(ChildAppender& at, const FoundEntry& entry) {
+  DirNode* added = NewNode(entry);
+  if (added) LinkLastChild(at, added);
   return added;
 }
 
@@ -100,31 +112,11 @@ struct PendingDir {
 // without memory (the ones linked so far stay).
 bool LinkNewChildren(DirNode* dir, const std::vector<FoundEntry>& found, size_t pathLength,
                      std::vector<PendingDir>& pending) {
-  DirNode* before = dir;
-  DirNode* const after = dir->next;
+  ChildAppender at = AppenderAfter(dir, nullptr);
   for (const FoundEntry& entry : found) {
     if (!TakesEntry(entry, pathLength)) continue;
-    DirNode* child = AllocateNode();
+    DirNode* child = AppendChild(at, entry);
     if (!child) return false;
-    if (!SetNodeName(child, entry.name)) {
-      FreeNode(child);
-      return false;
-    }
-    ++tree.nodeCount;
-    child->parent = dir;
-    child->level = static_cast<uint16_t>(dir->level + 1);
-    child->attr = entry.attr;
-    child->listedTime = kTimeNotListed;
-    if (before == dir) {
-      dir->firstChild = child;
-    } else {
-      before->nextSibling = child;
-    }
-    before->next = child;
-    child->prev = before;
-    child->next = after;
-    if (after) after->prev = child;
-    before = child;
     pending.push_back({child, entry.mtimeNs});
   }
   return true;
@@ -156,6 +148,29 @@ void ListNewSubtree(std::vector<PendingDir> pending) {
   for (const PendingDir& dir : pending) dir.node->listedTime = kTimeNotListed;
 }
 
+// The children of node that the listing onDisk (by name) still holds
+// stay, with the attributes found; the others go with their subtrees.  What
+// stays in onDisk is new.  Returns the last child left (nullptr: none).
+DirNode* KeepListedChildren(DirNode* node, std::unordered_map<std::string_view, const FoundEntry*>& onDisk,
+                            bool& changed) {
+  DirNode* kept = nullptr;  // the child before the next one looked at
+  for (DirNode* child = node->firstChild; child;) {
+    DirNode* following = child->nextSibling;
+    auto it = onDisk.find(NodeName(child));
+    if (it == onDisk.end()) {
+      CutSubtree(child, kept);
+      changed = true;
+    } else {
+      changed = changed || child->attr != it->second->attr;
+      child->attr = it->second->attr;
+      onDisk.erase(it);
+      kept = child;
+    }
+    child = following;
+  }
+  return kept;
+}
+
 // node's children made those of the listing found, in their order, with
 // the new ones last, each with its whole subtree.  True when anything
 // changed: the tree is then unsaved, and the caller renumbers it.
@@ -164,25 +179,11 @@ bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t p
   for (const FoundEntry& entry : found)
     if (TakesEntry(entry, pathLength)) onDisk.emplace(entry.name, &entry);
   bool changed = false;
-  for (DirNode* child = node->firstChild; child;) {
-    DirNode* following = child->nextSibling;
-    auto it = onDisk.find(NodeName(child));
-    if (it == onDisk.end()) {
-      CutSubtree(child);
-      changed = true;
-    } else {
-      if (child->attr != it->second->attr) {
-        child->attr = it->second->attr;
-        changed = true;
-      }
-      onDisk.erase(it);  // known: what stays is new
-    }
-    child = following;
-  }
+  ChildAppender at = AppenderAfter(node, KeepListedChildren(node, onDisk, changed));
   std::vector<PendingDir> added;
   for (const FoundEntry& entry : found) {
     if (!onDisk.count(entry.name)) continue;
-    DirNode* child = AppendChild(node, entry);
+    DirNode* child = AppendChild(at, entry);
     if (!child) break;
     added.push_back({child, entry.mtimeNs});
     changed = true;
@@ -190,6 +191,18 @@ bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t p
   ListNewSubtree(std::move(added));
   if (changed) tree.treeSaved = false;
   return changed;
+}
+
+// added, a new leaf, as ReadNewSubtree lists it: with the attributes and the
+// time its directory has now.  False when its directory cannot be read.
+bool ReadNewLeaf(DirNode* added, PendingDir& pending) {
+  const std::string path = PathOfNode(added);
+  int64_t mtime = 0;
+  uint8_t attr = 0;
+  if (DosDirTime(path, mtime) != kDosOk || DosGetAttr(path, attr) != kDosOk) return false;
+  added->attr = attr;
+  pending = {added, mtime};
+  return true;
 }
 
 }  // namespace
@@ -219,16 +232,40 @@ bool RelistIfChanged(DirNode* node) {
 
 bool ReadNewSubtree(DirNode* added) {
   if (!added || !added->parent || added->firstChild || !Listable(added->parent)) return false;
-  const std::string path = PathOfNode(added);
-  int64_t mtime = 0;
-  uint8_t attr = 0;
-  if (DosDirTime(path, mtime) != kDosOk || DosGetAttr(path, attr) != kDosOk) return false;
-  added->attr = attr;
-  ListNewSubtree({{added, mtime}});
+  PendingDir pending{};
+  if (!ReadNewLeaf(added, pending)) return false;
+  ListNewSubtree({pending});
   if (!added->firstChild) return false;
   Renumber(added, added->level, added->line);
   tree.treeSaved = false;
   return true;
+}
+
+int AddNewSubdirs(DirNode* node, const std::vector<FoundEntry>& found) {
+  if (node->level >= kMaxEditLevel) {
+    ReportError("ZAV level overflow");
+    return 0;
+  }
+  ChildAppender at = AppenderOf(node);
+  std::vector<PendingDir> readable;
+  int added = 0;
+  for (const FoundEntry& entry : found) {
+    if (!IsDirectoryName(entry.name)) continue;
+    DirNode* child = AppendChild(at, entry);
+    if (!child) break;  // out of memory: the rest stay out
+    child->color = colors[kColorText];
+    ++added;
+    PendingDir pending{};
+    if (Listable(node) && ReadNewLeaf(child, pending)) readable.push_back(pending);
+  }
+  // The list is taken from its end: the first ones are read first, as when
+  // they come one at a time.
+  std::reverse(readable.begin(), readable.end());
+  ListNewSubtree(std::move(readable));
+  if (added == 0) return 0;
+  Renumber(node, node->level, node->line);
+  tree.treeSaved = false;
+  return added;
 }
 
 bool DropIfVanished(DirNode* node) {
@@ -236,7 +273,7 @@ bool DropIfVanished(DirNode* node) {
   int64_t mtime = 0;
   if (DosDirTime(PathOfNode(node), mtime) != kDosPathNotFound) return false;
   DirNode* parent = node->parent;
-  CutSubtree(node);
+  CutSubtree(node, PreviousSibling(node));
   Renumber(parent, parent->level, parent->line);
   tree.treeSaved = false;
   return true;

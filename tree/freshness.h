@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tree/dir_tree.h"
 #include "tree/scan.h"
@@ -26,6 +27,14 @@ bool RelistIfChanged(DirNode* node);
 // another volume).  True when it got any: the tree is then renumbered and
 // marked unsaved.
 bool ReadNewSubtree(DirNode* added);
+
+// Subdirectories of node's directory that the tree does not hold, as its
+// listing gave them: each becomes a last child of node, in their order, and
+// gets its subtree from the disk as ReadNewSubtree gives it; the tree is
+// renumbered once.  A name no directory can have stays out; so do the rest
+// when memory runs out, and all of them at the level limit (reported).
+// Returns how many were added: the tree is then marked unsaved.
+int AddNewSubdirs(DirNode* node, const std::vector<FoundEntry>& found);
 
 // A directory of the tree that is gone from the disk leaves it with its
 // subtree (the cursor among them goes to its parent; the root never goes).

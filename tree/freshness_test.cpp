@@ -352,6 +352,80 @@ std::vector<std::string> AllPaths() {
   return paths;
 }
 
+std::vector<std::string> ChildNames(const DirNode* node) {
+  std::vector<std::string> names;
+  for (const DirNode* c = node->firstChild; c; c = c->nextSibling) names.emplace_back(NodeName(c));
+  return names;
+}
+
+// The subdirectories of a directory in the order its listing gives them.
+std::vector<std::string> ListedNames(const std::string& dosPath) {
+  std::vector<FoundEntry> found;
+  EXPECT_EQ(DosListSubdirs(dosPath, found), kDosOk);
+  std::vector<std::string> names;
+  for (const FoundEntry& entry : found) names.push_back(entry.name);
+  return names;
+}
+
+// A directory whose listing changed a lot at once: hundreds of children
+// gone (the first, runs, every third, the last ones or all of them) and
+// hundreds new, some with subtrees.  The ones kept stay in their order,
+// the new ones follow in the listing's order with their subtrees, the
+// lines below are renumbered, and a cursor in what went goes to the parent.
+TEST_F(Freshness, ManySiblingsCutAndAppendedAtOnce) {
+  constexpr int kOld = 300, kNew = 400;
+  struct Case {
+    const char* what;
+    std::function<bool(int)> goes;  // of the old children, by place
+  } cases[] = {
+      {"the last child stays", [](int i) { return i < 5 || i % 3 == 0 || (i > 200 && i < kOld - 1); }},
+      {"the last ones go", [](int i) { return i % 3 == 1 || i > 250; }},
+      {"every old one goes", [](int) { return true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(drive.root);
+    std::vector<std::string> dirs = {"AFTER/below", "WIDE"};
+    for (int i = 0; i < kOld; ++i) dirs.push_back("WIDE/old" + std::to_string(i));
+    drive.MakeDirs(dirs);
+    // By place in the outline: the 8th child and the last get subtrees.
+    ASSERT_TRUE(BuildTree(false));
+    const std::vector<std::string> order = ChildNames(FindNode("C:\\WIDE"));
+    drive.MakeDirs({"WIDE/" + order[7] + "/in/deep", "WIDE/" + order.back() + "/in"});
+    SaveAndRestart();
+    ASSERT_EQ(ChildNames(FindNode("C:\\WIDE")), order);
+    std::vector<std::string> kept;
+    for (int i = 0; i < kOld; ++i) {
+      if (c.goes(i)) {
+        std::filesystem::remove_all(drive.HostPath("WIDE/" + order[i]));
+      } else {
+        kept.push_back(order[i]);
+      }
+    }
+    std::vector<std::string> made;
+    for (int i = 0; i < kNew; ++i) made.push_back("WIDE/new" + std::to_string(i));
+    made.push_back("WIDE/new9/sub/deeper");
+    made.push_back("WIDE/new399/sub");
+    drive.MakeDirs(made);
+    const std::string deep = "C:\\WIDE\\" + order[7] + "\\in\\deep";
+    tree.cursorNode = FindNode(deep);
+
+    ASSERT_TRUE(BringUpToDate(FindNode("C:\\WIDE")));
+    EXPECT_EQ(CheckLayout(), "");
+    std::vector<std::string> expected = kept;
+    for (const std::string& name : ListedNames("C:\\WIDE"))
+      if (name.rfind("new", 0) == 0) expected.push_back(name);
+    EXPECT_EQ(ChildNames(FindNode("C:\\WIDE")), expected);
+    EXPECT_NE(FindNode("C:\\WIDE\\new9\\sub\\deeper"), nullptr);
+    EXPECT_NE(FindNode("C:\\WIDE\\new399\\sub"), nullptr);
+    EXPECT_EQ(PathOfNode(tree.cursorNode), c.goes(7) ? "C:\\WIDE" : deep);
+    EXPECT_FALSE(tree.treeSaved);
+    const std::vector<std::string> brought = AllPaths();
+    ASSERT_TRUE(BuildTree(false));
+    EXPECT_EQ(brought, AllPaths()) << "the same directories as a scan";
+  }
+}
+
 // A miss in a tree with its times checks every directory's time on the
 // scan's threads and lists again only those that changed: what was made
 // (deep, with a subtree), removed or renamed anywhere is found by that one

@@ -69,6 +69,26 @@ DirNode* LastChild(DirNode* node) {
   return child;
 }
 
+void CutSubtree(DirNode* child, DirNode* previousSibling) {
+  DirNode* parent = child->parent;
+  DirNode* last = LastInSubtree(child);
+  DirNode* after = last->next;
+  child->prev->next = after;
+  if (after) after->prev = child->prev;
+  if (previousSibling) {
+    previousSibling->nextSibling = child->nextSibling;
+  } else {
+    parent->firstChild = child->nextSibling;
+  }
+  for (DirNode* n = child; n != after;) {
+    DirNode* following = n->next;
+    if (n == tree.cursorNode) tree.cursorNode = parent;
+    FreeNode(n);
+    --tree.nodeCount;
+    n = following;
+  }
+}
+
 bool AddChild(DirNode*& node, std::string_view name) {
   if (node->level >= kMaxEditLevel) {
     ReportError("ZAV level overflow");

@@ -17,6 +17,12 @@ bool AddChild(DirNode*& node, std::string_view name);
 // parent.  The caller
 // redraws (the view's RedrawAfterEdit).
 void RemoveCursorNode();
+// Takes child and its subtree out of the outline and the sibling chain and
+// frees them; a cursor among them goes to the parent.  previousSibling is
+// the sibling before child (nullptr for a first child), which a walk over
+// the children knows: many cut in one walk cost no search each.  The layout
+// is the caller's to renumber.
+void CutSubtree(DirNode* child, DirNode* previousSibling);
 bool AddPath(std::string_view path);
 // The node of path in a scanned tree; a path inside a directory on the skip
 // list, which no scan enters, is added.  nullptr when it is not there.
