@@ -18,7 +18,8 @@
 #   - an end by a signal or with a status other than 0 and 1;
 #   - a hang: keys left unread, or the processor busy, for 20 s.
 # A failure prints the seed and the log of every action (keys, resizes,
-# starts); --replay LOG plays such a log back.  --keep leaves the scratch
+# starts); --replay LOG plays such a log back, with the checks after the
+# same keys (lines starting with # are notes).  --keep leaves the scratch
 # folder.  The seed defaults to the time; --keys to 3000.
 set -u
 
@@ -185,8 +186,8 @@ next_start() {
   # says so and ends.
   if [ $((n % 4)) -ne 0 ] && [ "$(pane '#{window_width} #{window_height}' |
                                   awk '{ print ($1 < 80 || $2 < 24) }')" = 1 ]; then
-    echo "resize 100 30" >> "$log"
-    act resize "100 30"
+    echo "fit 100 30" >> "$log"
+    act fit "100 30"
   fi
   echo "start $((n % ${#start_dirs[@]})) $args" >> "$log"
   start $((n % ${#start_dirs[@]})) $args
@@ -236,7 +237,8 @@ act() {
   case $verb in
     key) tm send-keys -t monkey "$rest"; [ "$rest" = C-c ] && ctrl_c=1 ;;
     lit) tm send-keys -t monkey -l -- "$rest" ;;
-    resize) tm resize-window -t monkey -x "${rest% *}" -y "${rest#* }" ;;
+    resize|fit) tm resize-window -t monkey -x "${rest% *}" -y "${rest#* }" ;;
+    resume) tm send-keys -t monkey C-q ;;
     start) start ${rest% *} ${rest#* } ;;
     rebuild) make_drives ;;
     ended) ;;  # how the program ended there, for the reader
@@ -288,8 +290,8 @@ settle() {
 # monkey types Ctrl-Q, as a user would (logged, so a replay does the same).
 restart_output() {
   stty -F "$1" -a 2>/dev/null | grep -qE '(^| )ixon( |$)' || return
-  echo "key C-q" >> "$log"
-  tm send-keys -t monkey C-q
+  echo resume >> "$log"
+  act resume ""
 }
 
 # ended: how the program ended (a status above 128 is an end by a signal),
@@ -327,9 +329,14 @@ ctrl_c=0
 if [ -n "$replay" ]; then
   echo "monkey: replaying $replay"
   while read -r verb rest; do
+    case $verb in \#*) continue ;; esac  # a note for the reader
+    [ "$verb" = ended ] || echo "$verb $rest" >> "$log"
     act "$verb" "$rest"
+    # Only the random actions count, so the checks fall where they fell.
+    case $verb in key|lit|resize) ;; *) continue ;; esac
     done_keys=$((done_keys + 1))
-    [ "$verb" = start ] || [ $((done_keys % 16)) -ne 0 ] || settle
+    [ $((done_keys % 16)) -eq 0 ] && settle
+    sleep 0.01
   done < "$replay"
 else
   echo "monkey: seed $seed, $key_count keys"
@@ -350,4 +357,4 @@ sleep 0.5
 check_reports
 [ "$(digest)" = "$outside_digest" ] || failed "the folder outside the drives changed"
 [ -e "$outside/ran" ] && failed "a program from the fixture ran"
-echo "monkey: seed $seed, $done_keys keys, $starts starts, $(grep -c '^rebuild' "$log") rebuilt drives, no fault"
+echo "monkey: seed $seed, $done_keys keys, $starts starts, $(grep -c '^rebuild' "$log") rebuilt drives, $(grep -c '^resume' "$log") outputs resumed, no fault"
