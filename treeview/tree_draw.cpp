@@ -97,7 +97,10 @@ std::string_view KeyName(KeyWord key) {
   return "";
 }
 
-KeyWord KeyOfName(std::string_view name) {
+namespace {
+
+// The keys a bar names by a word or an arrow.
+KeyWord KeyOfWordName(std::string_view name) {
   struct NamedKey {
     std::string_view name;
     KeyWord key;
@@ -112,12 +115,29 @@ KeyWord KeyOfName(std::string_view name) {
   };
   for (const NamedKey& named : kNamedKeys)
     if (named.name == name) return named.key;
+  return 0;
+}
+
+KeyWord KeyOfFunctionName(std::string_view name) {
   for (uint8_t scan = kScanF1; scan <= kScanF10; ++scan)
     if (KeyName(ExtendedKey(scan)) == name) return ExtendedKey(scan);
+  return 0;
+}
+
+// "S" as typed, "^D" with Ctrl.
+KeyWord KeyOfLetterName(std::string_view name) {
   const bool ctrl = name.size() == 2 && name[0] == '^';
   const char letter = name.size() == 1 ? name[0] : ctrl ? name[1] : 0;
   if (letter < 'A' || letter > 'Z') return 0;
   return ctrl ? CtrlKey(letter) : MakeKey(LetterScanCode(letter), static_cast<char32_t>(letter));
+}
+
+}  // namespace
+
+KeyWord KeyOfName(std::string_view name) {
+  if (const KeyWord key = KeyOfWordName(name); key != 0) return key;
+  if (const KeyWord key = KeyOfFunctionName(name); key != 0) return key;
+  return KeyOfLetterName(name);
 }
 
 TreeView view;
