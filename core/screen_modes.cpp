@@ -25,6 +25,7 @@ void LoadColorSet(int kind) {
 
 bool SelectTextMode() {
   if (!ScreenActive()) {
+    UseMouse(settings.mouse);
     std::string error;
     if (!ScreenBegin(error)) {
       PrintErrorLine(error);

@@ -52,6 +52,7 @@ void DefaultSettings() {
   settings.lineRequest = 0;
   settings.levelWidth = kDefaultOutlineWidth;
   settings.choiceOrder = ChoiceOrder::kTree;
+  settings.mouse = false;
 }
 
 void ExtractSetting(const std::string& key, std::string& text, std::string& value,
@@ -83,7 +84,8 @@ void ReadSettings() {
   ExtractSetting("EDITOR:", text, settings.editorCmd, kCommandCapacity);
   ExtractSetting("SORT:", text, settings.sortOrder, kSortCapacity);
   settings.sortOrder = UpperCase(settings.sortOrder);
-  // Last, so that no other item's value gives up a "W:" or "O:" of its own.
+  // Last, so that no other item's value gives up a "W:", "O:" or "M:" of
+  // its own.
   std::string width;
   ExtractSetting("W:", text, width, 3);
   ReadLevelWidth(width);
@@ -91,14 +93,19 @@ void ReadSettings() {
   ExtractSetting("O:", text, order, 1);
   if (SameIgnoringCase(order, "R")) settings.choiceOrder = ChoiceOrder::kRanked;
   if (SameIgnoringCase(order, "T")) settings.choiceOrder = ChoiceOrder::kTree;
+  std::string mouse;
+  ExtractSetting("M:", text, mouse, 1);
+  if (mouse == "1" || mouse == "0") settings.mouse = mouse == "1";
 }
 
 void ReadChoiceOrder() {
   const Settings kept = settings;
   ReadSettings();
   const ChoiceOrder order = settings.choiceOrder;
+  const bool mouse = settings.mouse;
   settings = kept;
   settings.choiceOrder = order;
+  settings.mouse = mouse;
 }
 
 bool IsNameChar(char32_t ch) {

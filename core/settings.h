@@ -21,13 +21,17 @@ struct Settings {
   // O: in ZAV: the jump's choice window lists its matches in tree order
   // (T) or ranked, best first (R).
   ChoiceOrder choiceOrder = ChoiceOrder::kTree;
+  // M: in ZAV: 1 asks the terminal for the mouse (clicks, the wheel); off
+  // by default, as it takes the terminal's own selection away.
+  bool mouse = false;
 };
 extern Settings settings;
 
 // Resets the settings to their defaults (host programs; see README).
 void DefaultSettings();
 void ReadSettings();
-// The jump mode keeps every default but the choice window's order.
+// The jump mode keeps every default but the choice window's order and the
+// mouse.
 void ReadChoiceOrder();
 // Takes the first item with key (found ignoring case) out of text; value
 // keeps its case and is cut to maxLen characters.

@@ -18,6 +18,7 @@ struct SettingsCase {
   int lines;
   int width = 15;
   ChoiceOrder order = ChoiceOrder::kTree;
+  bool mouse = false;
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.zav.substr(0, 40); }
@@ -41,6 +42,7 @@ TEST_P(ReadSettingsTest, TakesItemsOutOfTheVariable) {
   EXPECT_EQ(settings.lineRequest, c.lines);
   EXPECT_EQ(settings.levelWidth, c.width);
   EXPECT_EQ(settings.choiceOrder, c.order);
+  EXPECT_EQ(settings.mouse, c.mouse);
 }
 
 const std::string kLong(300, 'x');
@@ -75,6 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"O:T", "", "", "", "", 0},
         SettingsCase{"O:x", "", "", "", "", 0},
         SettingsCase{"EDITOR:vi -cO:R", "", "", "vi -cO:R", "", 0},
+        // M: the mouse, 1 on, 0 (the default) off; found last too.
+        SettingsCase{"M:1", "", "", "", "", 0, 15, ChoiceOrder::kTree, true},
+        SettingsCase{"o:r;m:1", "", "", "", "", 0, 15, ChoiceOrder::kRanked, true},
+        SettingsCase{"M:0", "", "", "", "", 0},
+        SettingsCase{"M:yes", "", "", "", "", 0},
+        SettingsCase{"EDITOR:vi -cM:1", "", "", "vi -cM:1", "", 0},
         // Commands hold 255 characters.
         SettingsCase{"BROWSER:" + kLong, kLong.substr(0, 255), "", "", "", 0}));
 
@@ -110,6 +118,17 @@ TEST(ReadChoiceOrder, TakesTheOrderAlone) {
   EXPECT_EQ(settings.choiceOrder, ChoiceOrder::kRanked);
   EXPECT_EQ(settings.editorCmd, defaults.editorCmd);
   EXPECT_EQ(settings.lineRequest, 0);
+}
+
+// ... and the mouse, which its choice window takes too.
+TEST(ReadChoiceOrder, TakesTheMouseToo) {
+  TempDrive drive;
+  DefaultSettings();
+  ::setenv("ZAV", "SORT:E;M:1", 1);
+  ReadChoiceOrder();
+  ::unsetenv("ZAV");
+  EXPECT_TRUE(settings.mouse);
+  EXPECT_EQ(settings.sortOrder, "");
 }
 
 // Every character a host name can hold, but the separators and the

@@ -69,6 +69,33 @@ TEST_F(DrivesTest, AGoneCurrentDirectoryEntersTheRoot) {
   EXPECT_EQ(tree_testing::Names(), "D:\\ GAMES CHESS");
 }
 
+// A click puts the bar on a drive of the list (C, D and E on rows 9 to 11,
+// columns 32 to 50), a double click enters it; a click beside the list
+// leaves the bar on the current drive.
+TEST_F(DrivesTest, AClickChoosesADriveOfTheList) {
+  struct Case {
+    MouseAction action;
+    int row, col;
+    bool enter;
+    const char* drive;
+  };
+  const Case cases[] = {
+      {MouseAction::kClick, 10, 32, true, "D:"},
+      {MouseAction::kDoubleClick, 11, 50, false, "E:"},
+      {MouseAction::kClick, 10, 60, true, "C:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drive);
+    ASSERT_TRUE(EnterDrive('C', "C:\\", true));
+    tree.treeSaved = true;  // no question about saving it
+    HeadlessQueueKey(ExtendedKey(kScanF3));
+    HeadlessQueueMouse(c.action, c.row, c.col);
+    if (c.enter) HeadlessQueueKey(kKeyEnter);
+    screen.Run({});
+    EXPECT_EQ(session.treeDrive, c.drive);
+  }
+}
+
 TEST_F(DrivesTest, EscAndTheCurrentDriveChangeNothing) {
   for (KeyWord key : {kKeyEsc, kKeyEnter}) {
     DirNode* before = tree.treeRoot;

@@ -67,6 +67,54 @@ TEST_F(FileWindowTest, TheKeyBarShowsTheLabelledCommands) {
   for (const auto& cell : cells) EXPECT_EQ(CellAt(25, cell.col).attr, cell.attr) << cell.col;
 }
 
+// A click puts the bar on the file under it in every layout: one column,
+// zoomed to two, and both on a wide terminal (the window then starts
+// further right and its columns are wider).  Twenty files f01..f20; the
+// list's first row is screen row 4, sixteen rows a column.
+TEST_F(FileWindowTest, AClickPutsTheBarOnTheFileInEveryLayout) {
+  for (int i = 1; i <= 20; ++i) s.MakeFile("SRC/f" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  struct Case {
+    int cols;
+    bool zoomed;
+    int row, col, choice;
+    const char* why;
+  };
+  const Case cases[] = {
+      {80, false, 6, 40, 3, "one column from column 37"},
+      {80, false, 3, 40, 1, "its top frame"},
+      {80, false, 6, 30, 1, "the tree beside it"},
+      {80, true, 5, 45, 18, "zoomed: the second column from column 41"},
+      {80, true, 5, 40, 2, "zoomed: the first column's last cell"},
+      {120, false, 8, 58, 5, "wide: one column from column 57"},
+      {120, true, 4, 61, 17, "wide and zoomed: the second column from column 61"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (screenCols != c.cols) HeadlessResize(25, c.cols);  // the window follows it
+    files.fileColumns = 1;
+    if (c.zoomed) HeadlessQueueKey(ExtendedKey(kScanF10));
+    HeadlessQueueMouse(MouseAction::kClick, c.row, c.col);
+    Run({});
+    EXPECT_EQ(files.choice, c.choice);
+  }
+  files.fileColumns = 1;
+}
+
+// A double click is Enter on the file (it is viewed); a click on a word of
+// the window's bar runs that command.
+TEST_F(FileWindowTest, ADoubleClickViewsTheFileAndABarWordRunsItsCommand) {
+  s.MakeFile("SRC/a.txt");
+  s.MakeFile("SRC/b.txt");
+  settings.browserCmd = "echo view % > ../out";
+  HeadlessQueueMouse(MouseAction::kDoubleClick, 5, 40);
+  Run({});
+  EXPECT_EQ(files_testing::ReadHost(s.HostPath("out")), "view b.txt\n");
+  HeadlessQueueMouse(MouseAction::kClick, 25, 27);  // the "o" of "Sort"
+  HeadlessQueueKey(kKeyEsc);                        // out of the sort keys' box
+  Run({});
+  EXPECT_TRUE(s.Saw(" Sort by  ")) << s.Seen();
+}
+
 TEST_F(FileWindowTest, SpaceOnTheLastFileTagsItAndStays) {
   s.MakeFile("SRC/a", "1");
   s.MakeFile("SRC/b", "2");

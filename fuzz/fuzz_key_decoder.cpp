@@ -1,6 +1,7 @@
 // The key decoder: any bytes from the terminal turn into keys, each step
 // consuming at least one byte when the input is final and never more than
-// there is.  The first byte chooses whether the bytes are final.
+// there is; a mouse report, whatever its numbers, makes keys without
+// harm.  The first byte chooses whether the bytes are final.
 #include <cstdlib>
 #include <string_view>
 
@@ -13,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   while (!bytes.empty()) {
     size_t used = 0;
-    (void)DecodeTerminalKey(bytes, finalBytes, used);
+    MouseReport report;
+    MouseEvent event;
+    if (DecodeTerminalInput(bytes, finalBytes, used, report) == kKeyMouse)
+      (void)KeysOfMouseReport(report, bytes.size(), event);
     if (used > bytes.size()) std::abort();
     if (used == 0) {
       if (finalBytes) std::abort();

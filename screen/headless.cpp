@@ -16,6 +16,7 @@ namespace {
 struct ScriptedKey {
   KeyWord key;
   uint64_t atMs;  // the key arrives when the clock reaches this
+  MouseEvent mouse{};  // what a kKeyMouse reports
 };
 
 // Keys are delivered in the order they were queued; a key with a time holds
@@ -72,6 +73,7 @@ KeyWord HeadlessReadKey() {
   const ScriptedKey next = script.front();
   script.pop_front();
   if (next.atMs > clockMs) clockMs = next.atMs;  // waiting for it takes that long
+  if (next.key == kKeyMouse) NoteMouseEvent(next.mouse);
   return next.key;
 }
 
@@ -116,6 +118,18 @@ void HeadlessQueueText(std::string_view text) {
   // sends them: one key each.
   for (char32_t ch : DecodeKeepingBytes(text))
     if (const KeyWord key = KeyOfChar(ch); key != 0) HeadlessQueueKey(key);
+}
+
+void HeadlessQueueMouse(MouseAction action, int row, int col) {
+  script.push_back({kKeyMouse, 0, {action, row, col}});
+}
+
+// The wheel's keys are made as the terminal's reports make them.
+void HeadlessQueueWheel(bool down) {
+  constexpr int kWheelUpButton = 64, kWheelDownButton = 65;
+  MouseEvent unused;
+  const MouseReport notch{down ? kWheelDownButton : kWheelUpButton, true, 1, 1};
+  for (KeyWord key : KeysOfMouseReport(notch, clockMs, unused)) HeadlessQueueKey(key);
 }
 
 int HeadlessBeeps() { return beeps; }

@@ -190,6 +190,42 @@ int ParamOr(const std::vector<int>& values, size_t index, int fallback) {
   return index < values.size() ? values[index] : fallback;
 }
 
+// ---- Mouse reports ----------------------------------------------------------
+
+// X10 coordinates and buttons travel as one byte each, offset by a blank.
+constexpr int kX10Offset = 32;
+constexpr size_t kX10Length = 6;  // ESC [ M b x y
+constexpr int kX10Release = 3;    // the button bits of a release
+
+KeyWord X10Report(std::string_view bytes, MouseReport& mouse) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]) - kX10Offset; };
+  mouse.button = byte(3);
+  mouse.press = (mouse.button & 3) != kX10Release || mouse.button >= 64;
+  mouse.col = byte(4);
+  mouse.row = byte(5);
+  return kKeyMouse;
+}
+
+// "CSI M b x y": the three bytes after the M belong to it, whatever they are.
+KeyWord DecodeX10(std::string_view bytes, bool final, size_t& consumed, MouseReport& mouse) {
+  if (bytes.size() >= kX10Length) {
+    consumed = kX10Length;
+    return X10Report(bytes, mouse);
+  }
+  if (final) consumed = bytes.size();  // cut off: dropped whole
+  return 0;
+}
+
+// "CSI < b ; x ; y M" for a press, "... m" for a release.
+KeyWord SgrReport(const Sequence& seq, MouseReport& mouse) {
+  if (seq.params.empty() || seq.params[0] != '<' || (seq.final != 'M' && seq.final != 'm'))
+    return 0;
+  const std::vector<int> values = ParseParams(seq.params.substr(1));
+  if (values.size() != 3) return 0;
+  mouse = {values[0], seq.final == 'M', values[2], values[1]};
+  return kKeyMouse;
+}
+
 // A CSI sequence once complete.  Unknown ones give 0 (ignored).
 KeyWord CsiKey(const Sequence& seq) {
   if (!seq.params.empty() && seq.params[0] >= '<' && seq.params[0] <= '?')
@@ -228,7 +264,7 @@ KeyWord Ss3Key(const Sequence& seq) {
 }
 
 // bytes[0] is ESC and bytes[1] opens a sequence ('[' or 'O').
-KeyWord DecodeSequence(std::string_view bytes, bool final, size_t& consumed) {
+KeyWord DecodeSequence(std::string_view bytes, bool final, size_t& consumed, MouseReport& mouse) {
   const bool csi = bytes[1] == '[';
   if (bytes.size() == 2) {
     if (!final) return 0;
@@ -245,6 +281,7 @@ KeyWord DecodeSequence(std::string_view bytes, bool final, size_t& consumed) {
     const char f = bytes[3];
     return f >= 'A' && f <= 'E' ? ModifiedKey(static_cast<NamedKey>(kF1 + (f - 'A')), 1) : 0;
   }
+  if (csi && bytes[2] == 'M') return DecodeX10(bytes, final, consumed, mouse);
   const Sequence seq = ScanSequence(bytes, 2);
   if (seq.malformed) {
     consumed = seq.length;
@@ -256,16 +293,17 @@ KeyWord DecodeSequence(std::string_view bytes, bool final, size_t& consumed) {
     return 0;
   }
   consumed = seq.length;
+  if (csi && SgrReport(seq, mouse) == kKeyMouse) return kKeyMouse;
   return csi ? CsiKey(seq) : Ss3Key(seq);
 }
 
-KeyWord DecodeEscape(std::string_view bytes, bool final, size_t& consumed) {
+KeyWord DecodeEscape(std::string_view bytes, bool final, size_t& consumed, MouseReport& mouse) {
   if (bytes.size() == 1) {
     if (final) consumed = 1;
     return final ? kKeyEsc : 0;
   }
   const char second = bytes[1];
-  if (second == '[' || second == 'O') return DecodeSequence(bytes, final, consumed);
+  if (second == '[' || second == 'O') return DecodeSequence(bytes, final, consumed, mouse);
   if (IsAsciiLetter(static_cast<unsigned char>(second))) {
     consumed = 2;
     return AltKey(second);
@@ -301,10 +339,18 @@ KeyWord KeyOfChar(char32_t ch) {
 }
 
 KeyWord DecodeTerminalKey(std::string_view bytes, bool final, size_t& consumed) {
+  // A report of the mouse is no key without the report.
+  MouseReport unused;
+  const KeyWord key = DecodeTerminalInput(bytes, final, consumed, unused);
+  return key == kKeyMouse ? 0 : key;
+}
+
+KeyWord DecodeTerminalInput(std::string_view bytes, bool final, size_t& consumed,
+                            MouseReport& mouse) {
   consumed = 0;
   if (bytes.empty()) return 0;
   const auto first = static_cast<unsigned char>(bytes[0]);
-  if (first == kEsc) return DecodeEscape(bytes, final, consumed);
+  if (first == kEsc) return DecodeEscape(bytes, final, consumed, mouse);
   if (first < 0x80) {
     consumed = 1;
     return KeyOfChar(first);

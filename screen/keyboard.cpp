@@ -36,6 +36,7 @@ void ResetKeyboard() {
   pushedKeys.clear();
   pendingScan = 0;
   endActionStarted = false;
+  ResetMouse();
 }
 
 void SetEndSignalAction(void (*action)(int signal)) { endSignalAction = action; }
@@ -65,7 +66,7 @@ KeyWord ReadKeyWord() {
   CheckEndSignal();
   if (EndingBySignal()) return kKeyCtrlC;
   ScreenFlush();
-  const KeyWord key = Headless() ? HeadlessReadKey() : TerminalReadKey();
+  const KeyWord key = KeyOfClick(Headless() ? HeadlessReadKey() : TerminalReadKey());
   CheckEndSignal();  // the wait ended for the signal
   return EndingBySignal() ? kKeyCtrlC : key;
 }

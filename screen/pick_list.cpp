@@ -161,6 +161,25 @@ bool SearchTyped(PickState& s, const std::function<std::string(int)>& itemText,
   return true;
 }
 
+// The item shown in the cell; 0 for a cell of no item.
+int ItemAtCell(const PickState& s, int row, int col) {
+  const int slotRow = row - s.inner.top, column = (col - s.inner.left) / s.columnWidth;
+  if (slotRow < 0 || slotRow >= s.rows || col < s.inner.left || column >= s.columns) return 0;
+  const int item = s.first + column * s.rows + slotRow;
+  return item <= s.count ? item : 0;
+}
+
+// A click puts the bar on the item under it; a double click is Enter there,
+// read as the next key so that it means what Enter means to the reader.
+void ClickInList(PickState& s) {
+  const MouseEvent click = LastMouseEvent();
+  const int item = ItemAtCell(s, click.row, click.col);
+  if (item == 0) return;
+  s.choice = item;
+  s.typed.clear();
+  if (click.action == MouseAction::kDoubleClick) PushKey(kKeyEnter);
+}
+
 void EndList(PickEnd how, KeyWord key) {
   pickEndCommand = how;
   pickLastKey = key;
@@ -207,6 +226,10 @@ void PickList(Window* w, const std::function<std::string(int)>& itemText,
       // Nothing to select in an empty list: it ends as Esc does.
       EndList(s.count > 0 ? kPickSelected : kPickEscaped, key);
       break;
+    }
+    if (key == kKeyMouse) {
+      ClickInList(s);
+      continue;
     }
     if (MoveBar(s, key)) {
       s.typed.clear();

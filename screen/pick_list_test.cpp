@@ -95,6 +95,68 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"left_right_ignored", {kRight, kLeft, kDown}, 2, 1}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A click puts the bar on the item in the cell, in one column or two and
+// in a scrolled list; a click on the frame, on a row of no item or on the
+// spare column does nothing.  The window's inside is rows 2..6, columns
+// 2..21 (two columns: 2..11 and 12..21).
+TEST_F(PickListTest, AClickPutsTheBarOnTheItemUnderIt) {
+  struct Case {
+    int columns, count, first, row, col, choice;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1, 20, 1, 2, 2, 1, "the first cell of the first item"},
+      {1, 20, 1, 4, 21, 3, "the last cell of the third row"},
+      {1, 20, 9, 6, 10, 13, "scrolled: the fifth row shows item 13"},
+      {1, 20, 1, 1, 5, 1, "the top frame"},
+      {1, 20, 1, 7, 5, 1, "the bottom frame"},
+      {1, 20, 1, 3, 22, 1, "the right frame"},
+      {1, 3, 1, 5, 5, 1, "a row of no item"},
+      {2, 20, 1, 3, 11, 2, "the first column's last cell"},
+      {2, 20, 1, 3, 12, 7, "the second column's first cell"},
+      {2, 20, 6, 6, 21, 15, "scrolled by a column"},
+      {2, 7, 1, 4, 15, 1, "the second column past its last item"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SetUp();
+    MakeWindow(5, 20);
+    choice = c.first;
+    first = c.first;
+    PickOptions options;
+    options.columns = c.columns;
+    HeadlessQueueMouse(MouseAction::kClick, c.row, c.col);
+    Run({kKeyEsc}, c.count, NumberedItem, options);
+    EXPECT_EQ(pickEndCommand, kPickEscaped);
+    EXPECT_EQ(choice, c.choice);
+    TearDown();
+    w = nullptr;
+  }
+}
+
+// A double click is Enter on the item, read through the list's reader as
+// the key after it (the file window's reader gives Enter its command); the
+// wheel moves the bar as the cursor keys do.
+TEST_F(PickListTest, ADoubleClickIsEnterThereAndTheWheelMovesTheBar) {
+  MakeWindow(5, 20);
+  static std::vector<KeyWord> read;
+  read.clear();
+  pickKeyReader = [] {
+    read.push_back(ReadKeyWord());
+    return read.back();
+  };
+  HeadlessQueueMouse(MouseAction::kDoubleClick, 4, 8);
+  Run({}, 20);
+  EXPECT_EQ(pickEndCommand, kPickSelected);
+  EXPECT_EQ(choice, 3);
+  EXPECT_EQ(read, (std::vector<KeyWord>{kKeyMouse, kKeyEnter}));
+  HeadlessQueueWheel(true);
+  HeadlessQueueWheel(true);
+  HeadlessQueueWheel(false);
+  Run({kKeyEnter}, 20);
+  EXPECT_EQ(choice, 3 + kWheelRows);
+}
+
 TEST_F(PickListTest, EscQuitsKeepingTheMove) {
   MakeWindow(5, 20);
   Run({kDown, kDown, kKeyEsc}, 20);

@@ -31,6 +31,7 @@ enum : uint8_t {
   kScanAltF5 = 0x6C, kScanAltF8 = 0x6F,
   kScanCtrlLeft = 0x73, kScanCtrlRight = 0x74, kScanCtrlEnd = 0x75,
   kScanCtrlPgDn = 0x76, kScanCtrlHome = 0x77, kScanCtrlPgUp = 0x84,
+  kScanMouse = 0xFD,    // a click of the mouse (host only, see MouseEvent)
   kScanResize = 0xFE,   // the terminal changed size (host only)
 };
 
@@ -42,6 +43,7 @@ constexpr KeyWord kKeyEsc = MakeKey(kScanEsc, 0x1B);
 constexpr KeyWord kKeyBackspace = MakeKey(kScanBackspace, 0x08);
 constexpr KeyWord kKeyTab = MakeKey(kScanTab, 0x09);
 constexpr KeyWord kKeyResize = MakeKey(kScanResize, 0);
+constexpr KeyWord kKeyMouse = MakeKey(kScanMouse, 0);
 constexpr KeyWord ExtendedKey(uint8_t scan) { return MakeKey(scan, 0); }
 constexpr uint8_t kScanC = 0x2E;
 constexpr KeyWord kKeyCtrlC = MakeKey(kScanC, 0x1B);
@@ -210,6 +212,36 @@ bool WaitForKey(int ms);
 // ResetScreenState takes it away.
 void SetEndSignalAction(void (*action)(int signal));
 
+// ---- Mouse ----------------------------------------------------------------
+// With the mouse in use, a click or a double click of the first button is
+// read as kKeyMouse, and LastMouseEvent says what and where; each notch of
+// the wheel is read as kWheelRows presses of Up or Down, so it scrolls
+// wherever those keys do.  A click on a key spot (a word of a key bar) is
+// read as the spot's key, as if it had been typed.  Off by default: a
+// terminal that reports the mouse keeps its own selection from the user.
+constexpr int kWheelRows = 3;
+// A second press of the button on the same cell within this long is a
+// double click.
+constexpr uint64_t kDoubleClickMs = 400;
+enum class MouseAction : uint8_t { kClick, kDoubleClick };
+struct MouseEvent {
+  MouseAction action = MouseAction::kClick;
+  int row = 0, col = 0;  // the cell, from 1
+};
+// The event of the kKeyMouse read last.
+MouseEvent LastMouseEvent();
+// Whether the terminal is asked for the mouse from the next ScreenBegin.
+void UseMouse(bool on);
+bool MouseInUse();
+// Cells left..right of row, while they still show text, stand for key.
+struct KeySpot {
+  int left = 0, right = 0;
+  KeyWord key = 0;
+  std::string text;
+};
+// The spots of row, in place of those it had.
+void SetKeySpots(int row, std::vector<KeySpot> spots);
+
 // ---- Clock ----------------------------------------------------------------
 uint64_t NowMs();
 void Pause(int ms);
@@ -223,6 +255,10 @@ void HeadlessQueueKeyAt(KeyWord key, uint64_t atMs);
 // UTF-8 is a key of its own, as a terminal of a one-byte character set
 // sends it.
 void HeadlessQueueText(std::string_view text);
+// A click or a double click at a cell, as the terminal reports it.
+void HeadlessQueueMouse(MouseAction action, int row, int col);
+// A notch of the wheel: toward the user (down) or away (up).
+void HeadlessQueueWheel(bool down);
 int HeadlessBeeps();
 // The screen as rows of text joined by '\n' (trailing blanks of each row
 // trimmed), for tests and failure messages.
@@ -248,6 +284,25 @@ void HeadlessWatchKeyPolls(void (*watch)());
 // Bytes that make no key (unknown sequences, bad UTF-8) are consumed whole
 // and give 0.
 KeyWord DecodeTerminalKey(std::string_view bytes, bool final, size_t& consumed);
+// A report of the mouse (xterm's X10 form "CSI M b x y" or its SGR form
+// "CSI < b ; x ; y M/m"): the button code as xterm numbers it (0 the
+// first button, 64 and 65 the wheel, +32 a motion, +4/8/16 modifiers), a
+// press or a release, and the cell.
+struct MouseReport {
+  int button = 0;
+  bool press = false;
+  int row = 0, col = 0;
+};
+// As DecodeTerminalKey, and a mouse report gives kKeyMouse with the report
+// in mouse.
+KeyWord DecodeTerminalInput(std::string_view bytes, bool final, size_t& consumed,
+                            MouseReport& mouse);
+// The keys a report makes at nowMs: kKeyMouse for a press of the first
+// button (a double click when it follows a click on the same cell within
+// kDoubleClickMs; event says which), kWheelRows cursor keys for a notch of
+// the wheel, none for anything else (releases, motions, other buttons).
+std::vector<KeyWord> KeysOfMouseReport(const MouseReport& report, uint64_t nowMs,
+                                       MouseEvent& event);
 
 // ---- Code page 437 --------------------------------------------------------
 // The Unicode character shown for a code page 437 byte (01h..FFh).

@@ -52,6 +52,14 @@ void ResetKeyboard();
 // the back ends' waits stop then.
 bool EndSignalNoted();
 
+// ---- Mouse (mouse.cpp) --------------------------------------------------------
+// The back end hands out kKeyMouse for this event.
+void NoteMouseEvent(const MouseEvent& event);
+// The key of the key spot the last event hit, for kKeyMouse; else key.
+KeyWord KeyOfClick(KeyWord key);
+// No event, no press to double, no spots.
+void ResetMouse();
+
 // ---- Key decoding (key_decoding.cpp) --------------------------------------
 // The key word of a character typed or sent as one byte: Enter, Esc, Tab,
 // Backspace, Ctrl-letters, or a typed character with its key's scan code.

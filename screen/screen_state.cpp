@@ -20,4 +20,5 @@ void ResetScreenState() {
   pickEndCommand = kPickEscaped;
   pickLastKey = 0;
   pickKeyReader = ReadKeyWord;
+  UseMouse(false);
 }

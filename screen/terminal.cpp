@@ -51,9 +51,11 @@ int cursorShown = -1;  // curs_set state last sent; -1 unknown
 short pairOf[8 * 16];
 short nextPair = 1;
 
-// Keyboard input: bytes not yet decoded, keys not yet read.
+// Keyboard input: bytes not yet decoded, keys not yet read, and the event
+// of each kKeyMouse among them, in order.
 std::string inputBytes;
 std::deque<KeyWord> typedKeys;
+std::deque<MouseEvent> typedClicks;
 termios savedTermios;
 bool rawInput = false;
 
@@ -360,24 +362,51 @@ void ReadAvailableBytes() {
   }
 }
 
+uint64_t SteadyMs() {
+  using namespace std::chrono;
+  static const steady_clock::time_point start = steady_clock::now();
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+// A report of the mouse: the keys it makes, a click with its event.  One
+// the terminal was not asked for is dropped.
+void TakeMouseReport(const MouseReport& report) {
+  if (!MouseInUse()) return;
+  MouseEvent event;
+  for (KeyWord key : KeysOfMouseReport(report, SteadyMs(), event)) {
+    typedKeys.push_back(key);
+    if (key == kKeyMouse) typedClicks.push_back(event);
+  }
+}
+
+void ForgetTypedKeys() {
+  typedKeys.clear();
+  typedClicks.clear();
+}
+
 // Turns the bytes read into keys.  A sequence that has only begun gets a
 // short while to complete; after that it counts as final (a lone ESC is
 // then the Esc key).
 void DecodeInput() {
   while (!inputBytes.empty()) {
     size_t used = 0;
-    KeyWord key = DecodeTerminalKey(inputBytes, false, used);
+    MouseReport report;
+    KeyWord key = DecodeTerminalInput(inputBytes, false, used, report);
     if (used == 0) {
       if (WaitForInput(kEscapeWaitMs, false)) {
         const size_t before = inputBytes.size();
         ReadAvailableBytes();
         if (inputBytes.size() > before) continue;
       }
-      key = DecodeTerminalKey(inputBytes, true, used);
+      key = DecodeTerminalInput(inputBytes, true, used, report);
       if (used == 0) used = inputBytes.size();  // cannot happen; never loop
     }
     inputBytes.erase(0, used);
-    if (key != 0 && !TerminalTooSmallNow()) typedKeys.push_back(key);
+    if (key == 0 || TerminalTooSmallNow()) continue;
+    if (key == kKeyMouse)
+      TakeMouseReport(report);
+    else
+      typedKeys.push_back(key);
   }
 }
 
@@ -385,12 +414,6 @@ void GatherKeys() {
   CheckSignals();
   ReadAvailableBytes();
   DecodeInput();
-}
-
-uint64_t SteadyMs() {
-  using namespace std::chrono;
-  static const steady_clock::time_point start = steady_clock::now();
-  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
 void EndAtExit() {
@@ -409,7 +432,7 @@ void TerminalSelect() {
     QueryTerminalSize(rows, cols);
   }
   ResetVirtualScreen(rows, cols);
-  typedKeys.clear();
+  ForgetTypedKeys();
   inputBytes.clear();
 }
 
@@ -448,6 +471,16 @@ bool StartCurses(std::string& error) {
   return true;
 }
 
+// The first button's clicks and the wheel, asked of the terminal in the
+// form its type describes (xterm's SGR reports, else X10's); curses never
+// reads them, the key decoder does, so its click interval plays no part
+// (kDoubleClickMs does).  Without the mouse, none at all.
+void AskForMouse() {
+  constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED |
+                                   BUTTON4_PRESSED | BUTTON5_PRESSED;
+  mousemask(MouseInUse() ? kMouseEvents : 0, nullptr);
+}
+
 void SetProgramModes() {
   raw();
   noecho();
@@ -455,6 +488,7 @@ void SetProgramModes() {
   keypad(stdscr, FALSE);
   intrflush(stdscr, FALSE);
   typeahead(-1);  // never peek at the keyboard: its bytes are ours
+  AskForMouse();
 }
 
 // The terminal's size now: back after a child ran, the terminal may have
@@ -607,7 +641,7 @@ void TerminalShowUserScreen() {
   EndRawInput();
   bool resized = false;
   for (KeyWord key : typedKeys) resized = resized || key == kKeyResize;
-  typedKeys.clear();
+  ForgetTypedKeys();
   inputBytes.clear();
   ReturnToProgramScreen(resized);
 }
@@ -638,6 +672,10 @@ KeyWord TerminalReadKey() {
   EndRawInput();
   const KeyWord key = typedKeys.front();
   typedKeys.pop_front();
+  if (key == kKeyMouse) {
+    NoteMouseEvent(typedClicks.front());
+    typedClicks.pop_front();
+  }
   return key;
 }
 

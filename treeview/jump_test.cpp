@@ -302,6 +302,30 @@ TEST_F(JumpModeTest, SeveralMatchesAreOfferedAndRefinedByTyping) {
   EXPECT_FALSE(ScreenActive());  // the screen is given back before the change
 }
 
+// A click in the choice window puts the bar on the match in its row (src,
+// Src and srcgen on rows 9 to 11); a double click chooses it; a click on
+// the frame or a row of no match leaves the bar where it was.
+TEST_F(JumpModeTest, AClickInTheChoiceWindowPutsTheBarOnTheMatch) {
+  struct Case {
+    MouseAction action;
+    int row, col;
+    bool enter;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {MouseAction::kClick, 10, 2, true, "C:\\Src"},
+      {MouseAction::kDoubleClick, 11, 79, false, "C:\\TOOLS\\srcgen"},
+      {MouseAction::kClick, 8, 5, true, "C:\\src"},
+      {MouseAction::kClick, 12, 5, true, "C:\\src"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    HeadlessQueueMouse(c.action, c.row, c.col);
+    if (c.enter) HeadlessQueueKey(kKeyEnter);
+    EXPECT_EQ(Jump("S"), c.chosen);
+  }
+}
+
 TEST_F(JumpModeTest, EscWithoutTypingEndsWithoutAChange) {
   HeadlessQueueKey(kKeyEsc);
   EXPECT_EQ(ExitCodeOf([&] { Jump("S"); }), -1);

@@ -97,6 +97,49 @@ std::string_view KeyName(KeyWord key) {
   return "";
 }
 
+namespace {
+
+// The keys a bar names by a word or an arrow.
+KeyWord KeyOfWordName(std::string_view name) {
+  struct NamedKey {
+    std::string_view name;
+    KeyWord key;
+  };
+  static constexpr NamedKey kNamedKeys[] = {
+      {"◄┘", kKeyEnter},   {"Esc", kKeyEsc},
+      {"↑", ExtendedKey(kScanUp)},       {"↓", ExtendedKey(kScanDown)},
+      {"←", ExtendedKey(kScanLeft)},     {"→", ExtendedKey(kScanRight)},
+      {"Home", ExtendedKey(kScanHome)},  {"End", ExtendedKey(kScanEnd)},
+      {"PgUp", ExtendedKey(kScanPgUp)},  {"PgDn", ExtendedKey(kScanPgDn)},
+      {"^Home", ExtendedKey(kScanCtrlHome)},
+  };
+  for (const NamedKey& named : kNamedKeys)
+    if (named.name == name) return named.key;
+  return 0;
+}
+
+KeyWord KeyOfFunctionName(std::string_view name) {
+  for (uint8_t scan = kScanF1; scan <= kScanF10; ++scan)
+    if (KeyName(ExtendedKey(scan)) == name) return ExtendedKey(scan);
+  return 0;
+}
+
+// "S" as typed, "^D" with Ctrl.
+KeyWord KeyOfLetterName(std::string_view name) {
+  const bool ctrl = name.size() == 2 && name[0] == '^';
+  const char letter = name.size() == 1 ? name[0] : ctrl ? name[1] : 0;
+  if (letter < 'A' || letter > 'Z') return 0;
+  return ctrl ? CtrlKey(letter) : MakeKey(LetterScanCode(letter), static_cast<char32_t>(letter));
+}
+
+}  // namespace
+
+KeyWord KeyOfName(std::string_view name) {
+  if (const KeyWord key = KeyOfWordName(name); key != 0) return key;
+  if (const KeyWord key = KeyOfFunctionName(name); key != 0) return key;
+  return KeyOfLetterName(name);
+}
+
 TreeView view;
 
 namespace {
@@ -306,12 +349,47 @@ KeptKeyBar::~KeptKeyBar() {
   DrawKeyBar();
 }
 
+namespace {
+
+// The entry as the bar shows it, without the key colour's markers.
+std::string ShownEntry(const KeyBarEntry& entry) {
+  std::string text = EntryText(entry);
+  std::erase(text, kKeyMarker);
+  return text;
+}
+
+// The blanks before the bar's text: it is centred on the row.
+int BarIndent(const KeyBar& bar) {
+  size_t cells = 0;
+  for (const KeyBarEntry& entry : bar.entries) cells += TextWidth(ShownEntry(entry));
+  if (!bar.entries.empty()) cells += (bar.entries.size() - 1) * TextWidth(bar.gap);
+  const auto width = static_cast<size_t>(screenCols);
+  return cells >= width ? 0 : static_cast<int>((width - cells) / 2);
+}
+
+}  // namespace
+
+std::vector<KeySpot> KeyBarSpots(const KeyBar& bar) {
+  std::vector<KeySpot> spots;
+  int col = BarIndent(bar) + 1;
+  for (const KeyBarEntry& entry : bar.entries) {
+    if (&entry != &bar.entries.front()) col += static_cast<int>(TextWidth(bar.gap));
+    const std::string shown = ShownEntry(entry);
+    const int cells = static_cast<int>(TextWidth(shown));
+    if (const KeyWord key = KeyOfName(entry.key); key != 0 && cells > 0)
+      spots.push_back({col, col + cells - 1, key, shown});
+    col += cells;
+  }
+  return spots;
+}
+
 void DrawKeyBar() {
   const KeyBar& bar = view.keyBar ? *view.keyBar : kCursorKeysBar;
-  std::string text = KeyBarText(bar);
+  const std::string text = CharString(static_cast<size_t>(BarIndent(bar)), U' ') + KeyBarText(bar);
   const auto markers = static_cast<size_t>(std::ranges::count(text, kKeyMarker));
-  text = Center(text, static_cast<size_t>(screenCols) + markers);
-  WriteMarked(text, screenRows, 1, colors[kColorKeyBar], colors[kColorKeyName]);
+  WriteMarked(PadRight(text, static_cast<size_t>(screenCols) + markers), screenRows, 1,
+              colors[kColorKeyBar], colors[kColorKeyName]);
+  SetKeySpots(screenRows, KeyBarSpots(bar));
 }
 
 // ---- The view -----------------------------------------------------------------
@@ -448,6 +526,33 @@ bool NodeNamePosition(const DirNode* node, int& row, int& col) {
   row = ScreenRowOf(node->line);
   col = node == tree.treeRoot ? view.viewLeft + 1 : ScreenColOf(NodeColumn(node) + 2);
   return true;
+}
+
+namespace {
+
+// The level whose slot holds outline column col (the root's is columns 1..4).
+int LevelAtColumn(int32_t col) {
+  return col < ColumnOfLevel(1) ? 0 : static_cast<int>((col - ColumnOfLevel(1)) / Slot()) + 1;
+}
+
+// The nodes of outline line, each a level deeper: the root too on line 1.
+DirNode* NodeOfLineAtLevel(int32_t line, int level) {
+  if (line == 1 && level == 0) return tree.treeRoot;
+  for (DirNode* node = FirstNodeOfLine(line); node; node = node->firstChild)
+    if (node->level == level) return node;
+  return nullptr;
+}
+
+}  // namespace
+
+DirNode* NodeAtCell(int row, int col) {
+  if (row <= view.viewTop || row > view.viewTop + view.pageRows) return nullptr;
+  if (col <= view.viewLeft || col > view.viewLeft + view.viewWidth) return nullptr;
+  const int32_t line = view.firstLine + (row - view.viewTop - 1);
+  const int32_t outlineCol = view.firstCol + (col - view.viewLeft - 1);
+  DirNode* node = NodeOfLineAtLevel(line, LevelAtColumn(outlineCol));
+  int nameRow = 0, nameCol = 0;
+  return NodeNamePosition(node, nameRow, nameCol) ? node : nullptr;
 }
 
 void DrawCursorNode(bool withBar) {

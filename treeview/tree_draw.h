@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tree/dir_tree.h"
 #include "treeview/tree_view.h"
@@ -20,6 +21,12 @@ std::string KeyBarText(const KeyBar& bar);
 // The name of key as a key bar shows it ("F10", "^D", "◄┘", "S"); "" for
 // other keys.
 std::string_view KeyName(KeyWord key);
+// The key a bar's key name stands for (KeyName's names, "Esc" and the
+// cursor keys' arrows and names); 0 for a name of no single key.
+KeyWord KeyOfName(std::string_view name);
+// Where the bar's entries stand on the bottom row as DrawKeyBar draws
+// them, each a spot for its key (an entry of no key has none).
+std::vector<KeySpot> KeyBarSpots(const KeyBar& bar);
 
 // The key bar in force for the life of the keeper, drawn; the one before is
 // put back and drawn when it goes.
@@ -64,6 +71,9 @@ void RedrawAfterCommand(TreeRedraw changed);
 
 // Where the name of node is drawn; false when it is not shown in the view.
 bool NodeNamePosition(const DirNode* node, int& row, int& col);
+// The directory whose slot (its connector, name and line on to the next
+// level) holds the screen cell; nullptr outside the view or on no slot.
+DirNode* NodeAtCell(int row, int col);
 // The first node of outline line (the root is never one; line 1 starts with
 // the root's first child); nullptr beyond the last line.
 DirNode* FirstNodeOfLine(int32_t line);

@@ -103,6 +103,67 @@ TEST(TreeDrawTest, KeyNamesAsTheBarsShowThem) {
 
 // An old tree from the file tells its age in the line below the status
 // row, under the directory count; the status row keeps its fields.
+// The first column where the bottom row shows text; 0 where it does not.
+int BarColumnOf(const std::string& text) {
+  const int cells = static_cast<int>(TextWidth(text));
+  for (int col = 1; col + cells - 1 <= screenCols; ++col)
+    if (ReadScreen(cells, screenRows, col) == text) return col;
+  return 0;
+}
+
+// A click on any cell of a bar's word reads as its key, on every bar and
+// width the bar is centred in; a click between words or on a word of no
+// single key reads as the click it is.
+TEST(TreeDrawTest, AClickOnAKeyBarWordIsItsKey) {
+  struct Word {
+    std::string text;
+    KeyWord key;  // kKeyMouse: no key
+  };
+  struct Case {
+    const KeyBar* bar;
+    int cols;
+    std::vector<Word> words;
+  };
+  const KeyWord F1 = ExtendedKey(kScanF1), F9 = ExtendedKey(kScanF9), F10 = ExtendedKey(kScanF10);
+  const Case cases[] = {
+      {&kBrowseBar, 80, {{"F1 Help", F1}, {"F9 Search", F9}, {"F10 Zoom", F10}}},
+      {&kBrowseBar, 132, {{"F1 Help", F1}, {"F10 Zoom", F10}}},
+      {&kCursorKeysBar, 80,
+       {{"↑", ExtendedKey(kScanUp)}, {"PgDn", ExtendedKey(kScanPgDn)},
+        {"^Home", ExtendedKey(kScanCtrlHome)}, {"◄┘", kKeyEnter}}},
+      {&kTrackBar, 80, {{"All cursor keys Walk the tree", kKeyMouse}, {"◄┘ View", kKeyEnter},
+                        {"Esc Exit", kKeyEsc}}},
+      {&kHelpBar, 80, {{"Press any key", kKeyMouse}}},
+  };
+  for (const Case& c : cases) {
+    UseHeadlessScreen(25, c.cols);
+    view.keyBar = c.bar;
+    DrawKeyBar();
+    for (const Word& word : c.words) {
+      SCOPED_TRACE(word.text + " at " + std::to_string(c.cols));
+      const int left = BarColumnOf(word.text);
+      ASSERT_NE(left, 0) << ReadScreen(c.cols, 25, 1);
+      const int right = left + static_cast<int>(TextWidth(word.text)) - 1;
+      for (int col : {left, right}) {
+        HeadlessQueueMouse(MouseAction::kClick, 25, col);
+        EXPECT_EQ(ReadKeyWord(), word.key) << col;
+      }
+      HeadlessQueueMouse(MouseAction::kClick, 25, left - 1);  // the blank before it
+      EXPECT_EQ(ReadKeyWord(), kKeyMouse);
+    }
+  }
+  view = {};
+}
+
+// Each name a bar shows names its key again.
+TEST(TreeDrawTest, KeyNamesGiveTheirKeysBack) {
+  for (const KeyWord key : {ExtendedKey(kScanF1), ExtendedKey(kScanF10), CtrlKey('D'), kKeyEnter,
+                            MakeKey(LetterScanCode('S'), U'S'), MakeKey(LetterScanCode('X'), U'X')})
+    EXPECT_EQ(KeyOfName(KeyName(key)), key) << KeyName(key);
+  for (const char* none : {"", "All cursor keys", "F11", "^", "s", "^Ü"})
+    EXPECT_EQ(KeyOfName(none), 0u) << none;
+}
+
 TEST(TreeDrawTest, TheAgeOfAnOldTreeFromTheFile) {
   TreeScreen screen(kSmallTree);
   const std::string status = Row(23);

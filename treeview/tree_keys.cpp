@@ -52,6 +52,16 @@ void TypeNameChar(char32_t ch) {
   if (!view.jumpFound) session.jumpName.resize(session.jumpName.size() - typed.size());
 }
 
+// A click puts the cursor on the directory under it; a double click is
+// Enter there.  A click beside every directory does nothing.
+void ClickInOutline() {
+  const MouseEvent click = LastMouseEvent();
+  DirNode* node = NodeAtCell(click.row, click.col);
+  if (!node) return;
+  MoveCursorAndClear(node);
+  if (click.action == MouseAction::kDoubleClick) PushKey(kKeyEnter);
+}
+
 // The cursor has come to rest in the browse (no key is waiting): its
 // directory, changed on disk since it was listed, is listed again.  One
 // stat when nothing changed; keys typed ahead do not wait for it.
@@ -213,6 +223,7 @@ char32_t TreeKeyLoop() {
         case kScanDown: MoveDown(); break;
         case kScanPgDn: MovePageDown(); break;
         case kScanCtrlHome: MoveCursorAndClear(FindNode(session.startDir)); break;
+        case kScanMouse: ClickInOutline(); break;
         default: break;
       }
     } else if (IsNameChar(ch)) {

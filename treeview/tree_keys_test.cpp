@@ -91,6 +91,83 @@ TEST(TreeKeysTest, CursorMoves) {
   }
 }
 
+// A click puts the cursor on the directory whose slot holds the cell: its
+// connector, its name, and its line on to its first child.  Line 1 is
+// screen row 3: "C:\─┬─A─────────────A1────────────A1X"; a level takes 15
+// columns from column 5.  Clicks beside every directory leave the cursor
+// on B1Y.
+TEST(TreeMouseTest, AClickPutsTheCursorOnTheDirectoryUnderIt) {
+  struct Case {
+    int row, col;
+    const char* to;  // nullptr: the cursor stays
+    const char* why;
+  };
+  const Case cases[] = {
+      {3, 1, "", "the root's name"},
+      {3, 4, "", "the root's line to its first child"},
+      {3, 5, "A", "A's connector"},
+      {3, 7, "A", "A's name"},
+      {3, 19, "A", "A's line on to A1"},
+      {3, 20, "A\\A1", "A1's connector"},
+      {3, 36, "A\\A1\\A1X", "a third level"},
+      {4, 24, "A\\A2", "the second line"},
+      {7, 22, "B\\B2", "a line of its own"},
+      {3, 50, nullptr, "beyond the deepest directory of the line"},
+      {4, 5, nullptr, "the line down to A's next sibling"},
+      {2, 7, nullptr, "the frame above"},
+      {20, 7, nullptr, "the frame below"},
+      {22, 7, nullptr, "the path row"},
+  };
+  TreeScreen screen(NavigationTree());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    screen.StartAt("B\\B1\\B1Y");
+    HeadlessQueueMouse(MouseAction::kClick, c.row, c.col);
+    EXPECT_EQ(screen.Run({}), U'\x1B');
+    EXPECT_EQ(CursorAt(), c.to ? std::string("C:\\") + c.to : "C:\\B\\B1\\B1Y");
+    int row = 0, col = 0;
+    EXPECT_TRUE(NodeNamePosition(tree.cursorNode, row, col));
+    EXPECT_EQ(CellAt(row, col).attr, colors[kColorCursorBar]);
+  }
+}
+
+// The view scrolled down and right (a narrow view of a deep tree): the
+// click is on what the screen shows there.
+TEST(TreeMouseTest, AClickInAScrolledViewFindsTheShownDirectory) {
+  TreeScreen screen(NavigationTree());
+  screen.StartAt("E");
+  int row = 0, col = 0;
+  ASSERT_TRUE(NodeNamePosition(Node("C\\C20"), row, col));
+  HeadlessQueueMouse(MouseAction::kClick, row, col + 3);
+  screen.Run({});
+  EXPECT_EQ(CursorAt(), "C:\\C\\C20");
+
+  TreeScreen deep({"D1", " D2", "  D3", "   D4", "    D5", "     D6", "      D7"});
+  deep.StartAt("D1\\D2\\D3\\D4\\D5\\D6\\D7");
+  ASSERT_GT(view.firstCol, 1);
+  ASSERT_TRUE(NodeNamePosition(Node("D1\\D2\\D3\\D4\\D5"), row, col));
+  HeadlessQueueMouse(MouseAction::kClick, row, col);
+  deep.Run({});
+  EXPECT_EQ(CursorAt(), "C:\\D1\\D2\\D3\\D4\\D5");
+}
+
+// A double click is Enter on the directory; the wheel moves the cursor as
+// Up and Down do, kWheelRows a notch.
+TEST(TreeMouseTest, ADoubleClickIsEnterThereAndTheWheelMovesAsTheCursorKeys) {
+  TreeScreen screen(NavigationTree());
+  HeadlessQueueMouse(MouseAction::kDoubleClick, 4, 24);
+  EXPECT_EQ(TreeKeyLoop(), U'\r');
+  EXPECT_EQ(session.workPath, "C:\\A\\A2");
+
+  screen.StartAt("");
+  HeadlessQueueWheel(true);
+  screen.Run({});
+  EXPECT_EQ(CursorAt(), "C:\\C");
+  HeadlessQueueWheel(false);
+  screen.Run({});
+  EXPECT_EQ(CursorAt(), "C:\\");
+}
+
 TEST(TreeKeysTest, PageKeysOnTheRootAlone) {
   TreeScreen screen({});
   screen.Run({kPgDn, kPgUp, kDown, kRight, kEnd});
