@@ -10,12 +10,6 @@ namespace {
 
 constexpr KeyWord F(uint8_t scan) { return ExtendedKey(scan); }
 
-// The report's window takes itself away again.
-TreeRedraw DriveUsage() {
-  ShowTreeDriveUsage();
-  return kRedrawNothing;
-}
-
 constexpr TreeCommand kChooseDrive{F(kScanF3), kBrowse | kTarget, ChooseDrive};
 
 constexpr TreeCommand kRenameDir{F(kScanF4), kBrowse | kTarget, RenameDirectory};
@@ -24,7 +18,8 @@ constexpr TreeCommand kRemoveDir{F(kScanF6), kBrowse | kTarget, DeleteDirectory}
 constexpr TreeCommand kReorder{F(kScanF7), kBrowse | kTarget, ReorderMode};
 constexpr TreeCommand kSubtreeSize{CtrlKey('S'), kBrowse | kTarget | kTrack, SubtreeSize};
 constexpr TreeCommand kKillTree{CtrlKey('K'), kBrowse | kTarget, KillTree};
-constexpr TreeCommand kDiskUsage{CtrlKey('U'), kBrowse | kTarget | kTrack, DriveUsage};
+constexpr TreeCommand kDiskUsage{CtrlKey('U'), kBrowse | kTarget | kTrack,
+                                 RedrawingNothing<ShowTreeDriveUsage>};
 
 constexpr TreeCommand kDirCommandList[] = {
     kChooseDrive, kRenameDir, kMakeDir, kRemoveDir, kReorder, kSubtreeSize, kKillTree, kDiskUsage,

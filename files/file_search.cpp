@@ -104,15 +104,9 @@ TreeRedraw RepeatLastSearch() {
   return kRedrawNothing;
 }
 
-// The terminal comes back laid out for its size, as after any program.
-TreeRedraw ShellFromTree() {
-  CommandShell();
-  return kRedrawNothing;
-}
-
 constexpr TreeCommand kSearchFile{ExtendedKey(kScanF9), kBrowse, NewFileSearch};
 constexpr TreeCommand kRepeatSearch{CtrlKey('L'), kBrowse, RepeatLastSearch};
-constexpr TreeCommand kDosShell{CtrlKey('D'), kBrowse, ShellFromTree};
+constexpr TreeCommand kDosShell{CtrlKey('D'), kBrowse, RedrawingNothing<CommandShell>};
 constexpr TreeCommand kSearchCommandList[] = {kSearchFile, kRepeatSearch, kDosShell};
 
 }  // namespace

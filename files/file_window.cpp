@@ -273,15 +273,9 @@ TreeRedraw OpenForOneCommand() {
   return kRedrawNothing;
 }
 
-// The filter's box takes itself away; the status row shows the new filter.
-TreeRedraw FilterFromTree() {
-  EditSelectFilter();
-  return kRedrawNothing;
-}
-
 constexpr TreeCommand kViewFiles{F(kScanF8), kBrowse, OpenFileWindow};
 constexpr TreeCommand kOneCommand{F(kScanAltF8), kBrowse, OpenForOneCommand};
-constexpr TreeCommand kEditFilter{AltKey('F'), kBrowse, FilterFromTree};
+constexpr TreeCommand kEditFilter{AltKey('F'), kBrowse, RedrawingNothing<EditSelectFilter>};
 constexpr TreeCommand kTrackMode{CtrlKey('T'), kBrowse, TrackMode};
 
 constexpr TreeCommand kFileCommandList[] = {kViewFiles, kOneCommand, kEditFilter, kTrackMode};

@@ -17,24 +17,9 @@ bool KeyMatches(KeyWord commandKey, KeyWord key) {
   return KeyChar(key) == KeyChar(commandKey);
 }
 
-// A help screen takes itself away again.
-TreeRedraw BrowseHelp() {
-  ShowHelp(helpBrowse);
-  return kRedrawNothing;
-}
-TreeRedraw TargetHelp() {
-  ShowHelp(helpTarget);
-  return kRedrawNothing;
-}
-TreeRedraw TrackHelp() {
-  ShowHelp(helpTrack);
-  return kRedrawNothing;
-}
-
-// The terminal's own screen until a key; the tree screen comes back as it was.
-TreeRedraw UserScreen() {
-  ShowUserScreen();
-  return kRedrawNothing;
+template <const HelpPage& page>
+void HelpOf() {
+  ShowHelp(page);
 }
 
 // Tab opens the file window as F8 does, whatever layer gives F8.
@@ -45,12 +30,12 @@ TreeRedraw TabAsF8() {
 
 constexpr KeyWord F(uint8_t scan) { return ExtendedKey(scan); }
 
-constexpr TreeCommand kBrowseHelp{F(kScanF1), kBrowse, BrowseHelp};
-constexpr TreeCommand kTargetHelp{F(kScanF1), kTarget, TargetHelp};
-constexpr TreeCommand kTrackHelp{F(kScanF1), kTrack, TrackHelp};
+constexpr TreeCommand kBrowseHelp{F(kScanF1), kBrowse, RedrawingNothing<HelpOf<helpBrowse>>};
+constexpr TreeCommand kTargetHelp{F(kScanF1), kTarget, RedrawingNothing<HelpOf<helpTarget>>};
+constexpr TreeCommand kTrackHelp{F(kScanF1), kTrack, RedrawingNothing<HelpOf<helpTrack>>};
 constexpr TreeCommand kRescan{F(kScanF2), kBrowse | kTarget, Rescan};
 constexpr TreeCommand kToggleLines{F(kScanF10), kBrowse | kTarget, ToggleLines};
-constexpr TreeCommand kUserScreen{F(kScanAltF5), kBrowse | kTarget, UserScreen};
+constexpr TreeCommand kUserScreen{F(kScanAltF5), kBrowse | kTarget, RedrawingNothing<ShowUserScreen>};
 constexpr TreeCommand kTabAsF8{kKeyTab, kBrowse, TabAsF8};
 constexpr TreeCommand kRepeatLastJump{CtrlKey('L'), kBrowse, RepeatLastJump};
 constexpr TreeCommand kRepeatNameSearch{CtrlKey('L'), kTarget | kTrack, RepeatNameSearch};

@@ -25,6 +25,15 @@ struct TreeCommand {
 };
 using TreeCommands = std::span<const TreeCommand>;
 
+// An entry for a command that leaves the tree screen as it found it (a
+// help page, a report's window, a box or another program takes itself
+// away again): it runs act and redraws nothing.
+template <void (*act)()>
+TreeRedraw RedrawingNothing() {
+  act();
+  return kRedrawNothing;
+}
+
 // The view's own commands: help, rescan, lines, the user screen, Tab and
 // the repeated search.
 extern const TreeCommands kViewCommands;
