@@ -38,6 +38,7 @@ bool IndexMayAnswer(const std::string& name) {
 }
 
 // Counts matches up to two, keeping the first.
+constexpr size_t kMatchesTold = 2;
 struct SoleMatch {
   uint32_t entry = kNoEntry;
   int found = 0;
@@ -53,7 +54,7 @@ uint32_t SoleMatchOf(const NameIndex& index, const std::string& name) {
   SoleMatch match;
   if (name.front() == '*') {
     ForEachIndexContaining(index, UpperCase(std::string_view(name).substr(1)),
-                           [&](uint32_t e) { return match.Add(e); });
+                           [&](uint32_t e) { return match.Add(e); }, kMatchesTold);
   } else if (name.front() == '?') {
     const NamePattern pattern = PrepareNamePattern(name);
     for (uint32_t e = 1; e < index.count && match.found < 2; ++e)

@@ -14,8 +14,12 @@
 #include "screen/windows.h"
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  // Only the parts of the user's locale the program reads: the characters
+  // (what the terminal shows) and the system's messages.  The host takes the
+  // dates' and times' forms itself.  Each part loaded costs files at every
+  // start, and most runs are a jump of a few milliseconds.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   DosNoteProgramName(argc > 0 && argv[0] ? argv[0] : "");
   DosInit();
   UseTerminalScreen();

@@ -122,12 +122,13 @@ void RemoveLeftTemporaries(const EntryPlace& place) {
 
 namespace {
 
-// Writes the temporary's content, gives it its mode and makes it durable.
-int FillTemporary(int fd, const void* data, size_t count, mode_t mode, bool setMode) {
+// Writes the temporary's content, gives it its mode and makes it durable
+// (unless only atomic).
+int FillTemporary(int fd, const void* data, size_t count, mode_t mode, bool setMode, CacheWrite how) {
   size_t done = 0;
   int err = WriteAll(fd, data, count, done);
   if (err == kDosOk && setMode && fchmod(fd, mode) != 0) err = DosErrorFromErrno(errno);
-  if (err == kDosOk && fsync(fd) != 0) err = DosErrorFromErrno(errno);
+  if (err == kDosOk && how == CacheWrite::kDurable && fsync(fd) != 0) err = DosErrorFromErrno(errno);
   return err;
 }
 
@@ -146,14 +147,14 @@ namespace {
 // record, when it has one.  The temporary is 0600; a user's file keeps its
 // mode or gets the usual one.
 int ReplaceWithTemporary(const HostPath& target, const EntryPlace& place, const struct stat* old,
-                         const void* data, size_t count) {
+                         const void* data, size_t count, CacheWrite how) {
   if (target.inCache) RemoveLeftTemporaries(place);
   std::string temp;
   int fd = -1;
   int err = CreateTemporary(place, temp, fd);
   if (err != kDosOk) return err;
   const mode_t mode = old != nullptr && S_ISREG(old->st_mode) ? old->st_mode & 07777 : 0666 & ~CurrentUmask();
-  err = FillTemporary(fd, data, count, mode, !target.inCache);
+  err = FillTemporary(fd, data, count, mode, !target.inCache, how);
   if (err == kDosOk) err = NameTemporary(place, fd, temp);
   if (err == kDosOk && renameat(place.folder, temp.c_str(), place.folder, place.name.c_str()) != 0)
     err = DosErrorFromErrno(errno);
@@ -165,15 +166,16 @@ int ReplaceWithTemporary(const HostPath& target, const EntryPlace& place, const 
 
 // The temporary lives in the target's own folder, opened once, so that the
 // rename replaces exactly the entry checked, never one behind a link.
-int WriteAtomically(const HostPath& target, const void* data, size_t count) {
+int WriteAtomically(const HostPath& target, const void* data, size_t count,
+                    CacheWrite how = CacheWrite::kDurable) {
   EntryPlace place;
   int err = OpenEntryPlace(target, false, place);
   if (err != kDosOk) return err;
   struct stat old;
   const bool hadOld = StatEntry(place, old) == 0;
   if (hadOld && (S_ISDIR(old.st_mode) || IsReadOnlyFile(old))) return kDosAccessDenied;
-  err = ReplaceWithTemporary(target, place, hadOld ? &old : nullptr, data, count);
-  if (err == kDosOk) SyncFolder(place);
+  err = ReplaceWithTemporary(target, place, hadOld ? &old : nullptr, data, count, how);
+  if (err == kDosOk && how == CacheWrite::kDurable) SyncFolder(place);
   return err;
 }
 
@@ -210,11 +212,11 @@ int DosCheckReplaceable(std::string_view path) {
   return err != kDosOk ? err : CheckReplaceable(target);
 }
 
-int DosWriteCacheFile(std::string_view host, const void* data, size_t count) {
+int DosWriteCacheFile(std::string_view host, const void* data, size_t count, CacheWrite how) {
   HostPath target;
   int err = ResolveCacheFile(host, target);
   if (err == kDosOk) err = EnsureStructureFolder();
-  return err != kDosOk ? err : WriteAtomically(target, data, count);
+  return err != kDosOk ? err : WriteAtomically(target, data, count, how);
 }
 
 int DosCheckCacheReplaceable(std::string_view host) {

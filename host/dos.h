@@ -435,8 +435,14 @@ int DosCacheFilePath(char drive, CacheFileKind kind, std::string& host);
 bool DosCacheFileExists(std::string_view host);
 // Opens it for reading; 2 when it is not there.
 int DosOpenCacheFile(std::string_view host, DosHandle& handle);
-// Writes it atomically (as DosWriteFileAtomic), making the cache folders.
-int DosWriteCacheFile(std::string_view host, const void* data, size_t count);
+// How a cache file is written: durable (synced before and after its rename,
+// as DosWriteFileAtomic), or only atomic, for a file whose loss after a
+// crash costs nothing and whose syncs would delay the answer (a reader sees
+// the old file or the new one; after a crash it may find it empty).
+enum class CacheWrite : uint8_t { kDurable, kAtomicOnly };
+// Writes it atomically, making the cache folders.
+int DosWriteCacheFile(std::string_view host, const void* data, size_t count,
+                      CacheWrite how = CacheWrite::kDurable);
 // As DosCheckReplaceable.
 int DosCheckCacheReplaceable(std::string_view host);
 // What tells one written cache file from another: every atomic write makes

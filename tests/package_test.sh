@@ -54,9 +54,11 @@ expect_install "$work/release" "$work/release-stage" "stripped"
 [ "$(dpkg-deb -f "$deb" Package)" = zav ] || fail "Package: $(dpkg-deb -f "$deb" Package)"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version: $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libncursesw6 libstdc++6; do
+for lib in libc6 libncursesw6; do
   printf '%s' "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
+# The program carries its C++ runtime.
+printf '%s' "$depends" | grep -q "libstdc++" && fail "Depends holds libstdc++: $depends"
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [ "$recommends" = "less, libarchive-tools" ] || fail "Recommends: $recommends"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | LC_ALL=C sort)

@@ -132,8 +132,10 @@ void WriteHistory(char drive, const JumpHistory& history) {
   const std::string host = HistoryFilePath(drive);
   if (host.empty()) return;
   const std::string bytes = HistoryBytes(history);
-  // A history that cannot be written costs its ranking, nothing more.
-  DosWriteCacheFile(host, bytes.data(), bytes.size());
+  // A history that cannot be written costs its ranking, nothing more; so
+  // does one a crash left empty, which reads as none.  Syncing it would
+  // hold the shell's move for a millisecond or more at every jump.
+  DosWriteCacheFile(host, bytes.data(), bytes.size(), CacheWrite::kAtomicOnly);
 }
 
 void RememberChosenDir(std::string_view dosPath) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "core/globals.h"
 #include "screen/text.h"
@@ -274,20 +276,93 @@ uint32_t SortedPositionAt(const NameIndex& index, uint64_t offset) {
   return first - 1;
 }
 
-void ForEachIndexContaining(const NameIndex& index, std::string_view upperPart,
-                            const std::function<bool(uint32_t)>& visit) {
-  if (upperPart.empty() || index.count < 2) return;
-  const char* end = index.folded + index.foldedBytes;
-  for (const char* at = index.folded; at < end;) {
+namespace {
+
+// Below this many bytes of names a searcher thread costs more than it saves.
+constexpr uint64_t kBytesPerSearcher = 2 << 20;
+constexpr unsigned kMostSearchers = 8;
+
+struct FoldedPart {
+  uint64_t from, to;  // offsets into the folded names, each at a name's start
+};
+
+// Where the folded name that holds the byte at offset ends, past its 0.
+uint64_t NameEndAfter(const NameIndex& index, uint64_t offset) {
+  const void* end = std::memchr(index.folded + offset, '\0', index.foldedBytes - offset);
+  return end ? static_cast<uint64_t>(static_cast<const char*>(end) - index.folded) + 1 : index.foldedBytes;
+}
+
+// The folded names cut into about parts equal parts, each ending at a name's
+// end.
+std::vector<FoldedPart> FoldedParts(const NameIndex& index, unsigned parts) {
+  std::vector<FoldedPart> cut;
+  uint64_t from = 0;
+  for (unsigned i = 1; i < parts; ++i) {
+    const uint64_t share = index.foldedBytes / parts * i;
+    if (share < from) continue;  // a long name took this share
+    const uint64_t to = NameEndAfter(index, share);
+    cut.push_back({from, to});
+    from = to;
+  }
+  if (from < index.foldedBytes) cut.push_back({from, index.foldedBytes});
+  return cut;
+}
+
+// The sorted positions of the names in part that hold upperPart, in order,
+// at most atMost of them.
+std::vector<uint32_t> PositionsHolding(const NameIndex& index, std::string_view upperPart, FoldedPart part,
+                                       size_t atMost) {
+  std::vector<uint32_t> found;
+  const char* end = index.folded + part.to;
+  for (const char* at = index.folded + part.from; at < end && found.size() < atMost;) {
     const auto* hit = static_cast<const char*>(memmem(at, static_cast<size_t>(end - at), upperPart.data(), upperPart.size()));
-    if (!hit) return;
+    if (!hit) break;
     const uint32_t pos = SortedPositionAt(index, static_cast<uint64_t>(hit - index.folded));
-    if (pos >= index.count - 1 || !visit(index.sorted[pos].entry)) return;
-    // On to the next name: a name is visited once, however often it holds the part.
+    if (pos >= index.count - 1) break;
+    found.push_back(pos);
+    // On to the next name: a name is found once, however often it holds the part.
     const auto* nameEnd = static_cast<const char*>(std::memchr(hit, '\0', static_cast<size_t>(end - hit)));
-    if (!nameEnd) return;
+    if (!nameEnd) break;
     at = nameEnd + 1;
   }
+  return found;
+}
+
+unsigned SearcherCount(const NameIndex& index) {
+  const uint64_t byBytes = index.foldedBytes / kBytesPerSearcher;
+  const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::clamp<uint64_t>(byBytes, 1, std::min(processors, kMostSearchers)));
+}
+
+// Each part searched on a thread of its own, the first on this one; a part
+// whose thread cannot start is searched here too.
+std::vector<std::vector<uint32_t>> SearchParts(const NameIndex& index, std::string_view upperPart,
+                                               const std::vector<FoldedPart>& parts, size_t atMost) {
+  std::vector<std::vector<uint32_t>> found(parts.size());
+  std::vector<std::thread> searchers;
+  for (size_t i = 1; i < parts.size(); ++i) {
+    try {
+      searchers.emplace_back([&, i] { found[i] = PositionsHolding(index, upperPart, parts[i], atMost); });
+    } catch (const std::system_error&) {
+      found[i] = PositionsHolding(index, upperPart, parts[i], atMost);
+    }
+  }
+  if (!parts.empty()) found[0] = PositionsHolding(index, upperPart, parts[0], atMost);
+  for (std::thread& searcher : searchers) searcher.join();
+  return found;
+}
+
+}  // namespace
+
+void ForEachIndexContaining(const NameIndex& index, std::string_view upperPart,
+                            const std::function<bool(uint32_t)>& visit, size_t atMost, unsigned searchers) {
+  if (upperPart.empty() || index.count < 2) return;
+  // The names are read through once, by several threads when there are many.
+  if (searchers == 0) searchers = SearcherCount(index);
+  const auto found = SearchParts(index, upperPart, FoldedParts(index, searchers), atMost);
+  for (const std::vector<uint32_t>& part : found)
+    for (uint32_t pos : part)
+      if (!visit(index.sorted[pos].entry)) return;
 }
 
 bool IndexHoldsPath(const NameIndex& index, std::string_view path) {

@@ -74,9 +74,13 @@ std::string_view IndexFoldedName(const NameIndex& index, uint32_t pos);
 // The positions [first, last) of the sorted names that start with
 // upperPrefix (in UpperCase form).
 std::pair<uint32_t, uint32_t> IndexPrefixRange(const NameIndex& index, std::string_view upperPrefix);
-// Each entry whose folded name holds upperPart, until visit returns false.
+// Each entry whose folded name holds upperPart, in the order of the sorted
+// names, until visit returns false; a caller that stops after atMost
+// entries says so, and no more are looked for.  The names are read by
+// searchers threads at once (0: as many as their length makes worth it).
 void ForEachIndexContaining(const NameIndex& index, std::string_view upperPart,
-                            const std::function<bool(uint32_t)>& visit);
+                            const std::function<bool(uint32_t)>& visit, size_t atMost = SIZE_MAX,
+                            unsigned searchers = 0);
 // Whether the index holds the directory of DOS path path.
 bool IndexHoldsPath(const NameIndex& index, std::string_view path);
 // Each entry in outline order with its host path, until visit returns false.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -97,6 +98,35 @@ TEST_F(NameIndexTest, APrefixFindsItsNamesIgnoringCase) {
   EXPECT_TRUE(IndexHoldsPath(index, "C:\\Src2\\zav"));
   EXPECT_TRUE(IndexHoldsPath(index, "C:\\"));
   EXPECT_FALSE(IndexHoldsPath(index, "C:\\SRC2\\zav"));  // paths compare byte for byte
+}
+
+// However the names are cut among searcher threads, each name that holds
+// the part is visited once, in the sorted order, and a caller that stops
+// after two gets the first two.
+TEST_F(NameIndexTest, ASearchCutAmongThreadsVisitsEachNameOnceInOrder) {
+  std::vector<std::string> outline;
+  for (int i = 0; i < 300; ++i)
+    outline.push_back((i % 3 ? "dir" : "Api") + std::to_string(i) + (i % 7 ? "" : "apiapi"));
+  WriteStructure(OutlineBytes(outline));
+  NameIndex index;
+  ASSERT_TRUE(OpenNameIndex(index));
+  auto visited = [&](unsigned searchers, size_t atMost) {
+    std::vector<std::string> names;
+    ForEachIndexContaining(index, "API", [&](uint32_t e) {
+      names.emplace_back(IndexEntryName(index, e));
+      return names.size() < atMost;
+    }, atMost, searchers);
+    return names;
+  };
+  const std::vector<std::string> all = visited(1, SIZE_MAX);
+  EXPECT_EQ(all.size(), 100U + 28U);  // every third, and every seventh of the rest
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const std::string& a, const std::string& b) {
+    return UpperCase(a) < UpperCase(b);
+  }));
+  for (unsigned searchers : {2U, 3U, 7U, 64U, 1000U}) {
+    EXPECT_EQ(visited(searchers, SIZE_MAX), all) << searchers;
+    EXPECT_EQ(visited(searchers, 2), std::vector<std::string>(all.begin(), all.begin() + 2)) << searchers;
+  }
 }
 
 // An index made for another structure file, or damaged, is never used;
