@@ -145,7 +145,7 @@ bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode
                                   match.name);
   };
   DosBeginListingRun();
-  AheadWork* ahead = StartAheadWork(nodes.size(), kSearchAhead, search);
+  AheadWork* ahead = StartAheadWork(nodes.size(), kSearchAhead, search, kListingRun);
   bool any = false;
   for (size_t i = 0; i < nodes.size() && !any; ++i) {
     AwaitWork(ahead, i, search);

@@ -10,6 +10,7 @@
 
 #include "host/dos.h"
 #include "host/dos_host.h"
+#include "host/entry_place.h"
 #include "host/os.h"
 
 // ---- Case folding ----------------------------------------------------------
@@ -206,6 +207,7 @@ void SplitPattern(std::string_view pattern, std::string_view& dir, std::string_v
 
 // Opens a directory for reading its entries; a DOS error when that fails.
 int OpenDirectory(const std::string& host, int& fd) {
+  FolderOpened(host.c_str());
   fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return fd < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
 }
@@ -280,7 +282,7 @@ int ListMatching(const HostPath& where, std::string_view pattern, uint8_t mask,
     if (!where.isRoot && (mask & kAttrDirectory) != 0) AddDotEntries(fd, pattern, out);
     for (FoundEntry& entry : entries) out.push_back(std::move(entry));
   }
-  close(fd);
+  CloseListedDirectory(fd);
   return err;
 }
 
@@ -338,7 +340,7 @@ int DosDirTime(std::string_view dirPath, int64_t& nanoseconds) {
   if (err != kDosOk) return err;
   struct stat st;
   const bool known = fstat(fd, &st) == 0;
-  close(fd);
+  CloseListedDirectory(fd);
   if (!known) return DosErrorFromErrno(errno, true);
   nanoseconds = NanosecondsOf(st.st_mtim);
   return kDosOk;
@@ -374,7 +376,7 @@ int DosListFileBlocks(std::string_view dirPath, const VolumeId& volume,
         files.push_back(BlocksOf(st.st));
     });
   }
-  close(fd);
+  CloseListedDirectory(fd);
   if (err != kDosOk) files.clear();
   return err;
 }

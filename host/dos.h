@@ -143,16 +143,22 @@ void DosFindClose(SearchRec& rec);
 // keeps the folders it opened from the drive's root for its last listing and
 // reuses those the next path shares: opening each directory from the root
 // again is most of a traversal's cost.  Only listings (DosFindFirst,
-// DosListSubdirs, DosDirTime) use kept folders; every change walks fresh.
+// DosListFileBlocks, DosDirTime) use kept folders; every change walks fresh.
 // A kept folder is not checked again during the run, so the run sees the
 // folders above a listed directory as they were when first opened; the
-// listed directory itself is always opened anew, following no link.  The end
+// listed directory itself is always opened anew, following no link, and
+// kept as the folder its own subdirectories are opened from, so a run in
+// outline order opens about one folder per directory.  The end
 // closes the caller's kept folders at once and retires every other thread's
 // (they close on their next listing or when the thread ends), so no folder
 // stays open between commands.  Runs do not nest: a start inside a run
 // starts a new one.
 void DosBeginListingRun();
 void DosEndListingRun();
+// Called, when set, for every folder a listing or a walk down opens, with
+// the name it is opened by (a drive root's or a whole host path for the
+// first): a test counts the descriptors a traversal takes.
+extern void (*dosFolderOpenedHook)(const char* name);
 
 // Which volume a directory lies on: its file system and its mount (a bind
 // mount of the same file system is a mount of its own).
