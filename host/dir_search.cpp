@@ -331,6 +331,69 @@ void DosFindClose(SearchRec& rec) {
   rec.next = 0;
 }
 
+namespace {
+
+FoundEntry SubdirEntry(const std::string& dosName, const EntryStat& st, uint8_t attr) {
+  FoundEntry entry;
+  entry.name = dosName;
+  entry.attr = attr;
+  entry.mtimeNs = NanosecondsOf(st.st.st_mtim);
+  return entry;
+}
+
+// What a search listing asks of the entries of one directory.
+struct SearchAsk {
+  const HostPath& where;
+  std::string_view pattern;
+  uint8_t mask;
+  bool subdirs;
+  VolumeId root;
+};
+
+// One entry of the directory open as fd, into out: a stat only for an
+// entry that may be a matching file or a subdirectory.
+void TakeSearchEntry(const SearchAsk& ask, int fd, const char* name, ListedType type,
+                     SearchListing& out) {
+  std::string dosName;
+  if (IsDotOrDotDot(name) || !Reachable(ask.where, name, dosName)) return;
+  const bool maybeDir =
+      ask.subdirs && (type == ListedType::kDirectory || type == ListedType::kUnknown);
+  const bool maybeFile = !TypeRulesOut(type, name, ask.mask) && WildcardMatch(ask.pattern, dosName);
+  if (!maybeDir && !maybeFile) return;
+  EntryStat st;
+  if (!OsStatEntry(fd, name, false, st)) return;  // gone meanwhile
+  const uint8_t attr = AttrFromStat(st, name, ask.root);
+  if (maybeDir && S_ISDIR(st.st.st_mode)) out.subdirs.push_back(SubdirEntry(dosName, st, attr));
+  if (maybeFile && MaskAllows(attr, ask.mask))
+    out.files.push_back(EntryFromStat(dosName, st.st, attr));
+}
+
+}  // namespace
+
+int DosListForSearch(std::string_view dirPath, std::string_view pattern, uint8_t mask,
+                     SubdirsToo subdirsToo, SearchListing& out) {
+  out = SearchListing{};
+  HostPath where;
+  int fd = -1;
+  int err = OpenListingOf(dirPath, where, fd);
+  if (err != kDosOk) return err;
+  struct stat self;
+  if (fstat(fd, &self) == 0) out.dirTimeNs = NanosecondsOf(self.st_mtim);
+  const SearchAsk ask{where, pattern, mask, subdirsToo == SubdirsToo::kYes,
+                      FindDriveState(where.drive)->rootVolume};
+  err = ForEachEntry(fd, [&](const char* name, ListedType type) {
+    TakeSearchEntry(ask, fd, name, type, out);
+  });
+  CloseListedDirectory(fd);
+  if (err != kDosOk) {
+    out = SearchListing{};
+    return err;
+  }
+  SortEntries(out.files);
+  SortEntries(out.subdirs);
+  return kDosOk;
+}
+
 // The scan's fast path: only directories, one stat each (volume and mode),
 // no times or sizes.
 int DosDirTime(std::string_view dirPath, int64_t& nanoseconds) {

@@ -4,6 +4,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/globals.h"
@@ -26,9 +27,9 @@ bool Listable(const DirNode* node) {
 }
 
 // Takes child and its subtree out of the outline and the sibling chain and
-// frees them; a cursor among them goes to the parent.  The layout is the
-// caller's to renumber.
-void CutSubtree(DirNode* child) {
+// frees them; a cursor among them goes to the parent, and those in
+// watched leave it.  The layout is the caller's to renumber.
+void CutSubtree(DirNode* child, std::unordered_set<DirNode*>* watched = nullptr) {
   DirNode* parent = child->parent;
   DirNode* last = LastInSubtree(child);
   DirNode* after = last->next;
@@ -44,6 +45,7 @@ void CutSubtree(DirNode* child) {
   for (DirNode* n = child; n != after;) {
     DirNode* following = n->next;
     if (n == tree.cursorNode) tree.cursorNode = parent;
+    if (watched) watched->erase(n);
     FreeNode(n);
     --tree.nodeCount;
     n = following;
@@ -157,9 +159,11 @@ void ListNewSubtree(std::vector<PendingDir> pending) {
 }
 
 // node's children made those of the listing found, in their order, with
-// the new ones last, each with its whole subtree.  True when anything
-// changed: the tree is then unsaved, and the caller renumbers it.
-bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t pathLength) {
+// the new ones last as leaves not yet listed, each into added.  True when
+// anything changed.  Nodes cut go from watched.
+bool MatchChildrenOnly(DirNode* node, const std::vector<FoundEntry>& found, size_t pathLength,
+                       std::vector<PendingDir>& added,
+                       std::unordered_set<DirNode*>* watched = nullptr) {
   std::unordered_map<std::string_view, const FoundEntry*> onDisk;
   for (const FoundEntry& entry : found)
     if (TakesEntry(entry, pathLength)) onDisk.emplace(entry.name, &entry);
@@ -168,7 +172,7 @@ bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t p
     DirNode* following = child->nextSibling;
     auto it = onDisk.find(NodeName(child));
     if (it == onDisk.end()) {
-      CutSubtree(child);
+      CutSubtree(child, watched);
       changed = true;
     } else {
       if (child->attr != it->second->attr) {
@@ -179,7 +183,6 @@ bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t p
     }
     child = following;
   }
-  std::vector<PendingDir> added;
   for (const FoundEntry& entry : found) {
     if (!onDisk.count(entry.name)) continue;
     DirNode* child = AppendChild(node, entry);
@@ -187,9 +190,23 @@ bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t p
     added.push_back({child, entry.mtimeNs});
     changed = true;
   }
+  return changed;
+}
+
+// The same, each new child listed with its whole subtree.  The tree is then
+// unsaved, and the caller renumbers it.
+bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t pathLength) {
+  std::vector<PendingDir> added;
+  const bool changed = MatchChildrenOnly(node, found, pathLength, added);
   ListNewSubtree(std::move(added));
   if (changed) tree.treeSaved = false;
   return changed;
+}
+
+void RecordTime(DirNode* node, int64_t time) {
+  if (node->listedTime == time) return;
+  node->listedTime = time;
+  tree.timesChanged = true;
 }
 
 }  // namespace
@@ -242,6 +259,45 @@ bool DropIfVanished(DirNode* node) {
   return true;
 }
 
+bool ListingChangesChildren(const DirNode* node, const std::vector<FoundEntry>& subdirs,
+                            size_t pathLength) {
+  if (!Listable(node)) return false;
+  const DirNode* child = node->firstChild;
+  for (const FoundEntry& entry : subdirs) {
+    if (!TakesEntry(entry, pathLength)) continue;
+    if (!child || NodeName(child) != entry.name || child->attr != entry.attr) return true;
+    child = child->nextSibling;
+  }
+  return child != nullptr;
+}
+
+void RecordListedTime(DirNode* node, int64_t dirTime, int64_t listedAt) {
+  RecordTime(node, RecordableTime(dirTime, listedAt));
+}
+
+bool ApplyListing(DirNode* node, const DirListed& listed, std::unordered_set<DirNode*>& added) {
+  RecordListedTime(node, listed.dirTime, listed.listedAt);
+  if (!Listable(node)) return false;
+  std::vector<PendingDir> pending;
+  bool changed = false;
+  if (node->firstChild) {
+    changed = MatchChildrenOnly(node, listed.subdirs, listed.pathLength, pending, &added);
+  } else {
+    // Without memory for them all, a later look lists it again.
+    if (!LinkNewChildren(node, listed.subdirs, listed.pathLength, pending))
+      RecordTime(node, kTimeNotListed);
+    changed = !pending.empty();
+  }
+  for (const PendingDir& dir : pending) added.insert(dir.node);
+  if (changed) tree.treeSaved = false;
+  return changed;
+}
+
+void KeepTreeMadeTrue() {
+  if (!tree.treeSaved && session.saveEnabled && tree.nodeCount > 1) SaveTree();
+  SaveChangedTimes();
+}
+
 RescanResult RescanAfterMiss(ScanProgress onReached) {
   if (!tree.treeRoot || !tree.treeFromFile || tree.timesChecked) return RescanResult::kMissStands;
   if (!TreeTimesKnown()) return RescanDrive(onReached);
@@ -249,8 +305,7 @@ RescanResult RescanAfterMiss(ScanProgress onReached) {
   OpenStatus(status, "Checking " + session.treeDrive);
   CheckTreeTimes();
   CloseStatus(status);
-  if (!tree.treeSaved && session.saveEnabled && tree.nodeCount > 1) SaveTree();
-  SaveChangedTimes();
+  KeepTreeMadeTrue();
   return RescanResult::kChecked;
 }
 
