@@ -225,19 +225,20 @@ void RunDiskUsage() {
 }
 
 // A miss ends as the command line's errors do, with the directory kept.
+// The search lists every directory anyway: what it lists keeps the tree
+// true, so a tree from the structure file that lacked the file's directory
+// needs no rescan, and what changed is kept as after a jump.
 void RunFileSearch() {
   if (!LoadStartTree()) return;
   session.searchName = session.argName;
-  DirNode* found = LookForFile();
-  // A tree from the structure file may lack the file's directory.
-  if (!found && RescannedAfterMiss()) found = LookForFile();
-  if (session.runFailed) return;  // memory ran out in the rescan
+  DirNode* found = LookForFile(TreeUpkeep::kFromListings);
   if (!found) {
+    KeepTreeMadeTrue();
     ReportFileNotFound();
     session.runFailed = true;
     return;
   }
-  LookAtTarget(found);
+  LookAtTarget(found, !tree.treeSaved);
   ChangeToNode(found);
 }
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <filesystem>
@@ -327,38 +328,62 @@ TEST_F(RunModesTest, AMissOnADriveInsideAnotherGoesOnInThatOne) {
   }
 }
 
-TEST_F(RunModesTest, AFileSearchThatMissesInATreeFromTheFileRescansOnce) {
-  struct Case {
-    bool timesKept;
-    std::string remade;  // how the tree was made true, as the console says
-    std::string saved;   // for a hit
-  } cases[] = {
-      {true, "Checking C:\n", "Saving structure\n"},
-      {false, "Rescanning C:\nReading structure on disk C:\nSaving structure\n", ""},
+std::vector<std::string> opened;  // by the folder hook, in order
+void NoteOpened(const char* name) { opened.push_back(name); }
+
+// /F lists every directory anyway, and what it lists keeps a tree from the
+// structure file true in the same pass, with its times or without: a file
+// in a directory made deep in a new subtree is found, a vanished directory
+// leaves, each directory is opened once, and the changed tree is kept, by
+// a hit and by a miss.  No check or rescan and no second search follow.
+TEST_F(RunModesTest, AFileSearchKeepsATreeFromTheFileTrueInOnePass) {
+  struct Step {
+    std::string name;
+    std::vector<std::string> made, removed;  // before the search
+    int code;
+    std::string console;
+    std::vector<std::string> inTree, notInTree;  // of the structure file afterwards
+  } steps[] = {
+      {"NOTES.TXT", {"opt/new/deeper/notes.txt"}, {"UTIL/B"}, -1,
+       "Searching file\nSaving structure\nChanging to C:\\opt\\new\\deeper",
+       {"C:\\opt\\new\\deeper"}, {"C:\\UTIL\\B"}},
+      {"NONE.TXT", {"WIN/later/x.dat"}, {"opt/new/deeper/notes.txt", "opt/new/deeper"}, 1,
+       "Searching file\nSaving structure\n", {"C:\\WIN\\later", "C:\\opt\\new"},
+       {"C:\\opt\\new\\deeper"}},
+      {"NONE.TXT", {}, {}, 1, "Searching file\n", {"C:\\WIN\\later"}, {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.timesKept ? "times kept" : "times forgotten");
+  for (const bool timesKept : {true, false}) {
+    SCOPED_TRACE(timesKept ? "times kept" : "times forgotten");
     fs::remove_all(drive.cache + "/zav");
     fs::remove_all(drive.HostPath("opt"));
+    fs::remove_all(drive.HostPath("WIN/later"));
+    drive.MakeDirs({"UTIL/B"});
     InitGlobals();
     ASSERT_EQ(DosChangeDir("C:\\"), 0);
-    EXPECT_EQ(RunProgram({"ut"}), -1);
-    drive.MakeFile("opt/new/notes.txt");
-    drive.console.clear();
-    InitGlobals();
-    ASSERT_EQ(DosChangeDir("C:\\"), 0);
-    if (!c.timesKept) ForgetTimes(drive);
-    EXPECT_EQ(RunProgram({"/F", "NOTES.TXT"}), -1);
-    EXPECT_EQ(CurrentDir(), "C:\\opt\\new");
-    EXPECT_EQ(drive.console,
-              "Searching file\n" + c.remade + c.saved + "Searching file\nChanging to C:\\opt\\new");
-    drive.console.clear();
-    drive.errors.clear();
-    InitGlobals();
-    if (!c.timesKept) ForgetTimes(drive);
-    EXPECT_EQ(RunProgram({"/F", "NONE.TXT"}), 1);
-    EXPECT_EQ(drive.console, "Searching file\n" + c.remade + "Searching file\n");
-    EXPECT_EQ(drive.errors, "File not found\n");
+    EXPECT_EQ(RunProgram({"ut"}), -1);  // scans and keeps the tree
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.console);
+      for (const std::string& file : step.made) drive.MakeFile(file);
+      for (const std::string& gone : step.removed) fs::remove(drive.HostPath(gone));
+      drive.console.clear();
+      drive.errors.clear();
+      InitGlobals();
+      ASSERT_EQ(DosChangeDir("C:\\"), 0);
+      if (!timesKept) ForgetTimes(drive);
+      opened.clear();
+      dosFolderOpenedHook = NoteOpened;
+      EXPECT_EQ(RunProgram({"/F", step.name}), step.code);
+      dosFolderOpenedHook = nullptr;
+      EXPECT_EQ(drive.console, step.console);
+      EXPECT_EQ(drive.errors, step.code == 1 ? "File not found\n" : "");
+      EXPECT_EQ(std::count(opened.begin(), opened.end(), "UTIL"), 1);
+      InitGlobals();
+      session.treeDrive = "C:";
+      ASSERT_TRUE(BuildTree(true));
+      EXPECT_TRUE(tree.treeFromFile);
+      for (const std::string& dir : step.inTree) EXPECT_NE(FindNode(dir), nullptr) << dir;
+      for (const std::string& dir : step.notInTree) EXPECT_EQ(FindNode(dir), nullptr) << dir;
+    }
   }
 }
 

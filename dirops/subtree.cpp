@@ -267,7 +267,7 @@ uint64_t SubtreeBytes(const DirNode* node) {
   std::vector<DirFileBlocks> blocks(nodes.size());
   const auto list = [&](size_t i) { blocks[i] = FileBlocksOf(PathOfNode(nodes[i]), volume); };
   DosBeginListingRun();
-  AheadWork* ahead = StartAheadWork(nodes.size(), nodes.size(), list);
+  AheadWork* ahead = StartAheadWork(nodes.size(), nodes.size(), list, kListingRun);
   std::unordered_set<FileKey, FileKeyHash> seen;
   uint64_t total = 0;
   for (size_t i = 0; i < nodes.size(); ++i) {

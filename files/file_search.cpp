@@ -1,5 +1,8 @@
 #include "files/file_search.h"
 
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "files/file_window.h"
@@ -14,6 +17,9 @@
 #include "treeview/jump.h"
 #include "treeview/tree_draw.h"
 #include "tree/ahead_work.h"
+#include "tree/dir_times.h"
+#include "tree/freshness.h"
+#include "tree/tree_edits.h"
 
 FileSearchState fileSearch;
 
@@ -25,27 +31,6 @@ constexpr int kSearchNameField = 12;
 constexpr std::string_view kSearchLabel = "File to search : ";
 constexpr int kSearchRow = 7;
 
-// The directory's first file matching pattern, after lastFound while
-// skipping.
-bool FindInDirectory(const std::string& dir, std::string_view pattern, bool skipping,
-                     std::string& lastFound) {
-  std::string search = dir;
-  AppendName(search, pattern);
-  SearchRec rec;
-  bool found = false;
-  for (int err = DosFindFirst(search, kFileMask, rec); err == kDosOk && !found;
-       err = DosFindNext(rec)) {
-    if (skipping) {
-      skipping = rec.name != lastFound;
-    } else {
-      lastFound = rec.name;
-      found = true;
-    }
-  }
-  DosFindClose(rec);
-  return found;
-}
-
 // Directories searched ahead of the one whose files are looked at, at
 // most: enough to keep every thread busy, few enough that a match found
 // early wastes little.
@@ -54,7 +39,104 @@ constexpr size_t kSearchAhead = 4096;
 struct AheadMatch {
   std::string name;  // the file found (going in: the one to go on after)
   bool found = false;
+  bool listed = false;    // the directory could be read
+  size_t pathLength = 0;  // of its DOS path, without a final backslash
+  SearchListing listing;
 };
+
+// The first of files, after lastFound while skipping.
+bool FirstFileAfter(const std::vector<FoundEntry>& files, bool skipping, std::string& lastFound) {
+  for (const FoundEntry& file : files) {
+    if (skipping) {
+      skipping = file.name != lastFound;
+      continue;
+    }
+    lastFound = file.name;
+    return true;
+  }
+  return false;
+}
+
+// One reading of node's directory: its files matching pattern, and its
+// subdirectories when the tree is kept true.
+void SearchDirectory(const DirNode* node, std::string_view pattern, bool skipping,
+                     TreeUpkeep upkeep, AheadMatch& match) {
+  const std::string dir = PathOfNode(node);
+  match.pathLength = dir.back() == '\\' ? dir.size() - 1 : dir.size();
+  const SubdirsToo subdirs =
+      upkeep == TreeUpkeep::kFromListings ? SubdirsToo::kYes : SubdirsToo::kNo;
+  match.listed = DosListForSearch(dir, pattern, kFileMask, subdirs, match.listing) == kDosOk;
+  match.found = FirstFileAfter(match.listing.files, skipping, match.name);
+}
+
+// What a search that keeps the tree true learns as it goes: the
+// directories whose children changed, in outline order, for the end of the
+// pass (the listing threads read the tree meanwhile), and the new ones.
+struct ListedChanges {
+  int64_t listedAt = 0;  // when the pass began
+  std::vector<std::pair<DirNode*, DirListed>> changed;
+  std::unordered_set<DirNode*> added;
+};
+
+DirListed ListedOf(AheadMatch& match, int64_t listedAt) {
+  return {std::move(match.listing.subdirs), match.listing.dirTimeNs, listedAt, match.pathLength};
+}
+
+// A directory whose children are as the tree has them only gets its time.
+void TakeListing(DirNode* node, AheadMatch& match, ListedChanges& changes) {
+  if (!match.listed) return;
+  const SearchListing& listing = match.listing;
+  if (!ListingChangesChildren(node, listing.subdirs, match.pathLength)) {
+    RecordListedTime(node, listing.dirTimeNs, changes.listedAt);
+    return;
+  }
+  changes.changed.emplace_back(node, ListedOf(match, changes.listedAt));
+}
+
+// From the last to the first: a change only cuts what lies below it, which
+// comes after it in the outline and was changed already.
+void ApplyChanges(ListedChanges& changes) {
+  bool treeChanged = false;
+  for (size_t i = changes.changed.size(); i-- > 0;) {
+    auto& [node, listed] = changes.changed[i];
+    treeChanged = ApplyListing(node, listed, changes.added) || treeChanged;
+  }
+  changes.changed.clear();
+  if (treeChanged) Renumber(tree.treeRoot, 0, 1);
+}
+
+// The directories new to the tree, in outline order: each is searched as
+// the others were, and its own subdirectories join to be searched in turn.
+bool SearchNewDirectories(ListedChanges& changes, std::string_view pattern, DirNode*& found,
+                          std::string& lastFound) {
+  std::vector<DirNode*> pending(changes.added.begin(), changes.added.end());
+  changes.added.clear();
+  // Last in the outline first: the stack gives them back in outline order.
+  std::sort(pending.begin(), pending.end(),
+            [](const DirNode* a, const DirNode* b) { return a->line > b->line; });
+  bool any = false;
+  while (!pending.empty() && !any) {
+    DirNode* node = pending.back();
+    pending.pop_back();
+    AheadMatch match;
+    SearchDirectory(node, pattern, false, TreeUpkeep::kFromListings, match);
+    if (match.found) {
+      lastFound = match.name;
+      found = node;
+      any = true;
+    }
+    if (!match.listed) continue;
+    std::unordered_set<DirNode*> below;  // all its children: it had none
+    ApplyListing(node, ListedOf(match, changes.listedAt), below);
+    // The first child is searched next: it follows its parent in the outline.
+    std::vector<DirNode*> children;
+    for (DirNode* child = node->firstChild; child; child = child->nextSibling)
+      children.push_back(child);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
+  Renumber(tree.treeRoot, 0, 1);
+  return any;
+}
 
 // The name is asked with the last one offered again; false on Esc or an
 // empty name.
@@ -116,7 +198,7 @@ const TreeCommands kSearchCommands = kSearchCommandList;
 void ResetFileSearch() { fileSearch = FileSearchState{}; }
 
 bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode*& found,
-                std::string& lastFound) {
+                std::string& lastFound, TreeUpkeep upkeep) {
   // A name never holds a separator; the search would look into
   // subdirectories instead.
   if (pattern.empty() || pattern.find_first_of("\\/") != std::string_view::npos) return false;
@@ -126,6 +208,9 @@ bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode
     nodes.push_back(node);
     if (node == stop) break;
   }
+  ListedChanges changes;
+  changes.listedAt = NowNanoseconds();
+  const bool keepTrue = upkeep == TreeUpkeep::kFromListings;
   // The directories are searched ahead, in this order, by the listing
   // threads; the first match in the order is the one taken, as when they
   // are searched one after the other.  Only the first directory goes on
@@ -135,15 +220,15 @@ bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode
   const auto search = [&](size_t i) {
     AheadMatch& match = matches[i % matches.size()];
     match.name = i == 0 ? after : std::string();
-    match.found = FindInDirectory(PathOfNode(nodes[i]), pattern, i == 0 && !after.empty(),
-                                  match.name);
+    SearchDirectory(nodes[i], pattern, i == 0 && !after.empty(), upkeep, match);
   };
   DosBeginListingRun();
-  AheadWork* ahead = StartAheadWork(nodes.size(), kSearchAhead, search);
+  AheadWork* ahead = StartAheadWork(nodes.size(), kSearchAhead, search, kListingRun);
   bool any = false;
   for (size_t i = 0; i < nodes.size() && !any; ++i) {
     AwaitWork(ahead, i, search);
-    const AheadMatch& match = matches[i % matches.size()];
+    AheadMatch& match = matches[i % matches.size()];
+    if (keepTrue) TakeListing(nodes[i], match, changes);
     if (match.found) {
       lastFound = match.name;
       found = nodes[i];
@@ -151,23 +236,37 @@ bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode
     }
   }
   StopAheadWork(ahead);
+  // The directories new to the tree are searched in the same pass, once
+  // the tree is no longer read by the threads.
+  ApplyChanges(changes);
+  if (!any && !changes.added.empty())
+    any = SearchNewDirectories(changes, pattern, found, lastFound);
   DosEndListingRun();
   return any;
 }
 
-DirNode* LookForFile() {
+DirNode* LookForFile(TreeUpkeep upkeep) {
   Window* status = nullptr;
   OpenStatus(status, "Searching file");
   DirNode* found = nullptr;
   std::string& last = fileSearch.lastFoundName;
   // Going on after the last file only makes sense in its own directory.
   if (PathOfNode(tree.cursorNode) != fileSearch.lastFoundDir) last.clear();
-  bool any = SearchFrom(tree.cursorNode, nullptr, session.searchName, found, last);
+  const int64_t startedAt = NowNanoseconds();
+  const bool passedOver = !last.empty();
+  bool any = SearchFrom(tree.cursorNode, nullptr, session.searchName, found, last, upkeep);
   if (!any && tree.cursorNode != tree.treeRoot) {
     last.clear();  // the root's files are all candidates
-    any = SearchFrom(tree.treeRoot, tree.cursorNode, session.searchName, found, last);
+    // The cursor's directory once more only for the files passed over.
+    DirNode* stop = passedOver ? tree.cursorNode : tree.cursorNode->prev;
+    any = SearchFrom(tree.treeRoot, stop, session.searchName, found, last, upkeep);
   }
   CloseStatus(status);
+  // A miss that kept the tree true listed every directory, as a check would.
+  if (!any && upkeep == TreeUpkeep::kFromListings) {
+    tree.scannedAt = startedAt;
+    tree.timesChecked = true;
+  }
   if (any) {
     fileSearch.lastFoundDir = PathOfNode(found);
     return found;

@@ -19,20 +19,27 @@ struct FileSearchState {
 extern FileSearchState fileSearch;
 void ResetFileSearch();
 
+// Whether a search also keeps the tree true with what it lists: each
+// directory's time is recorded as the times file keeps it, vanished
+// subdirectories leave the tree, and new ones join and are searched in the
+// same pass (after the known ones), with their subtrees.
+enum class TreeUpkeep : bool { kNone, kFromListings };
+
 // Lists the files of every directory from start, in outline order, up to
 // and including stop (nullptr: the last node).  While lastFound is set, the
 // start directory's files up to and including one of that name are passed
 // over.  On a match found is its directory and lastFound its name.
 bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode*& found,
-                std::string& lastFound);
+                std::string& lastFound, TreeUpkeep upkeep = TreeUpkeep::kNone);
 // The two passes for searchName: from cursorNode to the end (after the
 // file found last when it lies there), then from the root, in full, through
 // the cursor's directory.  With the status box (a console line outside the
 // browse).  The directory of the match, or nullptr
 // after "File not found" (a message box in the browse, else a console line).
 DirNode* SearchFileFromCursor();
-// The same without the message: nullptr when nothing matched.
-DirNode* LookForFile();
+// The same without the message: nullptr when nothing matched.  A miss that
+// kept the tree true counts as a check of the whole tree.
+DirNode* LookForFile(TreeUpkeep upkeep = TreeUpkeep::kNone);
 // "File not found", as the reporter in force tells a problem: a box on the
 // screen, an error line (no usage note) on the console.
 void ReportFileNotFound();

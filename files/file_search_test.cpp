@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dirops/subtree.h"
 #include "files/file_list.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -343,6 +346,30 @@ TEST_F(ThreadedFileSearch, SameMatchesInTheSameOrderOnAnyThreads) {
   std::string last;
   DirNode* found = nullptr;
   EXPECT_FALSE(SearchFrom(tree.treeRoot->firstChild, FindNode("C:\\D1149"), "hit.md", found, last));
+}
+
+std::atomic<int> foldersOpened{0};  // by the folder hook, on every thread
+void CountOpened(const char*) { ++foldersOpened; }
+
+// The threads take directories that follow each other in the outline, and
+// each lists its subdirectories from the folder it has just listed: the
+// search and the subtree's size open about one folder per directory.
+TEST_F(ThreadedFileSearch, ThreadsOpenAboutOneFolderPerDirectory) {
+  ::setenv("ZAV_SCAN_THREADS", "8", 1);
+  const auto opens = [](const std::function<void()>& traversal) {
+    foldersOpened = 0;
+    dosFolderOpenedHook = CountOpened;
+    traversal();
+    dosFolderOpenedHook = nullptr;
+    return static_cast<double>(foldersOpened.load()) / tree.nodeCount;
+  };
+  EXPECT_LT(opens([] {
+              std::string last;
+              DirNode* found = nullptr;
+              EXPECT_FALSE(SearchFrom(tree.treeRoot, nullptr, "none.zzz", found, last));
+            }),
+            1.2);
+  EXPECT_LT(opens([] { SubtreeBytes(tree.treeRoot); }), 1.2);
 }
 
 }  // namespace

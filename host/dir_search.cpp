@@ -10,6 +10,7 @@
 
 #include "host/dos.h"
 #include "host/dos_host.h"
+#include "host/entry_place.h"
 #include "host/os.h"
 
 // ---- Case folding ----------------------------------------------------------
@@ -206,6 +207,7 @@ void SplitPattern(std::string_view pattern, std::string_view& dir, std::string_v
 
 // Opens a directory for reading its entries; a DOS error when that fails.
 int OpenDirectory(const std::string& host, int& fd) {
+  FolderOpened(host.c_str());
   fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return fd < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
 }
@@ -280,7 +282,7 @@ int ListMatching(const HostPath& where, std::string_view pattern, uint8_t mask,
     if (!where.isRoot && (mask & kAttrDirectory) != 0) AddDotEntries(fd, pattern, out);
     for (FoundEntry& entry : entries) out.push_back(std::move(entry));
   }
-  close(fd);
+  CloseListedDirectory(fd);
   return err;
 }
 
@@ -329,6 +331,69 @@ void DosFindClose(SearchRec& rec) {
   rec.next = 0;
 }
 
+namespace {
+
+FoundEntry SubdirEntry(const std::string& dosName, const EntryStat& st, uint8_t attr) {
+  FoundEntry entry;
+  entry.name = dosName;
+  entry.attr = attr;
+  entry.mtimeNs = NanosecondsOf(st.st.st_mtim);
+  return entry;
+}
+
+// What a search listing asks of the entries of one directory.
+struct SearchAsk {
+  const HostPath& where;
+  std::string_view pattern;
+  uint8_t mask;
+  bool subdirs;
+  VolumeId root;
+};
+
+// One entry of the directory open as fd, into out: a stat only for an
+// entry that may be a matching file or a subdirectory.
+void TakeSearchEntry(const SearchAsk& ask, int fd, const char* name, ListedType type,
+                     SearchListing& out) {
+  std::string dosName;
+  if (IsDotOrDotDot(name) || !Reachable(ask.where, name, dosName)) return;
+  const bool maybeDir =
+      ask.subdirs && (type == ListedType::kDirectory || type == ListedType::kUnknown);
+  const bool maybeFile = !TypeRulesOut(type, name, ask.mask) && WildcardMatch(ask.pattern, dosName);
+  if (!maybeDir && !maybeFile) return;
+  EntryStat st;
+  if (!OsStatEntry(fd, name, false, st)) return;  // gone meanwhile
+  const uint8_t attr = AttrFromStat(st, name, ask.root);
+  if (maybeDir && S_ISDIR(st.st.st_mode)) out.subdirs.push_back(SubdirEntry(dosName, st, attr));
+  if (maybeFile && MaskAllows(attr, ask.mask))
+    out.files.push_back(EntryFromStat(dosName, st.st, attr));
+}
+
+}  // namespace
+
+int DosListForSearch(std::string_view dirPath, std::string_view pattern, uint8_t mask,
+                     SubdirsToo subdirsToo, SearchListing& out) {
+  out = SearchListing{};
+  HostPath where;
+  int fd = -1;
+  int err = OpenListingOf(dirPath, where, fd);
+  if (err != kDosOk) return err;
+  struct stat self;
+  if (fstat(fd, &self) == 0) out.dirTimeNs = NanosecondsOf(self.st_mtim);
+  const SearchAsk ask{where, pattern, mask, subdirsToo == SubdirsToo::kYes,
+                      FindDriveState(where.drive)->rootVolume};
+  err = ForEachEntry(fd, [&](const char* name, ListedType type) {
+    TakeSearchEntry(ask, fd, name, type, out);
+  });
+  CloseListedDirectory(fd);
+  if (err != kDosOk) {
+    out = SearchListing{};
+    return err;
+  }
+  SortEntries(out.files);
+  SortEntries(out.subdirs);
+  return kDosOk;
+}
+
 // The scan's fast path: only directories, one stat each (volume and mode),
 // no times or sizes.
 int DosDirTime(std::string_view dirPath, int64_t& nanoseconds) {
@@ -338,7 +403,7 @@ int DosDirTime(std::string_view dirPath, int64_t& nanoseconds) {
   if (err != kDosOk) return err;
   struct stat st;
   const bool known = fstat(fd, &st) == 0;
-  close(fd);
+  CloseListedDirectory(fd);
   if (!known) return DosErrorFromErrno(errno, true);
   nanoseconds = NanosecondsOf(st.st_mtim);
   return kDosOk;
@@ -374,7 +439,7 @@ int DosListFileBlocks(std::string_view dirPath, const VolumeId& volume,
         files.push_back(BlocksOf(st.st));
     });
   }
-  close(fd);
+  CloseListedDirectory(fd);
   if (err != kDosOk) files.clear();
   return err;
 }

@@ -143,16 +143,22 @@ void DosFindClose(SearchRec& rec);
 // keeps the folders it opened from the drive's root for its last listing and
 // reuses those the next path shares: opening each directory from the root
 // again is most of a traversal's cost.  Only listings (DosFindFirst,
-// DosListSubdirs, DosDirTime) use kept folders; every change walks fresh.
+// DosListForSearch, DosListFileBlocks, DosDirTime) use kept folders; every change walks fresh.
 // A kept folder is not checked again during the run, so the run sees the
 // folders above a listed directory as they were when first opened; the
-// listed directory itself is always opened anew, following no link.  The end
+// listed directory itself is always opened anew, following no link, and
+// kept as the folder its own subdirectories are opened from, so a run in
+// outline order opens about one folder per directory.  The end
 // closes the caller's kept folders at once and retires every other thread's
 // (they close on their next listing or when the thread ends), so no folder
 // stays open between commands.  Runs do not nest: a start inside a run
 // starts a new one.
 void DosBeginListingRun();
 void DosEndListingRun();
+// Called, when set, for every folder a listing or a walk down opens, with
+// the name it is opened by (a drive root's or a whole host path for the
+// first): a test counts the descriptors a traversal takes.
+extern void (*dosFolderOpenedHook)(const char* name);
 
 // Which volume a directory lies on: its file system and its mount (a bind
 // mount of the same file system is a mount of its own).
@@ -187,6 +193,21 @@ int DosListFileBlocks(std::string_view dirPath, const VolumeId& volume,
 // threads may list at once (the scan does), as long as no drive or current
 // directory changes meanwhile.
 int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs);
+
+// One reading of dirPath for a file search that also keeps a tree true:
+// the files matching pattern, as DosFindFirst gives them with mask but
+// without "." and ".."; with subdirsToo, the subdirectories as
+// DosListSubdirs gives them (a symbolic link is none); and the directory's
+// own modification time, taken before its entries are read.  Errors as
+// DosFindFirst, but no match is no error.
+struct SearchListing {
+  std::vector<FoundEntry> files;
+  std::vector<FoundEntry> subdirs;
+  int64_t dirTimeNs = 0;
+};
+enum class SubdirsToo : bool { kNo, kYes };
+int DosListForSearch(std::string_view dirPath, std::string_view pattern, uint8_t mask,
+                     SubdirsToo subdirsToo, SearchListing& out);
 
 // The modification time of the directory dirPath (a DOS path) in
 // nanoseconds since 1970: what changes when an entry is made, removed or

@@ -96,7 +96,10 @@ bool Reachable(const HostPath& where, std::string_view name, std::string& dosNam
 // root, following no symbolic link on the way or at its end: a link is a
 // file here, so a listing through one, swapped in after the scan, would
 // show what lies outside the tree (3 then).
+// During a listing run the descriptor stays kept for the listings below it:
+// it goes back through CloseListedDirectory, never close.
 int OpenDirectoryNoLinks(const HostPath& where, int& fd);
+void CloseListedDirectory(int fd);
 // Retires every thread's folders kept for a listing run (the drive map
 // changed: a kept root may no longer be its drive's).
 void ForgetKeptFolders();

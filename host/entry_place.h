@@ -50,6 +50,8 @@ int OpenEntryPlace(const HostPath& target, bool sameVolume, EntryPlace& place);
 // The host names of the folders from the drive's root down to target's
 // entry, and the entry's own name in leaf.
 std::vector<std::string> FolderNamesOf(const HostPath& target, std::string& leaf);
+// Tells dosFolderOpenedHook of a folder about to be opened.
+void FolderOpened(const char* name);
 // The drive's root, as the folder the walks down start from.
 int OpenDriveRoot(const DriveState& drive, int& fd);
 // Opens folder's subfolder name, following no symbolic link (a link gives

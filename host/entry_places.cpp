@@ -56,12 +56,20 @@ std::vector<std::string> FolderNamesOf(const HostPath& target, std::string& leaf
   return names;
 }
 
+void (*dosFolderOpenedHook)(const char* name) = nullptr;
+
+void FolderOpened(const char* name) {
+  if (dosFolderOpenedHook != nullptr) dosFolderOpenedHook(name);
+}
+
 int OpenDriveRoot(const DriveState& drive, int& fd) {
+  FolderOpened(drive.hostRoot.c_str());
   fd = OsOpenFolderToReach(AT_FDCWD, drive.hostRoot.c_str(), true);
   return fd < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
 }
 
 int OpenSubfolder(int folder, const std::string& name, int& next) {
+  FolderOpened(name.c_str());
   next = OsOpenFolderToReach(folder, name.c_str(), false);
   return next < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
 }
@@ -110,6 +118,7 @@ int OpenPathPlace(std::string_view path, int rootError, HostPath& target, EntryP
 }
 
 int OpenListedDirectory(int folder, const std::string& name, int& fd) {
+  FolderOpened(name.c_str());
   fd = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) return kDosOk;
   return errno == ELOOP ? kDosPathNotFound : DosErrorFromErrno(errno, true);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -20,8 +21,10 @@ namespace {
 std::atomic<uint64_t> listingGeneration{0};
 
 // The folders a thread opened for its last listing, from its drive's root
-// down to the listed directory's folder, each opened as OpenEntryPlace
-// opens them.  Consecutive listings of a run share most of their path.
+// down to the listed directory itself, each opened as OpenEntryPlace opens
+// them.  Consecutive listings of a run share most of their path, and the
+// listed directory is the folder its own subdirectories are opened from,
+// so a run in outline order opens about one folder per directory.
 struct KeptFolders {
   uint64_t generation = 0;
   char drive = 0;
@@ -68,25 +71,40 @@ int KeepDriveRoot(KeptFolders& kept, char drive, uint64_t generation) {
   return err;
 }
 
-// OpenEntryPlace for a listing during a run: the kept folders the path
-// shares are reused, the others closed, and only the new components opened,
-// again following no symbolic link.  folder stays kept: the caller must not
-// close it.
-int OpenKeptPlace(const HostPath& target, uint64_t generation, int& folder, std::string& leaf) {
+int KeepFolder(KeptFolders& kept, int fd, const std::string& name) {
+  try {
+    kept.names.push_back(name);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  kept.folders.push_back(fd);
+  return kDosOk;
+}
+
+// The directory of a listing during a run, opened anew from the kept
+// folders the path shares (the others closed; only the new components
+// opened, again following no symbolic link) and kept itself as the folder
+// of its subdirectories' listings.  fd stays kept: the caller hands it back
+// to CloseListedDirectory.
+int OpenKeptListing(const HostPath& target, uint64_t generation, int& fd) {
   KeptFolders& kept = keptFolders;
   const int err = KeepDriveRoot(kept, target.drive, generation);
   if (err != kDosOk) return err;
-  const std::vector<std::string> names = FolderNamesOf(target, leaf);
-  kept.KeepOnly(SharedFolderCount(kept.names, names) + 1);
-  for (size_t i = kept.names.size(); i < names.size(); ++i) {
+  std::string leaf;
+  std::vector<std::string> names = FolderNamesOf(target, leaf);
+  const size_t folders = names.size();
+  names.push_back(leaf);
+  // The directory's own kept descriptor has been read: it is opened again.
+  kept.KeepOnly(std::min(SharedFolderCount(kept.names, names), folders) + 1);
+  for (size_t i = kept.names.size(); i < folders; ++i) {
     int next = -1;
     const int failed = OpenSubfolder(kept.folders.back(), names[i], next);
     if (failed != kDosOk) return failed;
-    kept.folders.push_back(next);
-    kept.names.push_back(names[i]);
+    KeepFolder(kept, next, names[i]);
   }
-  folder = kept.folders.back();
-  return kDosOk;
+  const int failed = OpenListedDirectory(kept.folders.back(), leaf, fd);
+  return failed != kDosOk ? failed : KeepFolder(kept, fd, leaf);
 }
 
 // Moves the generation on, to an odd one when a run starts, and closes the
@@ -111,18 +129,23 @@ void ForgetKeptFolders() {
 
 int OpenDirectoryNoLinks(const HostPath& where, int& fd) {
   if (where.isRoot) {
+    FolderOpened(where.host.c_str());
     fd = open(where.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return fd < 0 ? DosErrorFromErrno(errno, true) : kDosOk;
   }
   const uint64_t generation = listingGeneration.load();
   if (ListingRunOn(generation)) {
-    int folder = -1;
-    std::string leaf;
-    const int err = OpenKeptPlace(where, generation, folder, leaf);
-    return err != kDosOk ? err : OpenListedDirectory(folder, leaf, fd);
+    return OpenKeptListing(where, generation, fd);
   }
   keptFolders.KeepOnly(0);
   EntryPlace place;
   const int err = OpenEntryPlace(where, false, place);
   return err != kDosOk ? err : OpenListedDirectory(place.folder, place.name, fd);
+}
+
+void CloseListedDirectory(int fd) {
+  const KeptFolders& kept = keptFolders;
+  if (ListingRunOn(listingGeneration.load()) && !kept.folders.empty() && kept.folders.back() == fd)
+    return;
+  close(fd);
 }

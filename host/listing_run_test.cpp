@@ -112,4 +112,22 @@ TEST_F(ListingRunTest, ADriveMapChangeRetiresTheKeptFolders) {
   EXPECT_EQ(ListingOf("D:\\A\\B\\*.*").second, (Names{".", "..", "four"}));
 }
 
+std::vector<std::string> opened;  // by the folder hook, in order
+void NoteOpened(const char* name) { opened.push_back(name); }
+
+// Listed in outline order, each directory is opened once: the one listed
+// last is the folder its subdirectories are opened from.  A directory
+// listed again is opened anew.
+TEST_F(ListingRunTest, InOutlineOrderEachDirectoryIsOpenedOnce) {
+  const std::vector<std::string> dirs = {"C:\\A", "C:\\A\\B", "C:\\A\\B\\C", "C:\\A\\B\\C\\D",
+                                         "C:\\A\\B\\E", "C:\\A\\F", "C:\\G", "C:\\G\\A",
+                                         "C:\\G\\A\\B", "C:\\G\\A\\B"};
+  DosBeginListingRun();
+  opened.clear();
+  dosFolderOpenedHook = NoteOpened;
+  for (const std::string& dir : dirs) EXPECT_EQ(ListingError(dir), kDosOk) << dir;
+  dosFolderOpenedHook = nullptr;
+  EXPECT_EQ(opened, (Names{root, "A", "B", "C", "D", "E", "F", "G", "A", "B", "B"}));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -24,6 +25,7 @@ constexpr int kYieldsBeforeSleep = 64;
 struct AheadWork {
   size_t count = 0;
   size_t ahead = 0;
+  size_t run = 1;
   std::function<void(size_t)> work;
   std::unique_ptr<std::atomic<uint8_t>[]> state;
   std::atomic<size_t> next{0};     // the next piece a thread takes
@@ -60,26 +62,34 @@ void SetPieceState(AheadWork& w, size_t i, uint8_t state) {
   }
 }
 
+// Piece i on a thread once there is room for it; false when the work stops.
+bool DoPieceOnThread(AheadWork& w, size_t i) {
+  if (!RoomFor(w, i)) {
+    std::unique_lock<std::mutex> lock(w.mutex);
+    w.waitingForRoom.fetch_add(1);
+    w.roomMade.wait(lock, [&] { return RoomFor(w, i); });
+    w.waitingForRoom.fetch_sub(1);
+  }
+  if (w.stopping.load()) return false;
+  if (!Claim(w, i)) return true;  // the caller did it
+  try {
+    w.work(i);
+  } catch (...) {
+    // The caller does it again, and meets the failure itself.
+    SetPieceState(w, i, kWaiting);
+    return true;
+  }
+  SetPieceState(w, i, kDone);
+  return true;
+}
+
 void WorkingThread(AheadWork& w) {
   for (;;) {
-    const size_t i = w.next.fetch_add(1);
-    if (i >= w.count) return;
-    if (!RoomFor(w, i)) {
-      std::unique_lock<std::mutex> lock(w.mutex);
-      w.waitingForRoom.fetch_add(1);
-      w.roomMade.wait(lock, [&] { return RoomFor(w, i); });
-      w.waitingForRoom.fetch_sub(1);
-    }
-    if (w.stopping.load()) return;
-    if (!Claim(w, i)) continue;  // the caller did it
-    try {
-      w.work(i);
-    } catch (...) {
-      // The caller does it again, and meets the failure itself.
-      SetPieceState(w, i, kWaiting);
-      continue;
-    }
-    SetPieceState(w, i, kDone);
+    const size_t first = w.next.fetch_add(w.run);
+    if (first >= w.count) return;
+    const size_t end = std::min(w.count, first + w.run);
+    for (size_t i = first; i < end; ++i)
+      if (!DoPieceOnThread(w, i)) return;
   }
 }
 
@@ -111,12 +121,14 @@ bool HelpAhead(AheadWork& w) {
 
 }  // namespace
 
-AheadWork* StartAheadWork(size_t count, size_t ahead, std::function<void(size_t)> work) {
+AheadWork* StartAheadWork(size_t count, size_t ahead, std::function<void(size_t)> work,
+                          size_t run) {
   AheadWork* w = new (std::nothrow) AheadWork;
   if (!w) return nullptr;
   try {
     w->count = count;
     w->ahead = ahead;
+    w->run = std::max<size_t>(run, 1);
     w->work = std::move(work);
     w->state.reset(new std::atomic<uint8_t>[count]);
     for (size_t i = 0; i < count; ++i) w->state[i].store(kWaiting, std::memory_order_relaxed);

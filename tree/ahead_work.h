@@ -14,8 +14,11 @@ struct AheadWork;
 // most ahead pieces past the one the caller awaits.  With one thread, or
 // fewer than kWorkBeforeThreads pieces, no thread starts: each piece is
 // done when it is awaited.  nullptr without memory (AwaitWork then does
-// each piece itself).
-AheadWork* StartAheadWork(size_t count, size_t ahead, std::function<void(size_t)> work);
+// each piece itself).  A thread takes run pieces that follow each other at
+// a time: listings of neighbours in the outline share the folders above
+// them, which the thread then opens once.
+AheadWork* StartAheadWork(size_t count, size_t ahead, std::function<void(size_t)> work,
+                          size_t run = 1);
 // Returns once work(i) is done, doing it here when no thread has begun it.
 // i only grows from one call to the next.
 void AwaitWork(AheadWork* ahead, size_t i, const std::function<void(size_t)>& work);
@@ -23,3 +26,7 @@ void AwaitWork(AheadWork* ahead, size_t i, const std::function<void(size_t)>& wo
 void StopAheadWork(AheadWork*& ahead);
 
 constexpr size_t kWorkBeforeThreads = 64;
+// The run of a listing in outline order: long enough that the walk down to
+// its first directory is a small share, short enough that every thread
+// gets many.
+constexpr size_t kListingRun = 64;

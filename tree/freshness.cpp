@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/error_reports.h"
@@ -150,15 +151,16 @@ void ListNewSubtree(std::vector<PendingDir> pending) {
 
 // The children of node that the listing onDisk (by name) still holds
 // stay, with the attributes found; the others go with their subtrees.  What
-// stays in onDisk is new.  Returns the last child left (nullptr: none).
+// stays in onDisk is new, and nodes cut go from watched.  Returns the last
+// child left (nullptr: none).
 DirNode* KeepListedChildren(DirNode* node, std::unordered_map<std::string_view, const FoundEntry*>& onDisk,
-                            bool& changed) {
+                            bool& changed, std::unordered_set<DirNode*>* watched) {
   DirNode* kept = nullptr;  // the child before the next one looked at
   for (DirNode* child = node->firstChild; child;) {
     DirNode* following = child->nextSibling;
     auto it = onDisk.find(NodeName(child));
     if (it == onDisk.end()) {
-      CutSubtree(child, kept);
+      CutSubtree(child, kept, watched);
       changed = true;
     } else {
       changed = changed || child->attr != it->second->attr;
@@ -172,15 +174,16 @@ DirNode* KeepListedChildren(DirNode* node, std::unordered_map<std::string_view, 
 }
 
 // node's children made those of the listing found, in their order, with
-// the new ones last, each with its whole subtree.  True when anything
-// changed: the tree is then unsaved, and the caller renumbers it.
-bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t pathLength) {
+// the new ones last as leaves not yet listed, each into added.  True when
+// anything changed.  Nodes cut go from watched.
+bool MatchChildrenOnly(DirNode* node, const std::vector<FoundEntry>& found, size_t pathLength,
+                       std::vector<PendingDir>& added,
+                       std::unordered_set<DirNode*>* watched = nullptr) {
   std::unordered_map<std::string_view, const FoundEntry*> onDisk;
   for (const FoundEntry& entry : found)
     if (TakesEntry(entry, pathLength)) onDisk.emplace(entry.name, &entry);
   bool changed = false;
-  ChildAppender at = AppenderAfter(node, KeepListedChildren(node, onDisk, changed));
-  std::vector<PendingDir> added;
+  ChildAppender at = AppenderAfter(node, KeepListedChildren(node, onDisk, changed, watched));
   for (const FoundEntry& entry : found) {
     if (!onDisk.count(entry.name)) continue;
     DirNode* child = AppendChild(at, entry);
@@ -188,6 +191,14 @@ bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t p
     added.push_back({child, entry.mtimeNs});
     changed = true;
   }
+  return changed;
+}
+
+// The same, each new child listed with its whole subtree.  The tree is then
+// unsaved, and the caller renumbers it.
+bool MatchChildren(DirNode* node, const std::vector<FoundEntry>& found, size_t pathLength) {
+  std::vector<PendingDir> added;
+  const bool changed = MatchChildrenOnly(node, found, pathLength, added);
   ListNewSubtree(std::move(added));
   if (changed) tree.treeSaved = false;
   return changed;
@@ -203,6 +214,12 @@ bool ReadNewLeaf(DirNode* added, PendingDir& pending) {
   added->attr = attr;
   pending = {added, mtime};
   return true;
+}
+
+void RecordTime(DirNode* node, int64_t time) {
+  if (node->listedTime == time) return;
+  node->listedTime = time;
+  tree.timesChanged = true;
 }
 
 }  // namespace
@@ -279,6 +296,45 @@ bool DropIfVanished(DirNode* node) {
   return true;
 }
 
+bool ListingChangesChildren(const DirNode* node, const std::vector<FoundEntry>& subdirs,
+                            size_t pathLength) {
+  if (!Listable(node)) return false;
+  const DirNode* child = node->firstChild;
+  for (const FoundEntry& entry : subdirs) {
+    if (!TakesEntry(entry, pathLength)) continue;
+    if (!child || NodeName(child) != entry.name || child->attr != entry.attr) return true;
+    child = child->nextSibling;
+  }
+  return child != nullptr;
+}
+
+void RecordListedTime(DirNode* node, int64_t dirTime, int64_t listedAt) {
+  RecordTime(node, RecordableTime(dirTime, listedAt));
+}
+
+bool ApplyListing(DirNode* node, const DirListed& listed, std::unordered_set<DirNode*>& added) {
+  RecordListedTime(node, listed.dirTime, listed.listedAt);
+  if (!Listable(node)) return false;
+  std::vector<PendingDir> pending;
+  bool changed = false;
+  if (node->firstChild) {
+    changed = MatchChildrenOnly(node, listed.subdirs, listed.pathLength, pending, &added);
+  } else {
+    // Without memory for them all, a later look lists it again.
+    if (!LinkNewChildren(node, listed.subdirs, listed.pathLength, pending))
+      RecordTime(node, kTimeNotListed);
+    changed = !pending.empty();
+  }
+  for (const PendingDir& dir : pending) added.insert(dir.node);
+  if (changed) tree.treeSaved = false;
+  return changed;
+}
+
+void KeepTreeMadeTrue() {
+  if (!tree.treeSaved && session.saveEnabled && tree.nodeCount > 1) SaveTree();
+  SaveChangedTimes();
+}
+
 RescanResult RescanAfterMiss(ScanProgress onReached) {
   if (!tree.treeRoot || !tree.treeFromFile || tree.timesChecked) return RescanResult::kMissStands;
   if (!TreeTimesKnown()) return RescanDrive(onReached);
@@ -286,8 +342,7 @@ RescanResult RescanAfterMiss(ScanProgress onReached) {
   OpenStatus(status, "Checking " + session.treeDrive);
   CheckTreeTimes();
   CloseStatus(status);
-  if (!tree.treeSaved && session.saveEnabled && tree.nodeCount > 1) SaveTree();
-  SaveChangedTimes();
+  KeepTreeMadeTrue();
   return RescanResult::kChecked;
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "host/dos.h"
 #include "tree/dir_tree.h"
 #include "tree/scan.h"
 
@@ -40,6 +42,33 @@ int AddNewSubdirs(DirNode* node, const std::vector<FoundEntry>& found);
 // subtree (the cursor among them goes to its parent; the root never goes).
 // True when it went: the tree is then renumbered and marked unsaved.
 bool DropIfVanished(DirNode* node);
+
+// ---- Listings read for another purpose (a file search) ----------------------
+// They keep the tree true as a relisting would, with no listing of their own.
+
+// What one listing of a directory showed: its subdirectories (as
+// DosListSubdirs gives them), its time before its entries were read, when
+// the reading began (at the latest), and its DOS path's length.
+struct DirListed {
+  std::vector<FoundEntry> subdirs;
+  int64_t dirTime = 0;
+  int64_t listedAt = 0;
+  size_t pathLength = 0;
+};
+// Whether the listing would change node's children (a directory a scan
+// leaves a leaf keeps its own).
+bool ListingChangesChildren(const DirNode* node, const std::vector<FoundEntry>& subdirs,
+                            size_t pathLength);
+// node's time becomes the one its listing showed, as the times file keeps it.
+void RecordListedTime(DirNode* node, int64_t dirTime, int64_t listedAt);
+// The same, and node's children made those of the listing (vanished ones
+// out with their subtrees, new ones last, as leaves not yet listed, into
+// added, for the caller to list in turn; nodes cut leave added).  True when
+// the tree changed: it is then unsaved, and the caller renumbers it.
+bool ApplyListing(DirNode* node, const DirListed& listed, std::unordered_set<DirNode*>& added);
+// A tree a miss made true is kept, as the check after a miss keeps it: the
+// structure file when it changed (unless /N), the times when they did.
+void KeepTreeMadeTrue();
 
 enum class RescanResult {
   kMissStands,   // the tree was scanned or checked in this run: nothing done

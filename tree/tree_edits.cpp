@@ -69,7 +69,7 @@ DirNode* LastChild(DirNode* node) {
   return child;
 }
 
-void CutSubtree(DirNode* child, DirNode* previousSibling) {
+void CutSubtree(DirNode* child, DirNode* previousSibling, std::unordered_set<DirNode*>* watched) {
   DirNode* parent = child->parent;
   DirNode* last = LastInSubtree(child);
   DirNode* after = last->next;
@@ -83,6 +83,7 @@ void CutSubtree(DirNode* child, DirNode* previousSibling) {
   for (DirNode* n = child; n != after;) {
     DirNode* following = n->next;
     if (n == tree.cursorNode) tree.cursorNode = parent;
+    if (watched) watched->erase(n);
     FreeNode(n);
     --tree.nodeCount;
     n = following;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <unordered_set>
 
 #include "tree/dir_tree.h"
 #include "tree/scan.h"
@@ -21,8 +22,9 @@ void RemoveCursorNode();
 // frees them; a cursor among them goes to the parent.  previousSibling is
 // the sibling before child (nullptr for a first child), which a walk over
 // the children knows: many cut in one walk cost no search each.  The layout
-// is the caller's to renumber.
-void CutSubtree(DirNode* child, DirNode* previousSibling);
+// is the caller's to renumber.  Nodes cut leave watched.
+void CutSubtree(DirNode* child, DirNode* previousSibling,
+                std::unordered_set<DirNode*>* watched = nullptr);
 bool AddPath(std::string_view path);
 // The node of path in a scanned tree; a path inside a directory on the skip
 // list, which no scan enters, is added.  nullptr when it is not there.
