@@ -25,9 +25,10 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/drive/src/zavstartup" "$work/drive/etc" "$work/cache"
+# A sanitizer build's leak check cannot run under strace: it is left out.
 run() {
   (cd "$work/drive" && env -i PATH="$PATH" HOME="$work" LANG=C.UTF-8 XDG_CACHE_HOME="$work/cache" \
-     ZAV_DRIVES="C=$work/drive" ZAV_REFRESH=0 "$@")
+     ZAV_DRIVES="C=$work/drive" ZAV_REFRESH=0 ASAN_OPTIONS=detect_leaks=0 "$@")
 }
 sleep 0.1  # past a clock tick of the directories' times
 run "$zav" /B </dev/null >/dev/null 2>&1 || fail "zav /B failed"
