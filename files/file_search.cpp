@@ -83,9 +83,11 @@ DirListed ListedOf(AheadMatch& match, int64_t listedAt) {
 }
 
 // A directory whose children are as the tree has them only gets its time.
+// Its own attributes come first: another volume keeps its children.
 void TakeListing(DirNode* node, AheadMatch& match, ListedChanges& changes) {
   if (!match.listed) return;
   const SearchListing& listing = match.listing;
+  RecordListedAttr(node, listing.dirAttr);
   if (!ListingChangesChildren(node, listing.subdirs, match.pathLength)) {
     RecordListedTime(node, listing.dirTimeNs, changes.listedAt);
     return;
@@ -125,7 +127,11 @@ bool SearchNewDirectories(ListedChanges& changes, std::string_view pattern, DirN
       found = node;
       any = true;
     }
-    if (!match.listed) continue;
+    if (!match.listed) {
+      ReadAttrFromDisk(node);
+      continue;
+    }
+    RecordListedAttr(node, match.listing.dirAttr);
     std::unordered_set<DirNode*> below;  // all its children: it had none
     ApplyListing(node, ListedOf(match, changes.listedAt), below);
     // The first child is searched next: it follows its parent in the outline.
@@ -134,8 +140,15 @@ bool SearchNewDirectories(ListedChanges& changes, std::string_view pattern, DirN
       children.push_back(child);
     pending.insert(pending.end(), children.rbegin(), children.rend());
   }
+  for (DirNode* node : pending) ReadAttrFromDisk(node);
   Renumber(tree.treeRoot, 0, 1);
   return any;
+}
+
+// New directories the pass did not reach get their attributes by a look.
+void ReadAttrsNotListed(ListedChanges& changes) {
+  for (DirNode* node : changes.added) ReadAttrFromDisk(node);
+  changes.added.clear();
 }
 
 // The name is asked with the last one offered again; false on Esc or an
@@ -241,6 +254,7 @@ bool SearchFrom(DirNode* start, DirNode* stop, std::string_view pattern, DirNode
   ApplyChanges(changes);
   if (!any && !changes.added.empty())
     any = SearchNewDirectories(changes, pattern, found, lastFound);
+  ReadAttrsNotListed(changes);
   DosEndListingRun();
   return any;
 }

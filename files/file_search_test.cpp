@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "host/dos.h"
 #include "screen/console.h"
 #include "screen/screen.h"
+#include "tests/support/test_support.h"
 #include "tree/scan.h"
 #include "tree/tree_testing.h"
 #include "treeview/view_testing.h"
@@ -370,6 +373,62 @@ TEST_F(ThreadedFileSearch, ThreadsOpenAboutOneFolderPerDirectory) {
             }),
             1.2);
   EXPECT_LT(opens([] { SubtreeBytes(tree.treeRoot); }), 1.2);
+}
+
+// A search that keeps the tree true learns each directory's attributes from
+// its own listing, and those of new directories it does not reach by a
+// look: a kept one made read-only, new read-only ones reached and not
+// (a hit ends the pass first), a hidden one, and one made writable again.
+TEST(FileSearchKeepingTheTree, AttributesStayTrueOnAHitAndAMiss) {
+  tree_testing::TreeDrive drive;
+  drive.MakeDirs({"A/KEPT", "B"});
+  drive.MakeFile("B/hit.txt");
+  ASSERT_TRUE(BuildTree(false));
+  const auto attrOf = [](const char* path) {
+    const DirNode* node = FindNode(path);
+    return node ? int{node->attr} : -1;
+  };
+  const auto search = [](std::string_view name) {
+    std::string last;
+    DirNode* found = nullptr;
+    return SearchFrom(tree.treeRoot, nullptr, name, found, last, TreeUpkeep::kFromListings);
+  };
+  drive.MakeDirs({"A/NEW", "A/.HID"});
+  for (const char* dir : {"A/KEPT", "A/NEW"}) chmod(drive.HostPath(dir).c_str(), 0555);
+  tree.treeSaved = true;
+  EXPECT_TRUE(search("HIT.TXT"));
+  EXPECT_FALSE(tree.treeSaved);
+  EXPECT_EQ(attrOf("C:\\A\\KEPT"), kAttrDirectory | kAttrReadOnly);
+  EXPECT_EQ(attrOf("C:\\A\\NEW"), kAttrDirectory | kAttrReadOnly);
+  EXPECT_EQ(attrOf("C:\\A\\.HID"), kAttrDirectory | kAttrHidden);
+  chmod(drive.HostPath("A/KEPT").c_str(), 0755);
+  drive.MakeDirs({"A/NEW/DEEP"});
+  chmod(drive.HostPath("A/NEW/DEEP").c_str(), 0555);
+  EXPECT_FALSE(search("NONE.ZZZ"));
+  EXPECT_EQ(attrOf("C:\\A\\KEPT"), kAttrDirectory);
+  EXPECT_EQ(attrOf("C:\\A\\NEW\\DEEP"), kAttrDirectory | kAttrReadOnly);
+  tree.treeSaved = true;
+  EXPECT_FALSE(search("NONE.ZZZ"));
+  EXPECT_TRUE(tree.treeSaved);  // nothing changed: nothing to save
+}
+
+// A directory that became a mount is another volume as soon as the search
+// lists it: what the mount holds never joins the tree.
+TEST(FileSearchKeepingTheTree, ADirectoryMountedOnIsNeverEntered) {
+  tree_testing::TreeDrive drive;
+  drive.MakeDirs({"OUTSIDE/INNER", "MOUNT/OLD"});
+  ASSERT_TRUE(BuildTree(false));
+  BindMount bind(drive.HostPath("OUTSIDE"), drive.HostPath("MOUNT"));
+  if (!bind.made) GTEST_SKIP() << BindMount::kNotMade;
+  DosSetDriveMap("C=" + drive.root);  // the root's mount as the new namespace numbers it
+  std::string last;
+  DirNode* found = nullptr;
+  EXPECT_FALSE(SearchFrom(tree.treeRoot, nullptr, "NONE.ZZZ", found, last,
+                          TreeUpkeep::kFromListings));
+  const DirNode* mount = FindNode("C:\\MOUNT");
+  ASSERT_NE(mount, nullptr);
+  EXPECT_NE(mount->attr & kAttrOtherVolume, 0);
+  EXPECT_EQ(FindNode("C:\\MOUNT\\INNER"), nullptr);
 }
 
 }  // namespace

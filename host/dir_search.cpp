@@ -350,8 +350,19 @@ struct SearchAsk {
   VolumeId root;
 };
 
+// A subdirectory as the listing's type tells it: the bits its name gives.
+FoundEntry SubdirFromType(std::string dosName) {
+  FoundEntry entry;
+  entry.attr = dosName[0] == '.' ? kAttrDirectory | kAttrHidden : kAttrDirectory;
+  entry.name = std::move(dosName);
+  entry.typeOnly = true;
+  return entry;
+}
+
+std::string_view LastNameOf(std::string_view host) { return host.substr(host.rfind('/') + 1); }
+
 // One entry of the directory open as fd, into out: a stat only for an
-// entry that may be a matching file or a subdirectory.
+// entry that may be a matching file, or a subdirectory the type leaves open.
 void TakeSearchEntry(const SearchAsk& ask, int fd, const char* name, ListedType type,
                      SearchListing& out) {
   std::string dosName;
@@ -359,6 +370,10 @@ void TakeSearchEntry(const SearchAsk& ask, int fd, const char* name, ListedType 
   const bool maybeDir =
       ask.subdirs && (type == ListedType::kDirectory || type == ListedType::kUnknown);
   const bool maybeFile = !TypeRulesOut(type, name, ask.mask) && WildcardMatch(ask.pattern, dosName);
+  if (maybeDir && !maybeFile && type == ListedType::kDirectory) {
+    out.subdirs.push_back(SubdirFromType(std::move(dosName)));
+    return;
+  }
   if (!maybeDir && !maybeFile) return;
   EntryStat st;
   if (!OsStatEntry(fd, name, false, st)) return;  // gone meanwhile
@@ -377,10 +392,13 @@ int DosListForSearch(std::string_view dirPath, std::string_view pattern, uint8_t
   int fd = -1;
   int err = OpenListingOf(dirPath, where, fd);
   if (err != kDosOk) return err;
-  struct stat self;
-  if (fstat(fd, &self) == 0) out.dirTimeNs = NanosecondsOf(self.st_mtim);
   const SearchAsk ask{where, pattern, mask, subdirsToo == SubdirsToo::kYes,
                       FindDriveState(where.drive)->rootVolume};
+  EntryStat self;
+  if (OsStatEntry(fd, "", false, self)) {
+    out.dirTimeNs = NanosecondsOf(self.st.st_mtim);
+    out.dirAttr = AttrFromStat(self, LastNameOf(where.host), ask.root);
+  }
   err = ForEachEntry(fd, [&](const char* name, ListedType type) {
     TakeSearchEntry(ask, fd, name, type, out);
   });

@@ -93,6 +93,12 @@ TEST(WildcardMatchTest, Table) {
 
 class FindTest : public DosDriveTest {};
 
+int FindSubdirAttr(const std::vector<FoundEntry>& dirs, std::string_view name) {
+  for (const FoundEntry& dir : dirs)
+    if (dir.name == name) return dir.attr;
+  return -1;
+}
+
 TEST_F(FindTest, UpperCaseOrderWithByteOrderTies) {
   for (const char* name : {"b", "A", "a", "B_", "Z", "\xc3\xa4", "\xc3\x84", "1", "B"}) MakeFile(name);
   EXPECT_EQ(NamesOf(SearchAll("C:\\*.*", 0x3F)),
@@ -375,6 +381,40 @@ TEST_F(FindTest, ListSubdirsGivesOnlyDirectoriesInSearchOrder) {
   EXPECT_TRUE(dirs.empty());
   EXPECT_EQ(DosListSubdirs("C:\\file", dirs), kDosPathNotFound);
   EXPECT_EQ(DosListSubdirs("Q:\\", dirs), kDosInvalidDrive);
+}
+
+// A search listing names the subdirectories by their listed type alone,
+// and each directory tells its own attributes as its parent's listing gives
+// them: read-only, hidden, and another volume (a bind mount, where one can
+// be made).
+TEST_F(FindTest, ASearchListingTellsEachDirectorysOwnAttributes) {
+  MakeDirs({"b", ".hid", "ro", "OUTSIDE/INNER", "MOUNT"});
+  chmod(Host("ro").c_str(), 0555);
+  MakeFile("file.txt");
+  ASSERT_EQ(symlink(Host("b").c_str(), Host("link").c_str()), 0);
+  BindMount bind(Host("OUTSIDE"), Host("MOUNT"));
+  DosSetDriveMap("C=" + root);
+  std::vector<FoundEntry> fromParent;
+  ASSERT_EQ(DosListSubdirs("C:\\", fromParent), kDosOk);
+  SearchListing listing;
+  ASSERT_EQ(DosListForSearch("C:\\", "*.TXT", 0x27, SubdirsToo::kYes, listing), kDosOk);
+  ASSERT_EQ(listing.subdirs.size(), fromParent.size());
+  for (size_t i = 0; i < fromParent.size(); ++i) {
+    const FoundEntry& byType = listing.subdirs[i];
+    const std::string name = fromParent[i].name;
+    EXPECT_EQ(byType.name, name);
+    EXPECT_TRUE(byType.typeOnly) << name;
+    EXPECT_EQ(byType.attr, fromParent[i].attr & (kAttrDirectory | kAttrHidden)) << name;
+    SearchListing own;
+    ASSERT_EQ(DosListForSearch("C:\\" + name, "*.TXT", 0x27, SubdirsToo::kYes, own), kDosOk);
+    EXPECT_EQ(own.dirAttr, fromParent[i].attr) << name;
+  }
+  EXPECT_EQ(FindSubdirAttr(fromParent, "ro"), kAttrDirectory | kAttrReadOnly);
+  if (bind.made) {
+    EXPECT_NE(FindSubdirAttr(fromParent, "MOUNT") & kAttrOtherVolume, 0);
+  }
+  ASSERT_EQ(listing.files.size(), 1u);
+  EXPECT_EQ(listing.files[0].name, "file.txt");
 }
 
 TEST_F(FindTest, UnreadableDirectoryIsAccessDenied) {

@@ -116,6 +116,9 @@ struct FoundEntry {
   uint64_t size = 0;
   int64_t mtime = 0;   // the host's modification time, seconds since 1970
   int64_t mtimeNs = 0; // the same in nanoseconds
+  // A subdirectory known from the listing's type alone, with no look at it:
+  // its read-only and other-volume bits are not known, nor its time.
+  bool typeOnly = false;
 };
 
 // The record of a directory search: the entry found last, and the state.
@@ -196,14 +199,17 @@ int DosListSubdirs(std::string_view dirPath, std::vector<FoundEntry>& dirs);
 
 // One reading of dirPath for a file search that also keeps a tree true:
 // the files matching pattern, as DosFindFirst gives them with mask but
-// without "." and ".."; with subdirsToo, the subdirectories as
-// DosListSubdirs gives them (a symbolic link is none); and the directory's
-// own modification time, taken before its entries are read.  Errors as
-// DosFindFirst, but no match is no error.
+// without "." and ".."; with subdirsToo, the subdirectories by name, from
+// the listing's types without a look at each (typeOnly: a search lists every
+// directory anyway, and each tells its own attributes then), a symbolic link
+// being none; and the directory's own modification time and attributes (as
+// its parent's listing would give them), from its open descriptor before its
+// entries are read.  Errors as DosFindFirst, but no match is no error.
 struct SearchListing {
   std::vector<FoundEntry> files;
   std::vector<FoundEntry> subdirs;
   int64_t dirTimeNs = 0;
+  uint8_t dirAttr = 0;
 };
 enum class SubdirsToo : bool { kNo, kYes };
 int DosListForSearch(std::string_view dirPath, std::string_view pattern, uint8_t mask,

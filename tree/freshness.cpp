@@ -149,6 +149,12 @@ void ListNewSubtree(std::vector<PendingDir> pending) {
   for (const PendingDir& dir : pending) dir.node->listedTime = kTimeNotListed;
 }
 
+// Whether entry tells other attributes than child has; one known from its
+// type alone tells its own when it is listed.
+bool AttrChanged(const DirNode* child, const FoundEntry& entry) {
+  return !entry.typeOnly && child->attr != entry.attr;
+}
+
 // The children of node that the listing onDisk (by name) still holds
 // stay, with the attributes found; the others go with their subtrees.  What
 // stays in onDisk is new, and nodes cut go from watched.  Returns the last
@@ -163,8 +169,8 @@ DirNode* KeepListedChildren(DirNode* node, std::unordered_map<std::string_view, 
       CutSubtree(child, kept, watched);
       changed = true;
     } else {
-      changed = changed || child->attr != it->second->attr;
-      child->attr = it->second->attr;
+      changed = changed || AttrChanged(child, *it->second);
+      if (!it->second->typeOnly) child->attr = it->second->attr;
       onDisk.erase(it);
       kept = child;
     }
@@ -302,7 +308,7 @@ bool ListingChangesChildren(const DirNode* node, const std::vector<FoundEntry>& 
   const DirNode* child = node->firstChild;
   for (const FoundEntry& entry : subdirs) {
     if (!TakesEntry(entry, pathLength)) continue;
-    if (!child || NodeName(child) != entry.name || child->attr != entry.attr) return true;
+    if (!child || NodeName(child) != entry.name || AttrChanged(child, entry)) return true;
     child = child->nextSibling;
   }
   return child != nullptr;
@@ -310,6 +316,17 @@ bool ListingChangesChildren(const DirNode* node, const std::vector<FoundEntry>& 
 
 void RecordListedTime(DirNode* node, int64_t dirTime, int64_t listedAt) {
   RecordTime(node, RecordableTime(dirTime, listedAt));
+}
+
+void RecordListedAttr(DirNode* node, uint8_t attr) {
+  if (node == tree.treeRoot || node->attr == attr) return;
+  node->attr = attr;
+  tree.treeSaved = false;
+}
+
+void ReadAttrFromDisk(DirNode* node) {
+  uint8_t attr = 0;
+  if (DosGetAttr(PathOfNode(node), attr) == kDosOk) RecordListedAttr(node, attr);
 }
 
 bool ApplyListing(DirNode* node, const DirListed& listed, std::unordered_set<DirNode*>& added) {

@@ -47,7 +47,7 @@ bool DropIfVanished(DirNode* node);
 // They keep the tree true as a relisting would, with no listing of their own.
 
 // What one listing of a directory showed: its subdirectories (as
-// DosListSubdirs gives them), its time before its entries were read, when
+// DosListSubdirs gives them, or by type alone), its time before its entries were read, when
 // the reading began (at the latest), and its DOS path's length.
 struct DirListed {
   std::vector<FoundEntry> subdirs;
@@ -66,6 +66,13 @@ void RecordListedTime(DirNode* node, int64_t dirTime, int64_t listedAt);
 // added, for the caller to list in turn; nodes cut leave added).  True when
 // the tree changed: it is then unsaved, and the caller renumbers it.
 bool ApplyListing(DirNode* node, const DirListed& listed, std::unordered_set<DirNode*>& added);
+// node's attributes as its own listing told them (never the tree root's,
+// which a drive gives as a plain directory); the tree is unsaved when they
+// changed.
+void RecordListedAttr(DirNode* node, uint8_t attr);
+// The same from a look at node's directory, for a subdirectory known from
+// its parent's listing alone and not listed itself; kept when the look fails.
+void ReadAttrFromDisk(DirNode* node);
 // A tree a miss made true is kept, as the check after a miss keeps it: the
 // structure file when it changed (unless /N), the times when they did.
 void KeepTreeMadeTrue();
