@@ -402,7 +402,9 @@ TEST(FileSearchKeepingTheTree, AttributesStayTrueOnAHitAndAMiss) {
   EXPECT_EQ(attrOf("C:\\A\\NEW"), kAttrDirectory | kAttrReadOnly);
   EXPECT_EQ(attrOf("C:\\A\\.HID"), kAttrDirectory | kAttrHidden);
   chmod(drive.HostPath("A/KEPT").c_str(), 0755);
+  chmod(drive.HostPath("A/NEW").c_str(), 0755);  // a user who is not root makes DEEP too
   drive.MakeDirs({"A/NEW/DEEP"});
+  chmod(drive.HostPath("A/NEW").c_str(), 0555);
   chmod(drive.HostPath("A/NEW/DEEP").c_str(), 0555);
   EXPECT_FALSE(search("NONE.ZZZ"));
   EXPECT_EQ(attrOf("C:\\A\\KEPT"), kAttrDirectory);
